@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+struct sqlite3;
+
+namespace plat {
+
+// A record cursor over one SQLite table, in place of the desktop table components the
+// programs were written against. Every window that shares a data source shares one
+// Dataset, so they all see one current row.
+//
+// Rules the programs rely on:
+// - Field names are matched without regard to letter case ("KK", "kk", "Kk").
+// - A blank field is a null value: SQL NULL and the empty text both read as a null
+//   QVariant, and writing an empty text or a null stores NULL.
+// - Reading a blank field, or a text that is no number, as a number or text throws
+//   plat::Error with a message naming the field (and the table).
+// - locate() moves only on success.
+// - Leaving a row that is being edited or inserted (move, locate, refresh, close) posts
+//   it first. Each post is one SQLite transaction: all or nothing.
+// - Rows are in the order of the chosen sort fields, then rowid; without sort fields the
+//   table's own order (rowid).
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
+
+    explicit Dataset(QObject* parent = nullptr);
+    ~Dataset() override;
+
+    // Where the table lives; set while closed.
+    void setDatabaseFile(const QString& path);
+    QString databaseFile() const { return m_file; }
+    void setTableName(const QString& table);
+    QString tableName() const { return m_table; }
+
+    // Opens the table; the current row is then the first row. Throws plat::Error naming
+    // the file when it is missing, locked, not an SQLite database or lacks the table.
+    void open();
+    // Posts a pending edit, then closes; closing a closed dataset does nothing.
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+
+    QStringList fieldNames() const; // in the table's column order, as the table spells them
+    bool hasField(const QString& name) const;
+
+    // Navigation. recNo() is 0-based, -1 when there are no rows.
+    int recordCount() const;
+    int recNo() const { return m_index; }
+    bool isEmpty() const { return recordCount() == 0; }
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    void first();
+    void prior();
+    void next();
+    void last();
+    void moveTo(int index);
+
+    // Makes current the first row (in the dataset's order) whose field equals value
+    // exactly: numbers compare as numbers, texts exactly and case-sensitively, a null
+    // matches only a blank field. Returns false and stays put when no row matches.
+    bool locate(const QString& field, const QVariant& value);
+
+    // The current row's value (the pending value while editing); null when blank.
+    // Throws when the dataset is closed ("таблица не открыта"), has no current row, or
+    // has no such field.
+    QVariant value(const QString& field) const;
+    // Typed reads that throw the conversion error for a blank or non-numeric field.
+    qint64 asInteger(const QString& field) const;  // fractions round half to even
+    double asFloat(const QString& field) const;
+    QString asString(const QString& field) const;  // numbers as general-format text
+    bool isNull(const QString& field) const { return value(field).isNull(); }
+
+    // Reads any row without moving the cursor (for grids).
+    QVariant valueAt(int index, const QString& field) const;
+
+    // Writing. setValue() puts a browsing row into edit state first (auto-edit).
+    void setValue(const QString& field, const QVariant& value);
+    void edit();
+    void insert(); // a new empty row before the current one
+    void append(); // a new empty row at the end
+    void post();   // throws plat::Error when SQLite refuses; the row stays in edit state
+    void cancel();
+    void remove(); // deletes the current row; the next row (or the last) becomes current
+    // Posts a pending edit and reads the table again, keeping the current row when it
+    // still exists.
+    void refresh();
+
+    // Sort by fields (comma-separated, "Name" or "Name DESC"); empty restores table order.
+    void setSort(const QString& fields);
+    QString sort() const { return m_sort; }
+    // A filter of the form field = value; an empty field removes it.
+    void setFilter(const QString& field, const QVariant& value);
+    void clearFilter() { setFilter({}, {}); }
+
+    // The raw connection, for the stores' own schema code and tests.
+    sqlite3* connection() const { return m_db; }
+
+Q_SIGNALS:
+    void currentChanged();   // the current row moved, or was read again
+    void valuesChanged();    // the current row's values changed (setValue, cancel)
+    void stateChanged(State state);
+    void rowsChanged();      // rows were added, removed, re-sorted or filtered
+
+private:
+    struct Column
+    {
+        QString name;
+        QString declaredType;
+    };
+
+    void requireOpen() const;
+    int columnIndex(const QString& field) const; // throws for an unknown field
+    void reloadRowIds(qint64 keepRowId);
+    QVector<QVariant> fetchRow(qint64 rowId) const;
+    const QVector<QVariant>& currentValues() const;
+    void setCurrent(int index);
+    void leaveRow(); // posts a pending edit or insert before a move
+    QString describeTable() const;
+
+    QString m_file;
+    QString m_table;
+    sqlite3* m_db = nullptr;
+    State m_state = State::Inactive;
+    QVector<Column> m_columns;
+    QHash<QString, int> m_columnByLowerName;
+    QVector<qint64> m_rowIds;
+    int m_index = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    QString m_sort;
+    QString m_filterField;
+    QVariant m_filterValue;
+    // Current row cache and the pending row while editing or inserting.
+    mutable qint64 m_cachedRowId = -1;
+    mutable QVector<QVariant> m_cachedValues;
+    QVector<QVariant> m_pending;
+    int m_insertIndex = -1;
+};
+
+} // namespace plat

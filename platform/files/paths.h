@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace plat {
+
+// The program folder: the current directory when the program started. Read once, at the
+// first call; no program changes its current directory.
+QString programFolder();
+
+// Joins a name stored in a course file ("sub\pic.jpg", "html\Урок 1.htm") to a folder.
+// Backslashes and slashes are both separators. When a path component does not exist
+// exactly, a sibling whose name differs only in letter case is used, since course
+// folders were written on case-insensitive systems. When nothing matches, the plain
+// joined path is returned, so the caller's error names the file the data asked for.
+QString storedPath(const QString& folder, const QString& storedName);
+
+// Splits a command line into program and arguments by the usual quoting rules (double
+// quotes group, "" inside quotes is a quote); no shell is involved.
+QStringList splitCommandLine(const QString& commandLine);
+
+// Starts a program as a new process, not waited for and without a shell. Returns false
+// when it could not be started; callers that must not report this ignore the result.
+bool startProcess(const QString& program, const QStringList& arguments, const QString& workingFolder = {});
+
+} // namespace plat

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace plat {
+
+// The one picture loader. The decoder follows the file's extension (.jpg/.jpeg JPEG,
+// .bmp Windows bitmap, .png, .gif); a name whose extension no decoder claims cannot be
+// loaded. Throws plat::Error naming the full path when the file is missing, has an
+// unknown extension or cannot be decoded. Every picture goes through here, so decoding
+// ahead of time can be added in one place without ever showing a picture older than
+// the file on disk.
+QImage loadPicture(const QString& path);
+
+} // namespace plat

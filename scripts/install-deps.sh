@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the build, the programs and the tests need.
+# Idempotent: packages already present are left alone, so a second run costs a few
+# dpkg look-ups and no network at all.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  build-essential cmake ninja-build pkg-config git
+  # Qt 6 and its SQLite driver, image plugins, web view and multimedia
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-image-formats-plugins
+  qt6-webengine-dev qt6-multimedia-dev libgl-dev
+  # stores, archives, hashing
+  libsqlite3-dev sqlite3 libgmime-3.0-dev libsodium-dev
+  # media: WAV, MIDI through FluidSynth with a General MIDI soundfont, AVI
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-libav timgm6mb-soundfont
+  # fonts with Cyrillic letters
+  fonts-dejavu-core fonts-liberation
+  # headless end-to-end runs and screenshots
+  xvfb xauth imagemagick xdotool dbus at-spi2-core python3-pyatspi
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
