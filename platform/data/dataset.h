@@ -2,12 +2,14 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace plat {
 
@@ -70,14 +72,14 @@ public:
     // matches only a blank field. Returns false and stays put when no row matches.
     bool locate(const QString& field, const QVariant& value);
 
-    // The current row's value (the pending value while editing); null when blank.
-    // Throws when the dataset is closed ("таблица не открыта"), has no current row, or
-    // has no such field.
+    // The current row's value (the pending value while editing); null when blank, and
+    // every field of an empty table reads blank. Throws when the dataset is closed
+    // ("таблица не открыта") or has no such field.
     QVariant value(const QString& field) const;
     // Typed reads that throw the conversion error for a blank or non-numeric field.
-    qint64 asInteger(const QString& field) const;  // fractions round half to even
+    qint64 asInteger(const QString& field) const; // fractions round half to even
     double asFloat(const QString& field) const;
-    QString asString(const QString& field) const;  // numbers as general-format text
+    QString asString(const QString& field) const; // numbers as general-format text
     bool isNull(const QString& field) const { return value(field).isNull(); }
 
     // Reads any row without moving the cursor (for grids).
@@ -105,11 +107,20 @@ public:
     // The raw connection, for the stores' own schema code and tests.
     sqlite3* connection() const { return m_db; }
 
+    // The column type as the table declares it ("INTEGER", "REAL", "TEXT", ...), so an
+    // editor can turn typed text into a number for a numeric column. Throws for an
+    // unknown field.
+    QString declaredType(const QString& field) const;
+    // True when the declared type is a number type (INTEGER, REAL, NUMERIC, DECIMAL...).
+    bool isNumericField(const QString& field) const;
+    // The SQLite rowid of the current row; -1 while inserting or when there is no row.
+    qint64 rowId() const;
+
 Q_SIGNALS:
-    void currentChanged();   // the current row moved, or was read again
-    void valuesChanged();    // the current row's values changed (setValue, cancel)
+    void currentChanged(); // the current row moved, or was read again
+    void valuesChanged();  // the current row's values changed (setValue, cancel)
     void stateChanged(State state);
-    void rowsChanged();      // rows were added, removed, re-sorted or filtered
+    void rowsChanged(); // rows were added, removed, re-sorted or filtered
 
 private:
     struct Column
@@ -127,6 +138,18 @@ private:
     void leaveRow(); // posts a pending edit or insert before a move
     QString describeTable() const;
 
+    // Helpers of the implementation (dataset.cpp).
+    QString quotedTable() const;
+    QString orderClause() const;
+    QString whereClause() const;     // the filter as SQL; its value is parameter ?1
+    void parseSortAndFilter();       // throws for an unknown field or a malformed order
+    qint64 rowIdAt(int index) const; // -1 for the row being inserted
+    void finishMove(int index, bool bof, bool eof);
+    void setState(State state);
+    void dropCaches();
+    void releaseConnection();
+    [[noreturn]] void throwSqlite(const QString& what) const;
+
     QString m_file;
     QString m_table;
     sqlite3* m_db = nullptr;
@@ -143,8 +166,15 @@ private:
     // Current row cache and the pending row while editing or inserting.
     mutable qint64 m_cachedRowId = -1;
     mutable QVector<QVariant> m_cachedValues;
+    mutable QVector<QVariant> m_emptyRow;
     QVector<QVariant> m_pending;
     int m_insertIndex = -1;
+    QVector<bool> m_modified;                // which pending values differ from the stored row
+    int m_indexBeforeInsert = -1;            // where cancel() of an insert returns to
+    QVector<QPair<int, bool>> m_sortColumns; // column index, descending
+    // Rows read for grids, by rowid; cleared whole when it grows past a few hundred.
+    mutable QHash<qint64, QVector<QVariant>> m_rowCache;
+    mutable sqlite3_stmt* m_fetchStatement = nullptr;
 };
 
 } // namespace plat

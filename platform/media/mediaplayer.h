@@ -33,6 +33,12 @@ public:
     void close();
 
     bool isPlaying() const;
+
+    // Whether a decoder failure also shows the error box (the default) besides failed().
+    // Tests that provoke failures on purpose turn it off.
+    void setReportErrors(bool report) { m_reportErrors = report; }
+    bool reportErrors() const { return m_reportErrors; }
+
     void setVideoOutput(QVideoWidget* surface);
     QMediaPlayer* backend() const { return m_player; }
 
@@ -41,10 +47,14 @@ Q_SIGNALS:
     void failed(QString message); // the decoder refused the file
 
 private:
+    void fail(const QString& reason);
+
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
     QString m_fileName;
     bool m_open = false;
+    bool m_reportErrors = true;
+    bool m_failed = false; // one report per opened file, though the backend may signal twice
 };
 
 } // namespace plat

@@ -11,6 +11,8 @@ namespace plat {
 QString decodeCp1251(const QByteArray& bytes);
 // Characters the code page has no place for become '?'.
 QByteArray encodeCp1251(const QString& text);
+// The windows-1251 byte of one UTF-16 unit, or -1 when the code page has no place for it.
+int cp1251Code(QChar ch);
 // Any charset iconv knows ("windows-1251", "koi8-r", "utf-8"); throws plat::Error for an
 // unknown charset name.
 QString decodeCharset(const QByteArray& bytes, const char* charset);

@@ -7,9 +7,19 @@ class QWebEngineView;
 
 namespace plat {
 
+// Settings the web engine reads only before the application object exists: call at the
+// top of main(), before QApplication. Shares OpenGL contexts between windows (the engine
+// requires it), when running as root turns off Chromium's sandbox, which refuses to
+// start for root (QTWEBENGINE_DISABLE_SANDBOX, unless already set), and registers the
+// scheme through which web archives are shown (web/archivescheme.h).
+void prepareWebEngine();
+
 // The embedded web view. The engine is created on first navigation, so windows that
 // never show a page do not start a browser. navigate() returns at once; the page loads
 // on its own and follows its own links. A missing page shows the engine's own error page.
+// Web archives (.mht, .mhtml) are read by our own archive reader, whether navigate() or a
+// link opens them, and show with their pictures whichever program wrote them; scripts
+// run in ordinary pages only, never in archives.
 class WebView : public QWidget
 {
     Q_OBJECT

@@ -1,0 +1,24 @@
+#include "lessonwindow.h"
+#include "program.h"
+
+#include "app/messages.h"
+#include "web/webview.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    plat::prepareWebEngine();
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("lessonplayer"));
+    // Windows live for the whole run, hidden or not; the run ends by the program's own
+    // decision, not when the last visible window closes.
+    app.setQuitOnLastWindowClosed(false);
+    plat::setApplicationTitle(QStringLiteral("Orvandel"));
+
+    program::createWindows();
+    Form1->showActive();
+    const int code = app.exec();
+    program::destroyWindows();
+    return code;
+}

@@ -1,0 +1,3 @@
+#include "lessonstate.h"
+
+LessonState lesson;

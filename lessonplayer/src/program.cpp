@@ -1,0 +1,57 @@
+#include "program.h"
+
+#include "editorwindow.h"
+#include "lessonstate.h"
+#include "lessonwindow.h"
+#include "registerwindow.h"
+#include "resultswindow.h"
+
+#include "app/guard.h"
+
+#include <QCoreApplication>
+
+namespace program {
+
+namespace {
+std::function<void()>& endHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void createWindows()
+{
+    lesson = LessonState{};
+    plat::Form::resetActiveForm();
+    regi = new Tregi;
+    plat::guarded([] { regi->FormCreate(); });
+    Itog = new TItog;
+    Form1 = new TForm1;
+    plat::guarded([] { Form1->FormCreate(); });
+    Form2 = new TForm2;
+}
+
+void destroyWindows()
+{
+    delete Form2;
+    delete Form1;
+    delete Itog;
+    delete regi;
+    Form2 = nullptr;
+    Form1 = nullptr;
+    Itog = nullptr;
+    regi = nullptr;
+}
+
+void endProgram()
+{
+    if (endHook())
+        endHook()();
+    else
+        QCoreApplication::exit(0);
+}
+
+void setEndProgramHook(std::function<void()> hook) { endHook() = std::move(hook); }
+
+} // namespace program

@@ -1,0 +1,164 @@
+#include "fixture.h"
+
+#include "frametable.h"
+#include "lessonwindow.h"
+#include "program.h"
+
+#include "app/form.h"
+#include "app/messages.h"
+#include "media/soundfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+void exec(sqlite3* db, const QString& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(error ? error : "?");
+        sqlite3_free(error);
+        qFatal("fixture SQL failed: %s: %s", qPrintable(sql), qPrintable(text));
+    }
+}
+
+void insertRow(sqlite3* db, const QString& table, const QVariantMap& row)
+{
+    QStringList names;
+    QStringList marks;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        names << QStringLiteral("\"%1\"").arg(it.key());
+        marks << QStringLiteral("?");
+    }
+    const QByteArray sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(','), marks.join(',')).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        qFatal("fixture insert failed: %s", sqlite3_errmsg(db));
+    int i = 1;
+    for (auto it = row.begin(); it != row.end(); ++it, ++i) {
+        const QVariant& v = it.value();
+        if (v.isNull())
+            sqlite3_bind_null(st, i);
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            sqlite3_bind_int64(st, i, v.toLongLong());
+        else if (v.typeId() == QMetaType::Double)
+            sqlite3_bind_double(st, i, v.toDouble());
+        else
+            sqlite3_bind_text(st, i, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    }
+    if (sqlite3_step(st) != SQLITE_DONE)
+        qFatal("fixture insert failed: %s", sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+}
+
+sqlite3* openFresh(const QString& path)
+{
+    QFile::remove(path);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        qFatal("cannot create %s", qPrintable(path));
+    return db;
+}
+
+} // namespace
+
+LessonFixture::LessonFixture()
+{
+    for (const char* sub : {"jpg", "wav", "mid", "html", "exe"})
+        QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
+    writePicture(QStringLiteral("jpg/main.jpg"));
+    plat::setMessageHook([this](const plat::MessageRequest& r) {
+        messages << r.text;
+        return QMessageBox::Ok;
+    });
+    program::setEndProgramHook([this] { ended = true; });
+}
+
+LessonFixture::~LessonFixture()
+{
+    if (m_started) {
+        program::destroyWindows();
+        QDir::setCurrent(m_previousDir);
+    }
+    plat::setMessageHook({});
+    program::setEndProgramHook({});
+}
+
+QString LessonFixture::path(const QString& relative) const { return QDir(m_dir.path()).filePath(relative); }
+
+QVariantMap LessonFixture::frame(int n, const QVariantMap& overrides)
+{
+    QVariantMap f{
+        {"N", n},          {"N_werno", n + 1},   {"N_Noy", n},        {"Yes_x0", 100.0},     {"Yes_y0", 100.0},
+        {"Yes_x1", 200.0}, {"Yes_y1", 200.0},    {"No_x0", 99},       {"Form1_type", 2},     {"Image1", "main.jpg"},
+        {"Kk", 1},         {"Wav", "w"},         {"Mid", "w"},        {"Memo1_x", 10},       {"Memo1_y", 240},
+        {"Memo1_w", 300},  {"Memo1_h", 100},     {"Memo2_x", 320},    {"Memo2_y", 240},      {"Memo2_w", 200},
+        {"Memo2_h", 100},  {"Html", "w"},        {"Html_x", 0},       {"Html_y", 0},         {"Html_w", 0},
+        {"Html_h", 0},     {"List1_x", 0},       {"List1_y", 0},      {"List1_w", 0},        {"List1_h", 0},
+        {"Image2", "w"},   {"Image2_x", 504.0},  {"Image2_y", 184.0}, {"Edit_x", 0},         {"Edit_y", 0},
+        {"Edit_w", 0},     {"Edit_h", 0},        {"Zedit", "NIL"},    {"Exe", "w"},          {"Typ_exe", 0},
+        {"Memo1", QStringLiteral("Кадр %1").arg(n)}, {"Memo2", QStringLiteral("Заметка %1").arg(n)}};
+    for (auto it = overrides.begin(); it != overrides.end(); ++it)
+        f[it.key()] = it.value();
+    return f;
+}
+
+void LessonFixture::writeFrames(const QList<QVariantMap>& frames)
+{
+    sqlite3* db = openFresh(path(QString::fromLatin1(frametable::FileName)));
+    exec(db, frametable::createStatement());
+    for (const QVariantMap& f : frames)
+        insertRow(db, QString::fromLatin1(frametable::TableName), f);
+    sqlite3_close(db);
+}
+
+void LessonFixture::writeRegister(const QList<QVariantMap>& rows)
+{
+    sqlite3* db = openFresh(path(QStringLiteral("reg.db")));
+    exec(db, QStringLiteral("CREATE TABLE reg (Nom INTEGER, Fio TEXT, Gruppa TEXT, Rejting REAL, Page INTEGER, "
+                            "Word TEXT, ocenka REAL)"));
+    exec(db, QStringLiteral("CREATE INDEX fio1 ON reg (Fio)"));
+    for (const QVariantMap& r : rows)
+        insertRow(db, QStringLiteral("reg"), r);
+    sqlite3_close(db);
+}
+
+void LessonFixture::writePicture(const QString& relative, QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString p = path(relative);
+    QDir().mkpath(QFileInfo(p).path());
+    QVERIFY2(image.save(p, relative.endsWith(QLatin1String(".bmp")) ? "BMP" : "JPEG"), qPrintable(p));
+}
+
+void LessonFixture::writeWav(const QString& relative, int durationMs)
+{
+    plat::writeWav(path(relative), plat::toneSamples(440, durationMs));
+}
+
+void LessonFixture::writeText(const QString& relative, const QByteArray& bytes)
+{
+    QFile f(path(relative));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void LessonFixture::start()
+{
+    m_previousDir = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    program::createWindows();
+    m_started = true;
+}
+
+void LessonFixture::showLesson()
+{
+    Form1->showActive();
+}

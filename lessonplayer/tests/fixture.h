@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+// A course folder of the lesson player made for one test: frames, register, pictures and
+// sounds written on demand; start() creates the program's windows from it. Messages the
+// program would show in boxes are collected instead, and the end of the run is recorded.
+class LessonFixture
+{
+public:
+    LessonFixture();
+    ~LessonFixture();
+
+    QString folder() const { return m_dir.path(); }
+    QString path(const QString& relative) const;
+
+    // A frame that every presentation step can read: list, web view and input box hidden,
+    // main picture "main.jpg", no sounds, no program, answer rectangle (100,100)-(200,200).
+    static QVariantMap frame(int n, const QVariantMap& overrides = {});
+
+    void writeFrames(const QList<QVariantMap>& frames);
+    // Register rows (Nom, Fio, Gruppa, Rejting, Page, Word, ocenka); its current row after
+    // opening is the first by name.
+    void writeRegister(const QList<QVariantMap>& rows);
+    void writePicture(const QString& relative, QSize size = QSize(640, 400), QColor colour = Qt::darkCyan);
+    void writeWav(const QString& relative, int durationMs = 3000);
+    void writeText(const QString& relative, const QByteArray& bytes);
+
+    // Creates the windows with the current directory set to the course folder.
+    void start();
+    // Shows the lesson window and presents the current frame, as the sign-in does.
+    void showLesson();
+
+    QStringList messages; // texts of the boxes the program showed, in order
+    bool ended = false;   // the program asked to end
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previousDir;
+    bool m_started = false;
+};

@@ -1,0 +1,344 @@
+// Judging the student's answers and branching: picture clicks, the answer list, the input
+// box, the help label, the message timer and the window's own buttons.
+#include "fixture.h"
+
+#include "answers.h"
+#include "editorwindow.h"
+#include "lessonstate.h"
+#include "lessonwindow.h"
+#include "resultswindow.h"
+
+#include "app/guard.h"
+#include "app/widgets.h"
+#include "data/dataset.h"
+#include "data/dbwidgets.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class AnswersTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static int currentN() { return int(Form1->Table1->asInteger("N")); }
+    static void start(LessonFixture& fx, const QList<QVariantMap>& frames)
+    {
+        fx.writeFrames(frames);
+        fx.writeRegister({});
+        fx.start();
+        plat::guarded([] { Form1->FormActivate(); });
+    }
+    static void chooseItem(const QString& text)
+    {
+        const auto items = Form1->ListBox1->findItems(text, Qt::MatchExactly);
+        QVERIFY2(!items.isEmpty(), qPrintable(text));
+        Form1->ListBox1->setCurrentItem(items.first()); // as a click or an arrow key does
+    }
+    static void typeAnswer(const QString& text)
+    {
+        Form1->Edit1->setText(text);
+        QTest::keyClick(Form1->Edit1, Qt::Key_Return);
+    }
+
+private Q_SLOTS:
+    void upperCasesLatinOnly();
+    void pictureClick_data();
+    void pictureClick();
+    void pictureClickCountsOnlyOnScoredFrames_data();
+    void pictureClickCountsOnlyOnScoredFrames();
+    void listAnswer_data();
+    void listAnswer();
+    void typedAnswer_data();
+    void typedAnswer();
+    void blankRightAnswerIsAnError();
+    void fourWrongAnswersJump_data();
+    void fourWrongAnswersJump();
+    void helpClick_data();
+    void helpClick();
+    void messageHidesFiveSecondsAfterFirstAnswer();
+    void statusLineTogglesNote();
+    void teacherReadsCoordinates();
+    void buttonsAndClosing();
+};
+
+void AnswersTest::upperCasesLatinOnly()
+{
+    QCOMPARE(assa("head -> nil, Узел ё"), QString("HEAD -> NIL, Узел ё"));
+}
+
+void AnswersTest::pictureClick_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("right");
+    // The answer rectangle (100,100)-(200,200) is open: its edges are outside.
+    QTest::newRow("inside") << QPoint(150, 150) << int(Qt::LeftButton) << true;
+    QTest::newRow("left edge") << QPoint(100, 150) << int(Qt::LeftButton) << false;
+    QTest::newRow("just inside left") << QPoint(101, 150) << int(Qt::LeftButton) << true;
+    QTest::newRow("right edge") << QPoint(200, 150) << int(Qt::LeftButton) << false;
+    QTest::newRow("top edge") << QPoint(150, 100) << int(Qt::LeftButton) << false;
+    QTest::newRow("bottom edge") << QPoint(150, 200) << int(Qt::LeftButton) << false;
+    QTest::newRow("right button inside") << QPoint(150, 150) << int(Qt::RightButton) << true;
+    QTest::newRow("far away") << QPoint(500, 20) << int(Qt::LeftButton) << false;
+}
+
+void AnswersTest::pictureClick()
+{
+    QFETCH(QPoint, at);
+    QFETCH(int, button);
+    QFETCH(bool, right);
+    LessonFixture fx;
+    start(fx, {LessonFixture::frame(1, {{"N_werno", 2}, {"N_Noy", 3}}), LessonFixture::frame(2),
+               LessonFixture::frame(3)});
+    // A real click on the picture, as the student makes it.
+    QTest::mouseClick(Form1->Image1, Qt::MouseButton(button), {}, at);
+    QCOMPARE(fx.messages, QStringList());
+    QCOMPARE(currentN(), right ? 2 : 3);
+    QCOMPARE(lesson.RightCount, right ? 1 : 0);
+    QCOMPARE(lesson.WrongCount, right ? 0 : 1);
+    QCOMPARE(lesson.WrongStreak, right ? 0 : 1);
+    QCOMPARE(Form1->Label2->text(), right ? QString("Верно") : QString("Не верно"));
+    QVERIFY(!Form1->Label2->isHidden());
+    QVERIFY(Form1->Timer2->isActive());
+    // The frame reached has been presented.
+    QCOMPARE(Form1->Label3->text(), QString("Страница N %1   Верно-%2  неверно-%3")
+                                        .arg(currentN()).arg(lesson.RightCount).arg(lesson.WrongCount));
+}
+
+void AnswersTest::pictureClickCountsOnlyOnScoredFrames_data()
+{
+    QTest::addColumn<QVariantMap>("clicked");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<int>("expectedN");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("wrong");
+    QTest::addColumn<QString>("message"); // empty: no message shown
+    QTest::newRow("right to Kk 0") << QVariantMap{{"N_werno", 5}} << QPoint(150, 150) << 5 << 0 << 0 << "Верно";
+    QTest::newRow("wrong to Kk 0") << QVariantMap{{"N_Noy", 5}} << QPoint(10, 10) << 5 << 0 << 0 << "";
+    QTest::newRow("right, no such frame") << QVariantMap{{"N_werno", 77}} << QPoint(150, 150) << 1 << 1 << 0
+                                          << "Верно";
+    QTest::newRow("blank left bound is below all") << QVariantMap{{"Yes_x0", QVariant()}} << QPoint(0, 150) << 2
+                                                   << 1 << 0 << "Верно";
+    QTest::newRow("blank right bound: all wrong") << QVariantMap{{"Yes_x1", QVariant()}} << QPoint(150, 150) << 1
+                                                  << 0 << 1 << "Не верно";
+}
+
+void AnswersTest::pictureClickCountsOnlyOnScoredFrames()
+{
+    QFETCH(QVariantMap, clicked);
+    QFETCH(QPoint, at);
+    QFETCH(int, expectedN);
+    QFETCH(int, right);
+    QFETCH(int, wrong);
+    QFETCH(QString, message);
+    LessonFixture fx;
+    start(fx, {LessonFixture::frame(1, clicked), LessonFixture::frame(2), LessonFixture::frame(5, {{"Kk", 0}})});
+    Form1->Timer2Timer(); // the start-up "Справка" is gone by the time a student answers
+    plat::guarded([&] { Form1->Image1MouseUp(Qt::LeftButton, at.x(), at.y()); });
+    QCOMPARE(fx.messages, QStringList());
+    QCOMPARE(currentN(), expectedN);
+    QCOMPARE(lesson.RightCount, right);
+    QCOMPARE(lesson.WrongCount, wrong);
+    QCOMPARE(Form1->Label2->isHidden(), message.isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(Form1->Label2->text(), message);
+}
+
+void AnswersTest::listAnswer_data()
+{
+    QTest::addColumn<QString>("zedit");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("same") << "NIL" << "NIL" << true;
+    QTest::newRow("small Latin letters") << "NIL" << "nil" << true;
+    QTest::newRow("Cyrillic differs in case") << "УЗЕЛ" << "узел" << false;
+    QTest::newRow("Cyrillic same") << "узел" << "узел" << true;
+    QTest::newRow("trailing blank") << "NIL" << "NIL " << false;
+    QTest::newRow("other item") << "NIL" << "HEAD" << false;
+}
+
+void AnswersTest::listAnswer()
+{
+    QFETCH(QString, zedit);
+    QFETCH(QString, item);
+    QFETCH(bool, right);
+    LessonFixture fx;
+    const QString items = QStringList{"HEAD", "NIL", "nil", "NIL ", "узел", "УЗЕЛ"}.join("\r\n");
+    const QVariantMap list{{"List1_x", 20}, {"List1_y", 300}, {"List1_w", 200}, {"List1_h", 120},
+                           {"Zedit", zedit}, {"Memo2", items}, {"N_werno", 2}, {"Kk", 0}};
+    start(fx, {LessonFixture::frame(1, list), LessonFixture::frame(2)});
+    chooseItem(item);
+    QCOMPARE(fx.messages, QStringList());
+    QCOMPARE(currentN(), right ? 2 : 1); // Kk plays no part
+    QCOMPARE(lesson.RightCount, right ? 1 : 0);
+    QCOMPARE(lesson.WrongCount, right ? 0 : 1);
+    QCOMPARE(Form1->Label2->text(), right ? QString(" Верно ") : QString(" Не верно "));
+    if (!right) {
+        // The same frame again: list refilled, nothing chosen.
+        QCOMPARE(Form1->ListBox1->count(), 6);
+        QCOMPARE(Form1->ListBox1->currentRow(), -1);
+    }
+}
+
+void AnswersTest::typedAnswer_data()
+{
+    QTest::addColumn<QString>("zedit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("small letters") << "HEAD" << "head" << true;
+    QTest::newRow("inside a sentence") << "HEAD" << "the head of the list" << true;
+    QTest::newRow("first letters only") << "HEAD" << "he" << false;
+    QTest::newRow("empty") << "HEAD" << "" << false;
+    QTest::newRow("Cyrillic other case") << "голова" << "Голова" << false;
+}
+
+void AnswersTest::typedAnswer()
+{
+    QFETCH(QString, zedit);
+    QFETCH(QString, typed);
+    QFETCH(bool, right);
+    LessonFixture fx;
+    const QVariantMap input{{"Edit_x", 20}, {"Edit_y", 300}, {"Edit_w", 200}, {"Edit_h", 24},
+                            {"Zedit", zedit}, {"N_werno", 2}};
+    start(fx, {LessonFixture::frame(1, input), LessonFixture::frame(2, input)});
+    QCOMPARE(Form1->Edit1->geometry(), QRect(20, 300, 200, 24));
+    typeAnswer(typed);
+    QCOMPARE(fx.messages, QStringList());
+    QCOMPARE(currentN(), right ? 2 : 1);
+    QCOMPARE(lesson.RightCount, right ? 1 : 0);
+    QCOMPARE(lesson.WrongCount, right ? 0 : 1);
+    QCOMPARE(Form1->Label2->text(), right ? QString("Верно") : QString("Не верно"));
+    QCOMPARE(Form1->Edit1->text(), QString()); // emptied by the presentation
+}
+
+void AnswersTest::blankRightAnswerIsAnError()
+{
+    LessonFixture fx;
+    const QVariantMap input{{"Edit_x", 20}, {"Edit_y", 300}, {"Edit_w", 200}, {"Edit_h", 24}, {"Zedit", QVariant()}};
+    start(fx, {LessonFixture::frame(1, input), LessonFixture::frame(2)});
+    typeAnswer("что-нибудь");
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages.first().contains("Zedit"), qPrintable(fx.messages.first()));
+    QCOMPARE(lesson.WrongCount, 0);
+    QCOMPARE(currentN(), 1);
+}
+
+void AnswersTest::fourWrongAnswersJump_data()
+{
+    QTest::addColumn<int>("kk");
+    QTest::addColumn<QList<int>>("framesAfterEachAnswer");
+    QTest::newRow("scored frame jumps after the fourth") << 1 << QList<int>{1, 1, 1, 9};
+    QTest::newRow("Kk 0 forgives every time") << 0 << QList<int>{1, 1, 1, 1};
+}
+
+void AnswersTest::fourWrongAnswersJump()
+{
+    QFETCH(int, kk);
+    QFETCH(QList<int>, framesAfterEachAnswer);
+    LessonFixture fx;
+    const QVariantMap list{{"List1_x", 20}, {"List1_y", 300}, {"List1_w", 200}, {"List1_h", 80}, {"Kk", kk},
+                           {"Zedit", "NIL"}, {"Memo2", "HEAD\r\nNIL"}, {"No_x0", 9}};
+    start(fx, {LessonFixture::frame(1, list), LessonFixture::frame(9)});
+    for (int expected : framesAfterEachAnswer) {
+        chooseItem("HEAD");
+        QCOMPARE(currentN(), expected);
+    }
+    QCOMPARE(lesson.WrongCount, 4);
+    QCOMPARE(lesson.WrongStreak, 0);
+    QCOMPARE(fx.messages, QStringList());
+}
+
+void AnswersTest::helpClick_data()
+{
+    QTest::addColumn<int>("kk");
+    QTest::addColumn<int>("wrongAfter");
+    QTest::newRow("scored frame counts the help") << 1 << 3;
+    QTest::newRow("other frames only move") << 0 << 2;
+}
+
+void AnswersTest::helpClick()
+{
+    QFETCH(int, kk);
+    QFETCH(int, wrongAfter);
+    LessonFixture fx;
+    start(fx, {LessonFixture::frame(1, {{"Kk", kk}, {"N_Noy", 4}}), LessonFixture::frame(4, {{"Kk", 2}})});
+    lesson.WrongCount = 2;
+    lesson.WrongStreak = 3;
+    // The help label answers a click while it is shown (at start it still says "Справка").
+    QVERIFY(!Form1->Label2->isHidden());
+    QTest::mouseClick(Form1->Label2, Qt::LeftButton);
+    QCOMPARE(currentN(), 4);
+    QCOMPARE(lesson.WrongCount, wrongAfter);
+    QCOMPARE(lesson.WrongStreak, 0);
+    QCOMPARE(Form1->Label2->text(), QString("   Справка    "));
+}
+
+void AnswersTest::messageHidesFiveSecondsAfterFirstAnswer()
+{
+    LessonFixture fx;
+    const QVariantMap input{{"Edit_x", 20}, {"Edit_y", 300}, {"Edit_w", 200}, {"Edit_h", 24}};
+    start(fx, {LessonFixture::frame(1, input)});
+    Form1->Timer2Timer();
+    QVERIFY(Form1->Label2->isHidden());
+    QVERIFY(!Form1->Timer2->isActive());
+    Form1->Timer2->setInterval(400); // five seconds, shortened for the test
+    typeAnswer("x");
+    QTest::qWait(250);
+    typeAnswer("y"); // the running timer is not started again
+    QVERIFY(!Form1->Label2->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(Form1->Label2->isHidden(), 300);
+    QVERIFY(!Form1->Timer2->isActive());
+    QCOMPARE(Form1->Label2->text(), QString("Не верно")); // the text stays for next time
+}
+
+void AnswersTest::statusLineTogglesNote()
+{
+    LessonFixture fx;
+    start(fx, {LessonFixture::frame(1)});
+    QVERIFY(!Form1->DBMemo1->isHidden());
+    QTest::mouseClick(Form1->Label3, Qt::LeftButton);
+    QVERIFY(Form1->DBMemo1->isHidden());
+    QTest::mouseClick(Form1->Label3, Qt::LeftButton);
+    QVERIFY(!Form1->DBMemo1->isHidden());
+}
+
+void AnswersTest::teacherReadsCoordinates()
+{
+    LessonFixture fx;
+    start(fx, {LessonFixture::frame(1)});
+    Form1->Label2->setText("Верно");
+    QTest::mouseMove(Form1->Image1, QPoint(120, 45));
+    QCOMPARE(Form1->Label2->text(), QString("Верно"));
+    lesson.TeacherMode = true;
+    Form1->FormMouseMove(120, 45);
+    QCOMPARE(Form1->Label2->text(), QString(" 120x45 "));
+}
+
+void AnswersTest::buttonsAndClosing()
+{
+    LessonFixture fx;
+    start(fx, {LessonFixture::frame(1)});
+    fx.showLesson();
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QVERIFY(Itog->isVisible());
+    QVERIFY(!Form1->isVisible());
+
+    lesson.TeacherMode = true;
+    Form1->Button2Click();
+    QVERIFY(Form2->isVisible());
+    QCOMPARE(Form2->x(), 50);
+
+    // Closing the lesson window ends the run without results.
+    QVERIFY(!fx.ended);
+    Form1->close();
+    QVERIFY(fx.ended);
+    QVERIFY(!Form1->Table1->isOpen());
+    QCOMPARE(fx.messages, QStringList());
+}
+
+QTEST_MAIN(AnswersTest)
+#include "tst_answers.moc"

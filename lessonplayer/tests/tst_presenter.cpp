@@ -1,0 +1,464 @@
+// The lesson window's presentation of a frame: resume, window mode, pictures, boxes, list,
+// sounds, status line, outside program, and what a faulty frame does.
+#include "fixture.h"
+
+#include "lessonstate.h"
+#include "lessonwindow.h"
+#include "registerwindow.h"
+#include "resultswindow.h"
+
+#include "app/guard.h"
+#include "app/widgets.h"
+#include "data/dataset.h"
+#include "data/dbwidgets.h"
+#include "media/mediaplayer.h"
+#include "web/webview.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+class PresenterTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void present() { plat::guarded([] { Form1->FormActivate(); }); }
+    static int currentN() { return int(Form1->Table1->asInteger("N")); }
+
+private Q_SLOTS:
+    void resumesAtSavedPage_data();
+    void resumesAtSavedPage();
+    void resumeNeedsTheRegister();
+    void answerListOrNote();
+    void windowModeAndStatusLine_data();
+    void windowModeAndStatusLine();
+    void mainPictureAndMarkers();
+    void endOfLessonFrame();
+    void streakJumpsToRemedialFrame();
+    void sounds();
+    void outsideProgram_data();
+    void outsideProgram();
+    void blankFieldStopsAtItsStep_data();
+    void blankFieldStopsAtItsStep();
+    void missingPictureKeepsPreviousFrame();
+    void frameTableProblems_data();
+    void frameTableProblems();
+    void textBoxesEditableOnlyForTeacher();
+    void secondPictureGlides_data();
+    void secondPictureGlides();
+};
+
+void PresenterTest::resumesAtSavedPage_data()
+{
+    QTest::addColumn<QVariant>("page");
+    QTest::addColumn<int>("expectedN");
+    QTest::newRow("saved page found") << QVariant(3) << 3;
+    QTest::newRow("page names no frame") << QVariant(42) << 1;
+    QTest::newRow("new row with blank page") << QVariant() << 1;
+}
+
+void PresenterTest::resumesAtSavedPage()
+{
+    QFETCH(QVariant, page);
+    QFETCH(int, expectedN);
+    LessonFixture fx;
+    fx.writeFrames({LessonFixture::frame(1), LessonFixture::frame(2), LessonFixture::frame(3)});
+    // The register's current row is the first by name, whatever the order of insertion.
+    fx.writeRegister({{{"Nom", 2}, {"Fio", "Яковлев"}, {"Page", 2}},
+                      {{"Nom", 3}, {"Fio", "Андреев"}, {"Page", page}}});
+    fx.start();
+    QVERIFY(lesson.ResumePending);
+    present();
+    QCOMPARE(fx.messages, QStringList());
+    QCOMPARE(currentN(), expectedN);
+    QVERIFY(!lesson.ResumePending);
+    // Later presentations show whatever is current.
+    Form1->Table1->locate("N", 2);
+    present();
+    QCOMPARE(currentN(), 2);
+}
+
+void PresenterTest::resumeNeedsTheRegister()
+{
+    // Without a register the sign-in window reports it, no resume is pending and the
+    // lesson starts at its first frame.
+    LessonFixture fx;
+    fx.writeFrames({LessonFixture::frame(5), LessonFixture::frame(6)});
+    fx.start();
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages.first().contains("reg.db"), qPrintable(fx.messages.first()));
+    QVERIFY(!lesson.SignedIn);
+    QVERIFY(!lesson.ResumePending);
+    present();
+    QCOMPARE(fx.messages.size(), 1);
+    QCOMPARE(currentN(), 5);
+}
+
+void PresenterTest::answerListOrNote()
+{
+    LessonFixture fx;
+    fx.writeFrames({LessonFixture::frame(1, {{"Memo2", "первый\r\nвторой\r\nNIL\r\n"}}),
+                    LessonFixture::frame(2, {{"List1_x", 40}, {"List1_y", 300}, {"List1_w", 250}, {"List1_h", 80},
+                                             {"Memo2", "первый\r\nвторой\r\nNIL\r\n"}})});
+    fx.writeRegister({});
+    fx.start();
+    present();
+    QVERIFY(Form1->Label1->isHidden());
+    QVERIFY(!Form1->DBMemo1->isHidden());
+    QCOMPARE(Form1->DBMemo1->geometry(), QRect(320, 240, 200, 100));
+    QCOMPARE(Form1->DBRichEdit1->geometry(), QRect(10, 240, 300, 100));
+
+    Form1->Table1->locate("N", 2);
+    present();
+    QCOMPARE(fx.messages, QStringList());
+    QVERIFY(!Form1->Label1->isHidden());
+    QVERIFY(Form1->DBMemo1->isHidden());
+    QCOMPARE(Form1->Label1->text(), QString("  Выберите правильный ответ   "));
+    QCOMPARE(Form1->ListBox1->geometry(), QRect(40, 300, 250, 80));
+    QCOMPARE(Form1->Label1->geometry(), QRect(40, 280, 250, 19));
+    QCOMPARE(Form1->ListBox1->count(), 3);
+    QCOMPARE(Form1->ListBox1->item(2)->text(), QString("NIL"));
+    QCOMPARE(Form1->ListBox1->currentRow(), -1);
+}
+
+void PresenterTest::windowModeAndStatusLine_data()
+{
+    QTest::addColumn<QVariant>("type");
+    QTest::addColumn<bool>("statusShown");
+    QTest::addColumn<bool>("frameless");
+    QTest::addColumn<bool>("maximized");
+    // The window starts maximized without border; 7 and blank leave it so.
+    QTest::newRow("0 full screen") << QVariant(0) << true << true << true;
+    QTest::newRow("1 borderless window") << QVariant(1) << false << true << false;
+    QTest::newRow("2 window with caption") << QVariant(2) << true << false << false;
+    QTest::newRow("7 keeps the mode") << QVariant(7) << true << true << true;
+    QTest::newRow("blank keeps the mode") << QVariant() << true << true << true;
+}
+
+void PresenterTest::windowModeAndStatusLine()
+{
+    QFETCH(QVariant, type);
+    QFETCH(bool, statusShown);
+    QFETCH(bool, frameless);
+    QFETCH(bool, maximized);
+    LessonFixture fx;
+    fx.writeFrames({LessonFixture::frame(4, {{"Form1_type", type}})});
+    fx.writeRegister({});
+    fx.start();
+    lesson.RightCount = 12;
+    lesson.WrongCount = 3;
+    present();
+    QCOMPARE(fx.messages, QStringList());
+    QCOMPARE(!Form1->Label3->isHidden(), statusShown);
+    if (statusShown)
+        QCOMPARE(Form1->Label3->text(), QString("Страница N 4   Верно-12  неверно-3"));
+    QCOMPARE(bool(Form1->windowFlags() & Qt::FramelessWindowHint), frameless);
+    QCOMPARE(bool(Form1->windowState() & Qt::WindowMaximized), maximized);
+    if (!maximized)
+        QCOMPARE(Form1->pos(), QPoint(100, 100));
+}
+
+void PresenterTest::mainPictureAndMarkers()
+{
+    LessonFixture fx;
+    fx.writePicture("jpg/sub/wide.jpg", QSize(800, 500));
+    fx.writePicture("jpg/second.bmp", QSize(40, 30));
+    fx.writeFrames({LessonFixture::frame(1, {{"Image1", "sub\\wide.jpg"}, {"Image2", "second.bmp"}}),
+                    LessonFixture::frame(2, {{"Image1", "w"}}),
+                    LessonFixture::frame(3, {{"Image1", "W"}})});
+    fx.writeRegister({});
+    fx.start();
+    QCOMPARE(lesson.CurrentPage, 0);
+    present();
+    QCOMPARE(fx.messages, QStringList());
+    QCOMPARE(Form1->Image1->size(), QSize(800, 500));
+    QCOMPARE(Form1->Button1->x(), 800 - 35);
+    QCOMPARE(Form1->Button2->x(), 800 - 75);
+    QCOMPARE(Form1->SpeedButton1->x(), 800 - 55);
+    QCOMPARE(Form1->Image2->size(), QSize(40, 30));
+    QCOMPARE(lesson.CurrentPage, 1);
+
+    // "w" keeps the picture, the buttons and the page number; the second picture goes.
+    Form1->Table1->locate("N", 2);
+    present();
+    QCOMPARE(Form1->Image1->size(), QSize(800, 500));
+    QCOMPARE(lesson.CurrentPage, 1);
+    QCOMPARE(Form1->Image2->size(), QSize(0, 0));
+
+    // "W" is a file name, not the marker.
+    Form1->Table1->locate("N", 3);
+    present();
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages.first().contains(fx.path("jpg/W")), qPrintable(fx.messages.first()));
+    QVERIFY(fx.messages.first().startsWith("Кадр 3:"));
+}
+
+void PresenterTest::endOfLessonFrame()
+{
+    LessonFixture fx;
+    fx.writeFrames({LessonFixture::frame(1),
+                    LessonFixture::frame(2, {{"Image2", "EXIT"}, {"Image1", "w"}, {"Mid", "missing.mid"}}),
+                    LessonFixture::frame(3, {{"Image2", "EXIT"}})});
+    fx.writeRegister({});
+    fx.start();
+    fx.showLesson();
+    QCOMPARE(lesson.CurrentPage, 1);
+    Form1->Table1->locate("N", 2);
+    present();
+    // The results open and nothing after the main picture runs: no sound error, status
+    // line still of frame 1.
+    QCOMPARE(fx.messages, QStringList());
+    QVERIFY(Itog->isVisible());
+    QVERIFY(!Form1->isVisible());
+    QCOMPARE(lesson.CurrentPage, 1);
+    QVERIFY(Form1->Label3->text().startsWith("Страница N 1 "));
+
+    Form1->Table1->locate("N", 3);
+    present();
+    QCOMPARE(lesson.CurrentPage, 3);
+}
+
+void PresenterTest::streakJumpsToRemedialFrame()
+{
+    LessonFixture fx;
+    fx.writeFrames({LessonFixture::frame(1, {{"No_x0", 7}}), LessonFixture::frame(2, {{"No_x0", 1234}}),
+                    LessonFixture::frame(7, {{"Kk", 0}})});
+    fx.writeRegister({});
+    fx.start();
+    present();
+    lesson.WrongStreak = 4;
+    present();
+    QCOMPARE(currentN(), 7);
+    QCOMPARE(lesson.WrongStreak, 0);
+
+    // A remedial frame that does not exist leaves the student where they are.
+    Form1->Table1->locate("N", 2);
+    lesson.WrongStreak = 5;
+    present();
+    QCOMPARE(currentN(), 2);
+    QCOMPARE(lesson.WrongStreak, 0);
+}
+
+void PresenterTest::sounds()
+{
+    LessonFixture fx;
+    fx.writeWav("wav/tone.wav");
+    fx.writeWav("mid/long.wav");
+    fx.writeFrames({LessonFixture::frame(1, {{"Mid", "long.wav"}, {"Wav", "tone.wav"}}),
+                    LessonFixture::frame(2, {{"Mid", "w"}, {"Wav", "o"}}),
+                    LessonFixture::frame(3, {{"Mid", "long.wav"}, {"Wav", "o"}}),
+                    LessonFixture::frame(4, {{"Mid", "o"}, {"Wav", "tone.wav"}})});
+    fx.writeRegister({});
+    fx.start();
+    present();
+    QCOMPARE(fx.messages, QStringList());
+    QVERIFY(Form1->MediaPlayer1->isOpen());
+    QCOMPARE(Form1->MediaPlayer1->fileName(), fx.path("mid/long.wav"));
+    QVERIFY(Form1->MediaPlayer2->isOpen());
+
+    Form1->Table1->locate("N", 2);
+    present();
+    QVERIFY(Form1->MediaPlayer1->isOpen()); // "w" lets it play on
+    QVERIFY(!Form1->MediaPlayer2->isOpen()); // "o" stops it
+
+    // With the sound switched off nothing new starts, but "o" still closes.
+    Form1->SpeedButton1Click();
+    QVERIFY(!lesson.SoundOn);
+    QVERIFY(!Form1->MediaPlayer1->isOpen());
+    Form1->Table1->locate("N", 3);
+    present();
+    QVERIFY(!Form1->MediaPlayer1->isOpen());
+    Form1->SpeedButton1Click();
+    Form1->Table1->locate("N", 4);
+    present();
+    QVERIFY(Form1->MediaPlayer2->isOpen());
+    QCOMPARE(fx.messages, QStringList());
+}
+
+void PresenterTest::outsideProgram_data()
+{
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QVariant>("typ");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("1: a program in exe") << "mark.sh started" << QVariant(1) << true;
+    QTest::newRow("11 counts as 1") << "mark.sh started" << QVariant(11) << true;
+    QTest::newRow("2: a whole command line") << "/bin/sh \"exe/mark.sh\" started" << QVariant(2) << true;
+    QTest::newRow("12 counts as 2") << "/bin/sh exe/mark.sh started" << QVariant(12) << true;
+    QTest::newRow("0 starts nothing") << "mark.sh started" << QVariant(0) << false;
+    QTest::newRow("3 starts nothing") << "mark.sh started" << QVariant(3) << false;
+    QTest::newRow("blank starts nothing") << "mark.sh started" << QVariant() << false;
+    QTest::newRow("w starts nothing") << "w" << QVariant(1) << false;
+    // No shell: the separator is an argument, not a second command.
+    QTest::newRow("no shell") << "/bin/echo x; touch started" << QVariant(2) << false;
+    QTest::newRow("missing program is not reported") << "nothing.sh" << QVariant(1) << false;
+}
+
+void PresenterTest::outsideProgram()
+{
+    QFETCH(QString, exe);
+    QFETCH(QVariant, typ);
+    QFETCH(bool, starts);
+    LessonFixture fx;
+    fx.writeText("exe/mark.sh", "#!/bin/sh\ntouch \"$1\"\n");
+    QFile::setPermissions(fx.path("exe/mark.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    fx.writeFrames({LessonFixture::frame(1, {{"Exe", exe}, {"Typ_exe", typ}})});
+    fx.writeRegister({});
+    fx.start();
+    present();
+    QCOMPARE(fx.messages, QStringList());
+    if (starts) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fx.path("started")), 5000);
+    } else {
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(fx.path("started")));
+    }
+}
+
+void PresenterTest::blankFieldStopsAtItsStep_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("pictureLoaded"); // the steps before the main picture ran
+    QTest::addColumn<bool>("statusWritten");
+    QTest::newRow("Image1") << "Image1" << false << false;
+    QTest::newRow("Memo1_h") << "Memo1_h" << true << false;
+    QTest::newRow("Html_w") << "Html_w" << true << false;
+    QTest::newRow("List1_w") << "List1_w" << true << false;
+    QTest::newRow("Mid") << "Mid" << true << false;
+    QTest::newRow("Edit_y") << "Edit_y" << true << false;
+}
+
+void PresenterTest::blankFieldStopsAtItsStep()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, pictureLoaded);
+    QFETCH(bool, statusWritten);
+    LessonFixture fx;
+    fx.writePicture("jpg/two.jpg", QSize(700, 450));
+    fx.writeFrames({LessonFixture::frame(1), LessonFixture::frame(2, {{"Image1", "two.jpg"}, {field, QVariant()}})});
+    fx.writeRegister({});
+    fx.start();
+    present();
+    Form1->Table1->locate("N", 2);
+    present();
+    QCOMPARE(fx.messages.size(), 1);
+    const QString message = fx.messages.first();
+    QVERIFY2(message.startsWith("Кадр 2:") && message.contains(field), qPrintable(message));
+    QCOMPARE(Form1->Image1->size() == QSize(700, 450), pictureLoaded);
+    QCOMPARE(Form1->Label3->text().startsWith("Страница N 2"), statusWritten);
+    // The stored lesson is not touched by a failed presentation.
+    QCOMPARE(currentN(), 2);
+    QVERIFY(Form1->Table1->isNull(field));
+    QCOMPARE(Form1->Table1->state(), plat::Dataset::State::Browse);
+}
+
+void PresenterTest::missingPictureKeepsPreviousFrame()
+{
+    LessonFixture fx;
+    fx.writeFrames({LessonFixture::frame(1), LessonFixture::frame(2, {{"Image1", "нет.jpg"}})});
+    fx.writeRegister({});
+    fx.start();
+    present();
+    Form1->Table1->locate("N", 2);
+    present();
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages.first().contains(fx.path("jpg/нет.jpg")), qPrintable(fx.messages.first()));
+    QCOMPARE(lesson.CurrentPage, 1);
+    QCOMPARE(Form1->Image1->size(), QSize(640, 400));
+    // The texts follow the new row at once, before the presenter runs.
+    QCOMPARE(Form1->DBRichEdit1->toPlainText(), QString("Кадр 2"));
+    QCOMPARE(Form1->DBMemo1->toPlainText(), QString("Заметка 2"));
+    QVERIFY(Form1->Label3->text().startsWith("Страница N 1 "));
+}
+
+void PresenterTest::frameTableProblems_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not a database") << QByteArray("это не таблица, а просто текст\n");
+}
+
+void PresenterTest::frameTableProblems()
+{
+    QFETCH(QByteArray, content);
+    LessonFixture fx;
+    if (!content.isEmpty())
+        fx.writeText("wopr1.db", content);
+    fx.writeRegister({});
+    fx.start();
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages.first().contains(fx.path("wopr1.db")), qPrintable(fx.messages.first()));
+    QVERIFY(!lesson.ResumePending);
+    present();
+    QCOMPARE(fx.messages.size(), 2);
+    QVERIFY2(fx.messages.last().contains("не открыта"), qPrintable(fx.messages.last()));
+    // The glide has nothing to read and stays quiet.
+    const QPoint before = Form1->Image2->pos();
+    Form1->Timer1Timer();
+    QCOMPARE(Form1->Image2->pos(), before);
+    QCOMPARE(fx.messages.size(), 2);
+    QFile f(fx.path("wopr1.db"));
+    QCOMPARE(f.exists() ? (f.open(QIODevice::ReadOnly), f.readAll()) : QByteArray(), content);
+}
+
+void PresenterTest::textBoxesEditableOnlyForTeacher()
+{
+    LessonFixture fx;
+    fx.writeFrames({LessonFixture::frame(1), LessonFixture::frame(2)});
+    fx.writeRegister({});
+    fx.start();
+    present();
+    QVERIFY(Form1->DBMemo1->isReadOnly());
+    QVERIFY(Form1->DBRichEdit1->isReadOnly());
+    QVERIFY(Form1->Button2->isHidden());
+
+    lesson.TeacherMode = true;
+    present();
+    QVERIFY(!Form1->DBMemo1->isReadOnly());
+    QVERIFY(!Form1->Button2->isHidden());
+    Form1->DBMemo1->selectAll();
+    QTest::keyClicks(Form1->DBMemo1, "new note");
+    present(); // the presenter's refresh stores it
+    QCOMPARE(fx.messages, QStringList());
+    Form1->Table1->locate("N", 2);
+    Form1->Table1->locate("N", 1);
+    QCOMPARE(Form1->Table1->asString("Memo2"), QString("new note"));
+}
+
+void PresenterTest::secondPictureGlides_data()
+{
+    QTest::addColumn<QVariant>("targetX");
+    QTest::addColumn<QVariant>("targetY");
+    QTest::addColumn<QList<QPoint>>("positions"); // after each tick, starting at (504, 184)
+    QTest::newRow("diagonal then straight")
+        << QVariant(514.0) << QVariant(174.0)
+        << QList<QPoint>{{509, 179}, {514, 174}, {514, 174}};
+    QTest::newRow("7 px away swings around the target")
+        << QVariant(511.0) << QVariant(184.0)
+        << QList<QPoint>{{509, 184}, {514, 184}, {509, 184}, {514, 184}};
+    QTest::newRow("blank target keeps moving left and up")
+        << QVariant() << QVariant() << QList<QPoint>{{499, 179}, {494, 174}, {489, 169}};
+}
+
+void PresenterTest::secondPictureGlides()
+{
+    QFETCH(QVariant, targetX);
+    QFETCH(QVariant, targetY);
+    QFETCH(QList<QPoint>, positions);
+    LessonFixture fx;
+    fx.writeFrames({LessonFixture::frame(1, {{"Image2_x", targetX}, {"Image2_y", targetY}})});
+    fx.writeRegister({});
+    fx.start();
+    Form1->Timer1->stop();
+    QCOMPARE(Form1->Image2->pos(), QPoint(504, 184));
+    for (const QPoint& expected : positions) {
+        Form1->Timer1Timer();
+        QCOMPARE(Form1->Image2->pos(), expected);
+    }
+    QCOMPARE(fx.messages, QStringList());
+}
+
+QTEST_MAIN(PresenterTest)
+#include "tst_presenter.moc"

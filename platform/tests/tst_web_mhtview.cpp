@@ -1,0 +1,278 @@
+// Web archives in the web view, read through our archive scheme: each kind of archive
+// shows its text and every one of its pictures, links lead on to other pages of the
+// book, scripts stay off in archives, and a broken archive says what is wrong. What the
+// page shows is read from the page's own document, in a script world of our own that
+// runs even where the page's scripts may not.
+
+#include "web/archivescheme.h"
+#include "web/mhtwriter.h"
+#include "web/webview.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+using namespace plat;
+
+namespace {
+
+constexpr int LoadTimeout = 30000; // the first page also starts the browser processes
+
+QByteArray picture(QColor colour, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+QByteArray cp1251(const QString& text)
+{
+    QStringEncoder encoder("windows-1251");
+    return encoder.encode(text);
+}
+
+// What a person would check on the page: its heading, and for every picture whether it
+// arrived and how wide it is (0 when it did not load).
+const char* const Inspect = R"(
+    JSON.stringify({
+        heading: document.querySelector('h1') ? document.querySelector('h1').textContent : '',
+        title: document.title,
+        pictures: Array.from(document.images).map(i => i.complete ? i.naturalWidth : -1)
+    }))";
+
+} // namespace
+
+class TestMhtView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    static QVariantMap inspect(WebView& view)
+    {
+        QVariant result;
+        bool done = false;
+        view.engine()->page()->runJavaScript(QString::fromLatin1(Inspect), QWebEngineScript::ApplicationWorld,
+                                             [&](const QVariant& value) {
+                                                 result = value;
+                                                 done = true;
+                                             });
+        if (!QTest::qWaitFor([&] { return done; }, 10000)) return {};
+        return QJsonDocument::fromJson(result.toString().toUtf8()).object().toVariantMap();
+    }
+
+    static bool loadAndWait(WebView& view, const QString& file, bool expectOk = true)
+    {
+        QSignalSpy loaded(&view, &WebView::loadFinished);
+        view.navigate(file);
+        if (!QTest::qWaitFor([&] { return !loaded.isEmpty(); }, LoadTimeout)) return false;
+        return loaded.first().first().toBool() == expectOk;
+    }
+
+    // A page with a heading, a script that would retitle it if scripts ran, and pictures.
+    static QString page(const QString& heading, const QStringList& pictureRefs, const QString& extra = {})
+    {
+        QString images;
+        for (const QString& ref : pictureRefs)
+            images += QStringLiteral("<img src=\"%1\">").arg(ref);
+        return QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html\">"
+                              "<title>%1</title></head><body><h1>%1</h1><p>%2</p>%3"
+                              "<script>document.title = 'script ran';</script></body></html>")
+            .arg(heading, images, extra);
+    }
+
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QByteArray wide = picture(Qt::red, QSize(120, 40));
+        const QByteArray narrow = picture(Qt::blue, QSize(30, 20));
+
+        // An office suite: file:///C:/ locations, pictures referred to relative to the page,
+        // quoted-printable windows-1251, CR LF.
+        MhtWriteOptions office;
+        office.preamble = "This document is a Single File Web Page, also known as a Web Archive file.";
+        writeMhtFile(path("office.mht"),
+                     {{"text/html", "windows-1251", "file:///C:/D3F1/Gl1.htm", {},
+                       cp1251(page("Глава 1. Что такое квалиметрия?",
+                                   {"Gl1.files/image001.jpg", "Gl1.files/image002.jpg"},
+                                   "<a id=\"next\" href=\"browser.mht\">дальше</a>"
+                                   "<a id=\"check\" href=\"Check.html\">проверка</a>")),
+                       MhtEncoding::QuotedPrintable},
+                      {"image/jpeg", {}, "file:///C:/D3F1/Gl1.files/image001.jpg", {}, wide, MhtEncoding::Base64},
+                      {"image/jpeg", {}, "file:///C:/D3F1/Gl1.files/image002.jpg", {}, narrow, MhtEncoding::Base64}},
+                     office);
+
+        // A browser: http locations, absolute references, base64 UTF-8, the page named by
+        // a snapshot header; one reference is to the site root.
+        MhtWriteOptions browser;
+        browser.snapshotLocation = "http://kvalimetr.example/book/w1.html";
+        writeMhtFile(path("browser.mht"),
+                     {{"text/html", "utf-8", "http://kvalimetr.example/book/w1.html", {},
+                       page("Раздел 2. Введение", {"http://kvalimetr.example/book/img/p1.jpg", "/img/p2.jpg"})
+                           .toUtf8(),
+                       MhtEncoding::Base64},
+                      {"image/jpeg", {}, "http://kvalimetr.example/book/img/p1.jpg", {}, wide, MhtEncoding::Base64},
+                      {"image/jpeg", {}, "http://kvalimetr.example/img/p2.jpg", {}, narrow, MhtEncoding::Base64}},
+                     browser);
+
+        // Bare LF line ends, which the engine itself refuses as malformed.
+        MhtWriteOptions lf;
+        lf.lineEnd = "\n";
+        writeMhtFile(path("lf.mht"),
+                     {{"text/html", "windows-1251", "file:///C:/book/s1.htm", {},
+                       cp1251(page("Основные схемы", {"s1.files/image001.jpg"})), MhtEncoding::QuotedPrintable},
+                      {"image/jpeg", {}, "file:///C:/book/s1.files/image001.jpg", {}, wide, MhtEncoding::Base64}},
+                     lf);
+
+        // Pictures by cid:, no locations at all, the page named by the start parameter.
+        MhtWriteOptions cid;
+        cid.start = "page.0@book";
+        writeMhtFile(path("cid.mht"),
+                     {{"image/jpeg", {}, {}, "image001.jpg@01D9", wide, MhtEncoding::Base64},
+                      {"text/html", "utf-8", {}, "page.0@book",
+                       page("Контрольные вопросы", {"cid:image001.jpg@01D9", "cid:image002.jpg@01D9"}).toUtf8(),
+                       MhtEncoding::QuotedPrintable},
+                      {"image/jpeg", {}, {}, "image002.jpg@01D9", narrow, MhtEncoding::Base64}},
+                     cid);
+
+        writeFile("Check.html", "<html><head><title>check</title></head><body><h1>Проверка</h1>"
+                                "<script>document.title = 'script ran';</script></body></html>");
+        writeFile("broken.mht", "<html><body>not an archive</body></html>");
+    }
+
+    void showsEveryKindWithItsPictures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QVariantList>("pictures");
+        QTest::newRow("office") << "office.mht" << "Глава 1. Что такое квалиметрия?" << QVariantList{120, 30};
+        QTest::newRow("browser") << "browser.mht" << "Раздел 2. Введение" << QVariantList{120, 30};
+        QTest::newRow("LF only") << "lf.mht" << "Основные схемы" << QVariantList{120};
+        QTest::newRow("cid") << "cid.mht" << "Контрольные вопросы" << QVariantList{120, 30};
+        QTest::newRow("name in other case") << "OFFICE.MHT" << "Глава 1. Что такое квалиметрия?"
+                                            << QVariantList{120, 30};
+    }
+
+    void showsEveryKindWithItsPictures()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, heading);
+        QFETCH(QVariantList, pictures);
+        if (file == "OFFICE.MHT") { // the extension decides, in any letter case
+            QFile::copy(path("office.mht"), path(file));
+        }
+        WebView view;
+        view.resize(640, 480);
+        view.show();
+        QVERIFY(loadAndWait(view, path(file)));
+        QCOMPARE(view.url(), QUrl::fromLocalFile(path(file)));
+        QCOMPARE(view.engine()->url().scheme(), QString(ArchiveScheme));
+        QCOMPARE(archiveFileOf(view.engine()->url()), path(file));
+        const QVariantMap shown = inspect(view);
+        QCOMPARE(shown.value("heading").toString(), heading);
+        QCOMPARE(shown.value("title").toString(), heading); // the page's script did not run
+        QCOMPARE(shown.value("pictures").toList(), pictures);
+    }
+
+    // Links inside an archive lead to the pages beside it: another archive (through the
+    // archive scheme again) and a plain page, where scripts run as usual.
+    void linksLeadToPagesBeside()
+    {
+        WebView view;
+        view.resize(640, 480);
+        QVERIFY(loadAndWait(view, path("office.mht")));
+
+        QSignalSpy loaded(&view, &WebView::loadFinished);
+        view.engine()->page()->runJavaScript("document.getElementById('next').click()",
+                                             QWebEngineScript::ApplicationWorld);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, LoadTimeout);
+        QCOMPARE(archiveFileOf(view.engine()->url()), path("browser.mht"));
+        QCOMPARE(inspect(view).value("pictures").toList(), (QVariantList{120, 30}));
+
+        QVERIFY(loadAndWait(view, path("office.mht")));
+        loaded.clear();
+        view.engine()->page()->runJavaScript("document.getElementById('check').click()",
+                                             QWebEngineScript::ApplicationWorld);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, LoadTimeout);
+        QCOMPARE(view.engine()->url(), QUrl::fromLocalFile(path("Check.html")));
+        QCOMPARE(inspect(view).value("title").toString(), QString("script ran"));
+
+        // And back from the plain page to an archive by its file address.
+        loaded.clear();
+        view.engine()->page()->runJavaScript(
+            QStringLiteral("location.href = '%1'").arg(QUrl::fromLocalFile(path("lf.mht")).toString()),
+            QWebEngineScript::ApplicationWorld);
+        QTRY_VERIFY_WITH_TIMEOUT(archiveFileOf(view.engine()->url()) == path("lf.mht"), LoadTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(inspect(view).value("pictures").toList(), QVariantList{120}, LoadTimeout);
+    }
+
+    // The archive is read again each time it is opened: a page changed on disk shows as it
+    // is now, also when the same page is chosen again.
+    void reopeningReadsTheFileAgain()
+    {
+        QFile::copy(path("lf.mht"), path("changing.mht"));
+        WebView view;
+        QVERIFY(loadAndWait(view, path("changing.mht")));
+        QCOMPARE(inspect(view).value("heading").toString(), QString("Основные схемы"));
+
+        writeMhtFile(path("changing.mht"), {{"text/html", "utf-8", "http://x.example/a.html", {},
+                                             page("Новая редакция", {}).toUtf8(), MhtEncoding::Base64}});
+        QVERIFY(loadAndWait(view, path("changing.mht")));
+        QCOMPARE(inspect(view).value("heading").toString(), QString("Новая редакция"));
+    }
+
+    void brokenArchiveSaysWhatIsWrong()
+    {
+        WebView view;
+        QVERIFY(loadAndWait(view, path("broken.mht")));
+        QVariant text;
+        view.engine()->page()->runJavaScript("document.body.innerText", QWebEngineScript::ApplicationWorld,
+                                             [&](const QVariant& v) { text = v; });
+        QTRY_VERIFY(text.isValid());
+        QVERIFY2(text.toString().contains("Файл " + path("broken.mht") + " не является веб-архивом"),
+                 qPrintable(text.toString()));
+    }
+
+    void missingArchiveFailsLikeAnyPage()
+    {
+        WebView view;
+        QVERIFY(loadAndWait(view, path("absent.mht"), false));
+        QCOMPARE(view.url(), QUrl::fromLocalFile(path("absent.mht")));
+    }
+};
+
+// The schemes must be registered before the application object exists, so this test
+// has a main of its own.
+int main(int argc, char** argv)
+{
+    prepareWebEngine();
+    QApplication app(argc, argv);
+    TestMhtView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_web_mhtview.moc"

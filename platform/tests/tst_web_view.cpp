@@ -1,0 +1,111 @@
+// The embedded web view on local pages written here: the engine starts only with the
+// first page, navigation returns at once, and loads report how they ended.
+
+#include "web/webview.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
+using namespace plat;
+
+namespace {
+constexpr int LoadTimeout = 30000; // the first page also starts the browser processes
+}
+
+class TestWebView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    void writePage(const QString& name, const QString& title)
+    {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                           "<body><p>%1</p></body></html>")
+                .arg(title)
+                .toUtf8());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        writePage("first.html", "Первая");
+        writePage("Урок 1.htm", "Урок первый");
+    }
+
+    void engineStartsWithFirstPage()
+    {
+        WebView view;
+        view.resize(320, 240);
+        view.show();
+        QVERIFY(!view.engine());
+
+        QSignalSpy loaded(&view, &WebView::loadFinished);
+        view.navigate(path("first.html"));
+        QCOMPARE(view.url(), QUrl::fromLocalFile(path("first.html")));
+        QVERIFY(view.engine());
+        QVERIFY(loaded.isEmpty()); // navigate() did not wait for the page
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, LoadTimeout);
+        QCOMPARE(loaded.at(0).at(0).toBool(), true);
+        QCOMPARE(view.engine()->title(), QString("Первая"));
+
+        QVERIFY(view.engine()->isVisible());
+        QCOMPARE(view.engine()->geometry(), view.rect());
+        view.resize(500, 400);
+        QCOMPARE(view.engine()->geometry(), view.rect());
+    }
+
+    // Pages of a course are often named in Russian with spaces; windows are built hidden
+    // and may be given their page before they are first shown.
+    void hiddenViewLoadsNextPageInSameEngine()
+    {
+        WebView view;
+        QSignalSpy loaded(&view, &WebView::loadFinished);
+        view.navigate(path("first.html"));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, LoadTimeout);
+        QWebEngineView* engine = view.engine();
+
+        view.navigate(path("Урок 1.htm"));
+        QCOMPARE(view.url(), QUrl::fromLocalFile(path("Урок 1.htm")));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, LoadTimeout);
+        QCOMPARE(loaded.at(1).at(0).toBool(), true);
+        QCOMPARE(view.engine(), engine);
+        QCOMPARE(engine->title(), QString("Урок первый"));
+
+        view.show();
+        QVERIFY(engine->isVisible());
+        QCOMPARE(engine->geometry(), view.rect());
+    }
+
+    void missingPageFails()
+    {
+        WebView view;
+        QSignalSpy loaded(&view, &WebView::loadFinished);
+        view.navigate(path("absent.html"));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, LoadTimeout);
+        QCOMPARE(loaded.at(0).at(0).toBool(), false);
+        QCOMPARE(view.url(), QUrl::fromLocalFile(path("absent.html")));
+    }
+};
+
+// The engine's settings must be in place before the application object exists, so
+// this test has a main of its own.
+int main(int argc, char** argv)
+{
+    prepareWebEngine();
+    QApplication app(argc, argv);
+    TestWebView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_web_view.moc"

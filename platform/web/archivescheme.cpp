@@ -1,0 +1,283 @@
+#include "web/archivescheme.h"
+
+#include "app/error.h"
+#include "web/mhtarchive.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+#include <optional>
+
+namespace plat {
+
+namespace {
+
+constexpr char CidScheme[] = "cid";
+
+// Archives the views have been asked to show, by key (the host of their addresses).
+// Handlers and interceptors run on the GUI thread, so no lock is needed.
+struct StoredArchive
+{
+    QString path;
+    std::optional<MhtArchive> archive;
+};
+
+QHash<QString, StoredArchive>& archives()
+{
+    static QHash<QString, StoredArchive> map;
+    return map;
+}
+
+// A stable key per file, usable as a host name: hosts are lower case and a host made of
+// digits only would be read as an IP address, hence the letter in front.
+QString keyFor(const QString& fullPath)
+{
+    return QLatin1Char('a') +
+           QString::fromLatin1(QCryptographicHash::hash(fullPath.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+}
+
+QUrl partUrl(const QString& key, const MhtArchive& archive, int index)
+{
+    const QString pathWithQuery = archive.partPath(index);
+    const qsizetype mark = pathWithQuery.indexOf(QLatin1Char('?'));
+    QUrl url;
+    url.setScheme(QString::fromLatin1(ArchiveScheme));
+    url.setHost(key);
+    url.setPath(mark < 0 ? pathWithQuery : pathWithQuery.left(mark), QUrl::DecodedMode);
+    if (mark >= 0) url.setQuery(pathWithQuery.mid(mark + 1), QUrl::DecodedMode);
+    return url;
+}
+
+QString requestedPath(const QUrl& url)
+{
+    QString path = url.path(QUrl::FullyDecoded);
+    if (url.hasQuery()) path += QLatin1Char('?') + url.query(QUrl::FullyDecoded);
+    return path;
+}
+
+// The entry of the folder named `name`, exactly or else up to letter case (books were
+// written on systems where case does not matter); empty when there is none.
+QString siblingFile(const QString& folder, const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return {};
+    const QDir dir(folder);
+    if (QFileInfo(dir.filePath(name)).isFile()) return dir.filePath(name);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+    }
+    return {};
+}
+
+QByteArray contentType(const MhtPart& part, bool isRoot)
+{
+    QByteArray type = part.mimeType;
+    if (type.isEmpty()) type = isRoot ? "text/html" : "application/octet-stream";
+    const bool textual = type.startsWith("text/") || type.endsWith("xml") || type.endsWith("javascript");
+    if (textual && !part.charset.isEmpty()) type += "; charset=" + part.charset;
+    return type;
+}
+
+void reply(QWebEngineUrlRequestJob* job, const QByteArray& type, const QByteArray& data)
+{
+    auto* buffer = new QBuffer(job);
+    buffer->setData(data);
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(type, buffer);
+}
+
+// What the view shows for an archive it cannot read: the reason, in the reader's language.
+QByteArray errorPage(const QString& message)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Страница не открыта</title>"
+                          "</head><body style=\"font-family:sans-serif;margin:2em\"><h2>Страница не открыта</h2>"
+                          "<p>%1</p></body></html>")
+        .arg(message.toHtmlEscaped())
+        .toUtf8();
+}
+
+bool load(StoredArchive& stored, QString* error)
+{
+    try {
+        stored.archive = MhtArchive::read(stored.path);
+        return true;
+    } catch (const Error& e) {
+        stored.archive.reset();
+        if (error) *error = e.message();
+        return false;
+    }
+}
+
+class ArchiveSchemeHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        const QUrl url = job->requestUrl();
+        if (url.scheme() == QLatin1String(CidScheme))
+            serveContentId(job, url);
+        else
+            serveArchivePath(job, url);
+    }
+
+private:
+    static void serveContentId(QWebEngineUrlRequestJob* job, const QUrl& url)
+    {
+        const QUrl origin = job->initiator();
+        auto it = archives().find(origin.host());
+        if (origin.scheme() != QLatin1String(ArchiveScheme) || it == archives().end() || !it->archive) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        const MhtArchive& archive = *it->archive;
+        const int index = archive.findContentId(url.path(QUrl::FullyDecoded));
+        if (index < 0) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        reply(job, contentType(archive.parts().at(index), index == archive.rootIndex()),
+              archive.parts().at(index).data);
+    }
+
+    static void serveArchivePath(QWebEngineUrlRequestJob* job, const QUrl& url)
+    {
+        const QString key = url.host();
+        auto it = archives().find(key);
+        if (it == archives().end()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        StoredArchive& stored = *it;
+        const QString path = requestedPath(url);
+
+        // Opening the archive: read it afresh, then go to its page, whose address gives
+        // the page's relative references their base.
+        if (path.isEmpty() || path == QLatin1String("/")) {
+            if (!QFileInfo(stored.path).isFile()) {
+                stored.archive.reset();
+                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                return;
+            }
+            QString error;
+            if (!load(stored, &error)) {
+                reply(job, "text/html; charset=utf-8", errorPage(error));
+                return;
+            }
+            job->redirect(partUrl(key, *stored.archive, stored.archive->rootIndex()));
+            return;
+        }
+
+        if (!stored.archive && !load(stored, nullptr)) {
+            job->fail(QWebEngineUrlRequestJob::RequestFailed);
+            return;
+        }
+        const MhtArchive& archive = *stored.archive;
+        const int index = archive.findPath(path);
+        if (index >= 0) {
+            reply(job, contentType(archive.parts().at(index), index == archive.rootIndex()),
+                  archive.parts().at(index).data);
+            return;
+        }
+
+        // Not in the archive: a link to another page of the book, or a picture kept
+        // beside the archive. Both live in the archive's folder on disk, as they would
+        // beside a page opened from there.
+        const QString name = url.path(QUrl::FullyDecoded).section(QLatin1Char('/'), -1);
+        const QString sibling = siblingFile(QFileInfo(stored.path).absolutePath(), name);
+        if (sibling.isEmpty()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        job->redirect(isArchiveFileName(sibling) ? archiveUrl(sibling) : QUrl::fromLocalFile(sibling));
+    }
+};
+
+} // namespace
+
+void registerArchiveSchemes()
+{
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+
+    // Not a local scheme: the engine would then refuse the redirects of a page's http
+    // references into the archive. Local access lets a page link to files beside it.
+    QWebEngineUrlScheme archive(ArchiveScheme);
+    archive.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    archive.setFlags(QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(archive);
+
+    QWebEngineUrlScheme cid(CidScheme);
+    cid.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    QWebEngineUrlScheme::registerScheme(cid);
+}
+
+void installArchiveHandlers(QWebEngineProfile* profile)
+{
+    if (profile->urlSchemeHandler(ArchiveScheme)) return;
+    auto* handler = new ArchiveSchemeHandler(profile);
+    profile->installUrlSchemeHandler(ArchiveScheme, handler);
+    profile->installUrlSchemeHandler(CidScheme, handler);
+}
+
+bool isArchiveFileName(const QString& path)
+{
+    return path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".mhtml"), Qt::CaseInsensitive);
+}
+
+QUrl archiveUrl(const QString& archivePath)
+{
+    const QString full = QDir::cleanPath(QFileInfo(archivePath).absoluteFilePath());
+    const QString key = keyFor(full);
+    StoredArchive& stored = archives()[key];
+    stored.path = full;
+    QUrl url;
+    url.setScheme(QString::fromLatin1(ArchiveScheme));
+    url.setHost(key);
+    url.setPath(QStringLiteral("/"));
+    return url;
+}
+
+QString archiveFileOf(const QUrl& url)
+{
+    if (url.scheme() != QLatin1String(ArchiveScheme)) return {};
+    const auto it = archives().constFind(url.host());
+    return it == archives().constEnd() ? QString() : it->path;
+}
+
+void ArchiveRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
+{
+    const QUrl url = info.requestUrl();
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String(ArchiveScheme) || scheme == QLatin1String(CidScheme)) return;
+
+    QUrl origin = info.initiator();
+    if (origin.scheme() != QLatin1String(ArchiveScheme)) origin = info.firstPartyUrl();
+    if (origin.scheme() != QLatin1String(ArchiveScheme)) return;
+    const auto it = archives().constFind(origin.host());
+    if (it == archives().constEnd() || !it->archive) return;
+
+    const int index = it->archive->findPath(mhtLocationPath(url.toString(), {}), false);
+    if (index >= 0) {
+        info.redirect(partUrl(it.key(), *it->archive, index));
+        return;
+    }
+    const bool network = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                         scheme == QLatin1String("ws") || scheme == QLatin1String("wss") ||
+                         scheme == QLatin1String("ftp");
+    // A link the reader follows is the reader's choice; a picture or a frame that would
+    // quietly fetch from the network is not.
+    if (network && info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame) info.block(true);
+}
+
+} // namespace plat

@@ -1,0 +1,94 @@
+#include "web/webview.h"
+
+#include "web/archivescheme.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+// The page of a view: web archives go through the archive scheme whether the program or
+// a link asks for them, and scripts run in ordinary pages only. An archive is a saved
+// document; running the scripts saved with it would bring back the live site's behaviour
+// with none of its context.
+class ViewPage : public QWebEnginePage
+{
+public:
+    explicit ViewPage(QObject* parent) : QWebEnginePage(QWebEngineProfile::defaultProfile(), parent)
+    {
+        installArchiveHandlers(profile());
+        setUrlRequestInterceptor(new ArchiveRequestInterceptor(this));
+    }
+
+    void loadAddress(const QUrl& url)
+    {
+        allowScripts(url);
+        load(url);
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (url.isLocalFile() && isArchiveFileName(url.toLocalFile())) {
+            // Handing the file to the engine itself would show what it makes of the
+            // archive: nothing for LF-only archives, no pictures for office ones.
+            const QUrl archive = archiveUrl(url.toLocalFile());
+            if (isMainFrame) {
+                QMetaObject::invokeMethod(this, [this, archive] { loadAddress(archive); }, Qt::QueuedConnection);
+                return false;
+            }
+        }
+        if (isMainFrame) allowScripts(url);
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+
+private:
+    void allowScripts(const QUrl& url)
+    {
+        settings()->setAttribute(QWebEngineSettings::JavascriptEnabled,
+                                 url.scheme() != QLatin1String(ArchiveScheme));
+    }
+};
+
+} // namespace
+
+void prepareWebEngine()
+{
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    registerArchiveSchemes();
+}
+
+WebView::WebView(QWidget* parent) : QWidget(parent) {}
+
+void WebView::navigate(const QString& localPath)
+{
+    const QString full = QFileInfo(localPath).absoluteFilePath();
+    m_url = QUrl::fromLocalFile(full);
+    if (!m_engine) {
+        m_engine = new QWebEngineView(this);
+        m_engine->setPage(new ViewPage(m_engine));
+        m_engine->setGeometry(rect());
+        connect(m_engine, &QWebEngineView::loadFinished, this, &WebView::loadFinished);
+        // A child made after its parent was shown stays hidden unless shown itself; one
+        // made earlier appears with the parent either way.
+        m_engine->show();
+    }
+    static_cast<ViewPage*>(m_engine->page())->loadAddress(isArchiveFileName(full) ? archiveUrl(full) : m_url);
+}
+
+void WebView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_engine) m_engine->setGeometry(rect());
+}
+
+} // namespace plat

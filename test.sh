@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test; CTest prints its summary.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build -j"$(nproc)"
+
+# The browser engine refuses its sandbox as root; an ordinary user keeps it.
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+# Unit tests run offscreen; end-to-end tests need a real X display, so the whole run
+# gets a virtual one.
+exec xvfb-run -a -s "-screen 0 1366x768x24" ctest --test-dir build --output-on-failure -j"$(nproc)"
