@@ -1,5 +1,5 @@
-#include "lessonwindow.h"
 #include "program.h"
+#include "splashwindow.h"
 
 #include "app/messages.h"
 #include "web/webview.h"
@@ -17,7 +17,8 @@ int main(int argc, char* argv[])
     plat::setApplicationTitle(QStringLiteral("Orvandel"));
 
     program::createWindows();
-    Form1->showActive();
+    // The splash is the main window: shown first, and closing it ends the run.
+    zastavka->showActive();
     const int code = app.exec();
     program::destroyWindows();
     return code;

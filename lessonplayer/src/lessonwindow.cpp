@@ -618,16 +618,14 @@ void TForm1::FormMouseMove(int X, int Y)
 
 void TForm1::Button1Click()
 {
-    Itog->show();
+    Itog->showActive();
     hide();
 }
 
 void TForm1::Button2Click()
 {
     Form2->move(50, Form2->y());
-    Form2->show();
-    Form2->raise();
-    Form2->activateWindow();
+    Form2->showActive();
 }
 
 bool TForm1::FormClose()

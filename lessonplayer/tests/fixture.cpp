@@ -3,6 +3,7 @@
 #include "frametable.h"
 #include "lessonwindow.h"
 #include "program.h"
+#include "registerstore.h"
 
 #include "app/form.h"
 #include "app/messages.h"
@@ -73,6 +74,7 @@ LessonFixture::LessonFixture()
     for (const char* sub : {"jpg", "wav", "mid", "html", "exe"})
         QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
     writePicture(QStringLiteral("jpg/main.jpg"));
+    writeWav(QStringLiteral("wav/Logoff.wav"), 200);
     plat::setMessageHook([this](const plat::MessageRequest& r) {
         messages << r.text;
         return QMessageBox::Ok;
@@ -120,13 +122,56 @@ void LessonFixture::writeFrames(const QList<QVariantMap>& frames)
 
 void LessonFixture::writeRegister(const QList<QVariantMap>& rows)
 {
-    sqlite3* db = openFresh(path(QStringLiteral("reg.db")));
-    exec(db, QStringLiteral("CREATE TABLE reg (Nom INTEGER, Fio TEXT, Gruppa TEXT, Rejting REAL, Page INTEGER, "
-                            "Word TEXT, ocenka REAL)"));
-    exec(db, QStringLiteral("CREATE INDEX fio1 ON reg (Fio)"));
-    for (const QVariantMap& r : rows)
+    const QString file = path(QStringLiteral("reg.db"));
+    QFile::remove(file);
+    registerstore::ensure(file);
+    sqlite3* db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    for (QVariantMap r : rows) {
+        // Code words are given in the clear and stored as the program stores them.
+        if (r.contains("Word") && !r.value("Word").isNull())
+            r["Word"] = registerstore::hashCodeWord(db, r.value("Word").toString());
         insertRow(db, QStringLiteral("reg"), r);
+    }
     sqlite3_close(db);
+}
+
+QVariantMap LessonFixture::registerRow(const QString& fio) const
+{
+    QVariantMap row;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path(QStringLiteral("reg.db")).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Nom, Fio, Gruppa, Rejting, Page, Word, ocenka FROM reg WHERE Fio IS ?", -1, &st,
+                       nullptr);
+    const QByteArray key = fio.toUtf8();
+    sqlite3_bind_text(st, 1, key.constData(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(st, i));
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_NULL: row[name] = QVariant(); break;
+            case SQLITE_INTEGER: row[name] = sqlite3_column_int64(st, i); break;
+            case SQLITE_FLOAT: row[name] = sqlite3_column_double(st, i); break;
+            default: row[name] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return row;
+}
+
+int LessonFixture::registerCount() const
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path(QStringLiteral("reg.db")).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM reg", -1, &st, nullptr);
+    const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
 }
 
 void LessonFixture::writePicture(const QString& relative, QSize size, QColor colour)

@@ -24,9 +24,12 @@ public:
     static QVariantMap frame(int n, const QVariantMap& overrides = {});
 
     void writeFrames(const QList<QVariantMap>& frames);
-    // Register rows (Nom, Fio, Gruppa, Rejting, Page, Word, ocenka); its current row after
-    // opening is the first by name.
+    // Register rows (Nom, Fio, Gruppa, Rejting, Page, Word, ocenka), code words given in the
+    // clear; its current row after opening is the first by name.
     void writeRegister(const QList<QVariantMap>& rows);
+    // The stored register row with this name (empty when none), read from the file.
+    QVariantMap registerRow(const QString& fio) const;
+    int registerCount() const;
     void writePicture(const QString& relative, QSize size = QSize(640, 400), QColor colour = Qt::darkCyan);
     void writeWav(const QString& relative, int durationMs = 3000);
     void writeText(const QString& relative, const QByteArray& bytes);

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void resumesAtSavedPage_data();
     void resumesAtSavedPage();
     void resumeNeedsTheRegister();
+    void missingRegisterIsCreated();
     void answerListOrNote();
     void windowModeAndStatusLine_data();
     void windowModeAndStatusLine();
@@ -83,17 +84,32 @@ void PresenterTest::resumesAtSavedPage()
 
 void PresenterTest::resumeNeedsTheRegister()
 {
-    // Without a register the sign-in window reports it, no resume is pending and the
-    // lesson starts at its first frame.
+    // A register that cannot be read is reported by the sign-in window; no resume is
+    // pending and the lesson starts at its first frame.
     LessonFixture fx;
     fx.writeFrames({LessonFixture::frame(5), LessonFixture::frame(6)});
+    fx.writeText("reg.db", "не база данных, а текст");
     fx.start();
     QCOMPARE(fx.messages.size(), 1);
-    QVERIFY2(fx.messages.first().contains("reg.db"), qPrintable(fx.messages.first()));
+    QVERIFY2(fx.messages.first().contains(fx.path("reg.db")), qPrintable(fx.messages.first()));
     QVERIFY(!lesson.SignedIn);
     QVERIFY(!lesson.ResumePending);
     present();
     QCOMPARE(fx.messages.size(), 1);
+    QCOMPARE(currentN(), 5);
+}
+
+void PresenterTest::missingRegisterIsCreated()
+{
+    LessonFixture fx;
+    fx.writeFrames({LessonFixture::frame(5), LessonFixture::frame(6)});
+    fx.start();
+    QCOMPARE(fx.messages, QStringList());
+    QVERIFY(QFile::exists(fx.path("reg.db")));
+    QCOMPARE(fx.registerCount(), 0);
+    QVERIFY(lesson.ResumePending);
+    present(); // an empty register has no saved page: the first frame
+    QCOMPARE(fx.messages, QStringList());
     QCOMPARE(currentN(), 5);
 }
 

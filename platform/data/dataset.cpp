@@ -728,6 +728,21 @@ bool Dataset::locate(const QString& field, const QVariant& value)
     return true;
 }
 
+bool Dataset::moveToRowId(qint64 id)
+{
+    requireOpen();
+    leaveRow();
+    auto at = std::find(m_rowIds.cbegin(), m_rowIds.cend(), id);
+    if (at == m_rowIds.cend()) {
+        reloadRowIds(rowId());
+        Q_EMIT rowsChanged();
+        at = std::find(m_rowIds.cbegin(), m_rowIds.cend(), id);
+        if (at == m_rowIds.cend()) return false;
+    }
+    finishMove(int(at - m_rowIds.cbegin()), false, false);
+    return true;
+}
+
 // ---- writing ----
 
 void Dataset::edit()

@@ -71,6 +71,7 @@ public:
     // exactly: numbers compare as numbers, texts exactly and case-sensitively, a null
     // matches only a blank field. Returns false and stays put when no row matches.
     bool locate(const QString& field, const QVariant& value);
+    bool moveToRowId(qint64 id);
 
     // The current row's value (the pending value while editing); null when blank, and
     // every field of an empty table reads blank. Throws when the dataset is closed

@@ -153,6 +153,8 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     } catch (const Error&) {
         return {};
     }
+    if (!column.mask.isEmpty())
+        return text.isEmpty() ? QString() : column.mask;
     if (!column.passwordChar.isNull() && role != Qt::EditRole)
         return QString(text.size(), column.passwordChar);
     return text;

@@ -18,7 +18,8 @@ struct GridColumn
     bool readOnly = false; // the person cannot edit it (the program still can)
     QColor background;     // invalid: the view's own colours
     QColor foreground;
-    QChar passwordChar; // when set, each character shows as this one (code words)
+    QChar passwordChar; // when set, each character shows as this one
+    QString mask;       // when set, a non-blank value shows as this fixed text, never as itself
 };
 
 // The rows of a Dataset as a table model: row i is the dataset's row i in its sort and

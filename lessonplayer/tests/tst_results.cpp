@@ -1,0 +1,260 @@
+// The end of a run: rating and grade shown and stored through each way out, the journal,
+// and the frame editor working on the lesson's own current frame.
+#include "fixture.h"
+
+#include "editorwindow.h"
+#include "journalwindow.h"
+#include "lessonstate.h"
+#include "lessonwindow.h"
+#include "registerwindow.h"
+#include "resultswindow.h"
+#include "splashwindow.h"
+
+#include "app/guard.h"
+#include "app/widgets.h"
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dbgrid.h"
+#include "data/dbwidgets.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+class ResultsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Signs in with a code word (or declines with an empty one) and shows the lesson.
+    static void signIn(LessonFixture& fx, const QString& word, const QList<QVariantMap>& extraRows = {})
+    {
+        fx.writeFrames({LessonFixture::frame(1), LessonFixture::frame(2), LessonFixture::frame(7)});
+        QList<QVariantMap> rows{{{"Nom", 1}, {"Fio", "Учитель"}, {"Word", "teach"}, {"Page", 2}},
+                                {{"Nom", 2}, {"Fio", "Зуева Ольга"}, {"Word", "olga"}, {"Page", 2},
+                                 {"Rejting", 10.0}, {"ocenka", 3.0}},
+                                {{"Nom", 3}, {"Fio", "Волков Олег"}, {"Word", "oleg"}, {"Page", 1},
+                                 {"Rejting", QVariant()}, {"ocenka", QVariant()}}};
+        rows += extraRows;
+        fx.writeRegister(rows);
+        fx.start();
+        zastavka->Image1DblClick();
+        regi->Edit2->setText(word);
+        QTest::keyClick(regi->Edit2, Qt::Key_Return);
+        if (!word.isEmpty())
+            QTest::mouseClick(regi->Button1, Qt::LeftButton);
+        QVERIFY(Form1->isVisible());
+    }
+    static void finishLesson(int right, int wrong, int page)
+    {
+        lesson.RightCount = right;
+        lesson.WrongCount = wrong;
+        lesson.CurrentPage = page;
+        Form1->Button1Click();
+        QVERIFY(Itog->isVisible());
+    }
+
+private Q_SLOTS:
+    void gradeArithmetic_data();
+    void gradeArithmetic();
+    void waysOut_data();
+    void waysOut();
+    void withoutSignInNothingIsStored();
+    void teacherStoresPageOneAndOpensJournal();
+    void resultsGoToTheSignedInRow();
+    void deletedRowGetsNothing();
+    void refusedStoreKeepsWindowOpen();
+    void editorResizeRule();
+    void editorMovesTheLesson();
+};
+
+void ResultsTest::gradeArithmetic_data()
+{
+    QTest::addColumn<double>("previous");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("wrong");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("first grade, all right") << 0.0 << 6 << 0 << 5.0;
+    QTest::newRow("averaged with 3") << 3.0 << 6 << 0 << 4.0;
+    QTest::newRow("half goes to even") << 0.0 << 1 << 7 << 0.62;
+    QTest::newRow("6 right 1 wrong first") << 0.0 << 6 << 1 << 4.29;
+}
+
+void ResultsTest::gradeArithmetic()
+{
+    QFETCH(double, previous);
+    QFETCH(int, right);
+    QFETCH(int, wrong);
+    QFETCH(double, stored);
+    QCOMPARE(grades::stored(previous, right, wrong), stored);
+}
+
+void ResultsTest::waysOut_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("wrong");
+    QTest::addColumn<QString>("gradeShown");
+    QTest::addColumn<double>("gradeStored");
+    // Зуева: rating 10, grade 3 stored.
+    QTest::newRow("close, 6 answers") << "close" << 6 << 1 << "4,28571428571429" << 3.64;
+    QTest::newRow("panel, 6 answers") << "panel" << 5 << 1 << "4,16666666666667" << 3.58;
+    QTest::newRow("Button2 stores no grade") << "button2" << 6 << 1 << "4,28571428571429" << 3.0;
+    QTest::newRow("five answers give no grade") << "close" << 5 << 0 << "0" << 3.0;
+}
+
+void ResultsTest::waysOut()
+{
+    QFETCH(QString, way);
+    QFETCH(int, right);
+    QFETCH(int, wrong);
+    QFETCH(QString, gradeShown);
+    QFETCH(double, gradeStored);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    LessonFixture fx;
+    signIn(fx, "olga");
+    finishLesson(right, wrong, 7);
+    const double rating = 10 + right - wrong;
+    QCOMPARE(Itog->Edit1->text(), QLocale().toString(rating, 'g', 15));
+    QCOMPARE(Itog->Edit2->text(), gradeShown);
+    QCOMPARE(Itog->DBEdit1->text(), QString("Зуева Ольга"));
+    QVERIFY(Itog->Button1->isHidden());
+    if (way == "close")
+        Itog->close();
+    else if (way == "panel")
+        QTest::mouseClick(Itog->GroupBox2, Qt::LeftButton, {}, QPoint(Itog->GroupBox2->width() - 5, 12));
+    else
+        QTest::keyClick(Itog->Button2, Qt::Key_Space); // reached only by the keyboard
+    QVERIFY(fx.ended);
+    QCOMPARE(fx.messages, QStringList());
+    const QVariantMap row = fx.registerRow("Зуева Ольга");
+    QCOMPARE(row.value("Page").toInt(), 7);
+    QCOMPARE(row.value("Rejting").toDouble(), rating); // exactly what was shown
+    QCOMPARE(row.value("ocenka").toDouble(), gradeStored);
+    QLocale::setDefault(QLocale::c());
+}
+
+void ResultsTest::withoutSignInNothingIsStored()
+{
+    LessonFixture fx;
+    signIn(fx, "");
+    finishLesson(6, 0, 2);
+    // The register's first row by name is shown: Волков (blank rating reads 0).
+    QCOMPARE(Itog->DBEdit1->text(), QString("Волков Олег"));
+    QCOMPARE(Itog->Edit1->text(), QString("6"));
+    Itog->close();
+    QVERIFY(fx.ended);
+    QCOMPARE(fx.registerRow("Волков Олег").value("Rejting"), QVariant());
+    QCOMPARE(fx.registerRow("Волков Олег").value("Page").toInt(), 1);
+}
+
+void ResultsTest::teacherStoresPageOneAndOpensJournal()
+{
+    LessonFixture fx;
+    signIn(fx, "teach");
+    QVERIFY(lesson.TeacherMode);
+    finishLesson(1, 0, 7);
+    QVERIFY(!Itog->Button1->isHidden());
+    QTest::mouseClick(Itog->Button1, Qt::LeftButton);
+    QVERIFY(Form3->isVisible());
+    QVERIFY(Itog->isVisible());
+    // The journal shows every row by name and never the code word.
+    const plat::DatasetModel* model = Form3->DBGrid1->datasetModel();
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->headerData(5, Qt::Horizontal).toString(), QString("Шифр"));
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QCOMPARE(model->data(model->index(r, 5)).toString(), QString("******"));
+        QCOMPARE(model->data(model->index(r, 5), Qt::EditRole).toString(), QString("******"));
+    }
+    QCOMPARE(model->data(model->index(0, 1)).toString(), QString("Волков Олег"));
+    QVERIFY(!(model->flags(model->index(0, 3)) & Qt::ItemIsEditable)); // rating is read-only
+    Itog->close();
+    QCOMPARE(fx.registerRow("Учитель").value("Page").toInt(), 1);
+}
+
+void ResultsTest::resultsGoToTheSignedInRow()
+{
+    LessonFixture fx;
+    signIn(fx, "olga");
+    finishLesson(2, 0, 7);
+    // The teacher's journal moved the shared cursor to another student meanwhile.
+    regi->Table1->locate("Fio", QString("Волков Олег"));
+    Itog->close();
+    QCOMPARE(fx.registerRow("Зуева Ольга").value("Rejting").toDouble(), 12.0);
+    QCOMPARE(fx.registerRow("Волков Олег").value("Rejting"), QVariant());
+}
+
+void ResultsTest::deletedRowGetsNothing()
+{
+    LessonFixture fx;
+    signIn(fx, "olga");
+    finishLesson(2, 0, 7);
+    regi->Table1->remove(); // the journal deleted Зуева's row
+    Itog->close();
+    QVERIFY(fx.ended);
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY(fx.messages.first().contains("не сохранены"));
+    QCOMPARE(fx.registerCount(), 2);
+    QCOMPARE(fx.registerRow("Волков Олег").value("Rejting"), QVariant());
+}
+
+void ResultsTest::refusedStoreKeepsWindowOpen()
+{
+    LessonFixture fx;
+    signIn(fx, "olga");
+    finishLesson(2, 0, 7);
+    sqlite3_exec(regi->Table1->connection(),
+                 "CREATE TRIGGER frozen BEFORE UPDATE ON reg BEGIN SELECT RAISE(ABORT, 'журнал закрыт'); END",
+                 nullptr, nullptr, nullptr);
+    Itog->close();
+    QVERIFY(!fx.ended);
+    QVERIFY(Itog->isVisible());
+    QCOMPARE(fx.messages.size(), 1);
+    QCOMPARE(fx.registerRow("Зуева Ольга").value("Rejting").toDouble(), 10.0);
+    // Once the table accepts it again, leaving stores the same results once.
+    sqlite3_exec(regi->Table1->connection(), "DROP TRIGGER frozen", nullptr, nullptr, nullptr);
+    Itog->close();
+    QVERIFY(fx.ended);
+    QCOMPARE(fx.registerRow("Зуева Ольга").value("Rejting").toDouble(), 12.0);
+}
+
+void ResultsTest::editorResizeRule()
+{
+    LessonFixture fx;
+    signIn(fx, "teach");
+    Form2->showActive();
+    // The window's outer size, frame included, is 300 by 200.
+    const QSize frame = Form2->frameGeometry().size() - Form2->size();
+    Form2->resize(QSize(300, 200) - frame);
+    QCOMPARE(Form2->frameGeometry().size(), QSize(300, 200));
+    QCOMPARE(Form2->DBGrid1->size(), QSize(200, 130));
+    QCOMPARE(Form2->DBGrid2->height(), 110);
+    QCOMPARE(Form2->DBGrid1->datasetModel()->columnCount(), 50);
+    QCOMPARE(Form2->DBGrid2->pos(), QPoint(0, 24));
+    QCOMPARE(Form2->DBGrid1->pos(), QPoint(72, 24));
+}
+
+void ResultsTest::editorMovesTheLesson()
+{
+    LessonFixture fx;
+    fx.writePicture("jpg/other.jpg", QSize(500, 300));
+    signIn(fx, "teach");
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QVERIFY(Form2->isVisible());
+    QCOMPARE(Form2->x(), 50);
+    // The teacher picks frame 7 in the editor's list and changes its picture...
+    Form2->DBGrid2->setCurrentIndex(Form2->DBGrid2->model()->index(2, 0));
+    QCOMPARE(Form1->Table1->asInteger("N"), 7);
+    Form1->Table1->setValue("Image1", QString("other.jpg"));
+    // ...then clicks the lesson window, which presents that frame at once.
+    Form1->showActive();
+    QCOMPARE(fx.messages, QStringList());
+    QCOMPARE(Form1->Image1->size(), QSize(500, 300));
+    QVERIFY(Form1->Label3->text().startsWith("Страница N 7 "));
+    QCOMPARE(Form1->Table1->state(), plat::Dataset::State::Browse); // stored by the refresh
+}
+
+QTEST_MAIN(ResultsTest)
+#include "tst_results.moc"
