@@ -119,7 +119,7 @@ TItog::TItog(QWidget* parent) : plat::Form(parent)
     grid->addWidget(Edit1, 2, 1);
     grid->addWidget(Label1, 3, 0);
     grid->addWidget(Edit2, 3, 1);
-    grid->addWidget(Button1, 3, 2);
+    grid->addWidget(Button1, 4, 1);
 
     DBEdit1->bind(regi->DataSource1, QStringLiteral("Fio"));
     DBEdit2->bind(regi->DataSource1, QStringLiteral("Gruppa"));
@@ -142,8 +142,10 @@ bool TItog::moveToSignedInRow()
 
 void TItog::FormActivate()
 {
-    if (lesson.TeacherMode)
+    if (lesson.TeacherMode && Button1->isHidden()) {
         Button1->show();
+        adjustSize();
+    }
     moveToSignedInRow();
     const double rating = numberOrZero(regi->Table1, "Rejting") + lesson.RightCount - lesson.WrongCount;
     Edit1->setText(plat::formatGeneral(rating));
