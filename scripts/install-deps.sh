@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-image-formats-plugins
   qt6-webengine-dev qt6-multimedia-dev libgl-dev
   # stores, archives, hashing
-  libsqlite3-dev sqlite3 libgmime-3.0-dev libsodium-dev
+  libsqlite3-dev sqlite3 libgmime-3.0-dev libsodium-dev libgstreamer1.0-dev
   # media: WAV, MIDI through FluidSynth with a General MIDI soundfont, AVI
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav timgm6mb-soundfont

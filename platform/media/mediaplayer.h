@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 class QMediaPlayer;
 class QAudioOutput;
 class QVideoWidget;
@@ -11,7 +14,13 @@ namespace plat {
 
 // A media player as the lesson and page programs use one: close / set file / open / play
 // from the start, without waiting for the end. WAV, MIDI (FluidSynth with the installed
-// General MIDI soundfont) and AVI, through Qt Multimedia on GStreamer.
+// General MIDI soundfont) and AVI.
+//
+// Sounds play through a GStreamer playbin of their own. Qt Multimedia 6.4's GStreamer
+// backend can deadlock when a source is set while its previous pipeline is still
+// announcing pads, and a lesson sets sources on every frame; a playbin taken down to NULL
+// and rebuilt per file has no such race. A player with a video surface (the video window)
+// goes through Qt Multimedia, whose widgets and controls it needs, and opens one file.
 class MediaPlayer : public QObject
 {
     Q_OBJECT
@@ -40,7 +49,8 @@ public:
     bool reportErrors() const { return m_reportErrors; }
 
     void setVideoOutput(QVideoWidget* surface);
-    QMediaPlayer* backend() const { return m_player; }
+    // The Qt Multimedia player behind a video surface (created on first use).
+    QMediaPlayer* backend() const;
 
 Q_SIGNALS:
     void finished();              // reached the end of the media
@@ -48,9 +58,17 @@ Q_SIGNALS:
 
 private:
     void fail(const QString& reason);
+    void busMessage(unsigned generation, int type, const QString& text);
+    void dropSound();
 
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_audio = nullptr;
+    mutable QMediaPlayer* m_player = nullptr;
+    mutable QAudioOutput* m_audio = nullptr;
+    QVideoWidget* m_surface = nullptr;
+    void* m_sound = nullptr;  // the playbin (GstElement) of the sound path
+    // Counts opens, plays and closes; what the streaming threads report carries the count
+    // of its time, so the end of a closed file or of a restarted play is ignored.
+    std::shared_ptr<std::atomic<unsigned>> m_generation = std::make_shared<std::atomic<unsigned>>(0);
+    bool m_soundPlaying = false;
     QString m_fileName;
     bool m_open = false;
     bool m_reportErrors = true;

@@ -131,6 +131,26 @@ private Q_SLOTS:
     }
 
     // Closing twice, closing an unopened player, and reopening another file after a close.
+    // A lesson sets a new sound on every frame, often while the last one is still being
+    // prepared; that must never hang the program.
+    void rapidReopening()
+    {
+        MediaPlayer player;
+        player.setReportErrors(false);
+        QSignalSpy failed(&player, &MediaPlayer::failed);
+        for (int i = 0; i < 60; ++i) {
+            player.close();
+            player.setFileName(path(i % 2 ? "tone.wav" : "melody.mid"));
+            player.open();
+            player.play();
+            if (i % 3 == 0)
+                QCoreApplication::processEvents();
+        }
+        QSignalSpy finished(&player, &MediaPlayer::finished);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 8000);
+        QVERIFY(failed.isEmpty());
+    }
+
     void closeAndReopen()
     {
         MediaPlayer player;
@@ -143,7 +163,6 @@ private Q_SLOTS:
         player.close();
         QVERIFY(!player.isOpen());
         QVERIFY(!player.isPlaying());
-        QVERIFY(player.backend()->source().isEmpty());
 
         QSignalSpy finished(&player, &MediaPlayer::finished);
         player.setFileName(path("melody.mid"));
