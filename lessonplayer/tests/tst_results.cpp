@@ -23,6 +23,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 class ResultsTest : public QObject
 {
     Q_OBJECT
@@ -66,6 +69,7 @@ private Q_SLOTS:
     void resultsGoToTheSignedInRow();
     void deletedRowGetsNothing();
     void refusedStoreKeepsWindowOpen();
+    void anotherCopyFinishingAtOnce();
     void editorResizeRule();
     void editorMovesTheLesson();
 };
@@ -218,6 +222,30 @@ void ResultsTest::refusedStoreKeepsWindowOpen()
     Itog->close();
     QVERIFY(fx.ended);
     QCOMPARE(fx.registerRow("Зуева Ольга").value("Rejting").toDouble(), 12.0);
+}
+
+void ResultsTest::anotherCopyFinishingAtOnce()
+{
+    LessonFixture fx;
+    signIn(fx, "olga");
+    finishLesson(2, 0, 7);
+    // Another copy of the program is storing its own student's results right now.
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(fx.path("reg.db").toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE reg SET Rejting = 5 WHERE Nom = 3", nullptr, nullptr,
+                          nullptr),
+             SQLITE_OK);
+    std::thread finisher([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    Itog->close();
+    finisher.join();
+    sqlite3_close(other);
+    QCOMPARE(fx.messages, QStringList());
+    QVERIFY(fx.ended);
+    QCOMPARE(fx.registerRow("Зуева Ольга").value("Rejting").toDouble(), 12.0);
+    QCOMPARE(fx.registerRow("Волков Олег").value("Rejting").toDouble(), 5.0);
 }
 
 void ResultsTest::editorResizeRule()
