@@ -12,36 +12,16 @@
 #include <memory>
 #include <sqlite3.h>
 
+#include "sqlitefixture.h"
+
 using plat::Dataset;
 using plat::DBNavigator;
 
+using testsql::execSql;
+using testsql::storedText;
+using testsql::storedValue;
+
 namespace {
-
-void execSql(const QString& path, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    QVERIFY(sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    const QString message = QString::fromUtf8(error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-    QVERIFY2(rc == SQLITE_OK, qPrintable(message));
-}
-
-QString storedText(const QString& path, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_stmt* stmt = nullptr;
-    QString result = QStringLiteral("<null>");
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
-        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return result;
-}
 
 } // namespace
 
