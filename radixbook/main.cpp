@@ -1,0 +1,29 @@
+// radixbook: the number-systems textbook with its theory and practice tests. It reads
+// its pages, question files and help text from the folder it is started in.
+
+#include "mainwindow.h"
+#include "program.h"
+
+#include "web/webview.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    plat::prepareWebEngine();
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("radixbook"));
+    // The windows live for the whole run, hidden or not; the run ends only through the
+    // main window's exit question.
+    app.setQuitOnLastWindowClosed(false);
+    // Messages and menus are read by children from a few steps away.
+    QFont font = app.font();
+    font.setPixelSize(15);
+    app.setFont(font);
+
+    program::createWindows();
+    Glavnaya->showActive();
+    const int code = app.exec();
+    program::destroyWindows();
+    return code;
+}

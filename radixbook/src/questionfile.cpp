@@ -1,0 +1,139 @@
+#include "questionfile.h"
+
+#include "app/error.h"
+#include "app/messages.h"
+#include "text/encoding.h"
+#include "text/numberformat.h"
+#include "text/rtf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextDocument>
+
+namespace questions {
+
+namespace {
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(fullPath(path));
+}
+
+// The bytes of a course text file, refused with a message naming the file whenever they
+// cannot be a text a teacher wrote.
+QByteArray readTextBytes(const QString& path, const QString& what)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) throw plat::Error(QStringLiteral("Не найден %1: %2").arg(what, shown(path)));
+    if (info.isDir())
+        throw plat::Error(QStringLiteral("Вместо %1 в папке лежит каталог: %2").arg(what, shown(path)));
+    // The size is looked at before reading, so a huge file costs nothing.
+    if (info.size() > MaxFileBytes)
+        throw plat::Error(QStringLiteral("Слишком большой %1: %2 (%3 МБ, допускается не больше %4 МБ)")
+                              .arg(what, shown(path))
+                              .arg((info.size() + (1 << 20) - 1) >> 20)
+                              .arg(MaxFileBytes >> 20));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw plat::Error(
+            QStringLiteral("Не удалось открыть %1: %2 (%3)").arg(what, shown(path), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw plat::Error(
+            QStringLiteral("Не удалось прочитать %1: %2 (%3)").arg(what, shown(path), file.errorString()));
+    // Every byte means some letter in windows-1251, so only a zero byte tells a program,
+    // a picture or a UTF-16 text apart from a text in the code page.
+    if (bytes.contains('\0'))
+        throw plat::Error(
+            QStringLiteral("%1 не похож на текст в кодировке windows-1251 (в нём есть нулевые байты): %2")
+                .arg(what.left(1).toUpper() + what.mid(1), shown(path)));
+    return bytes;
+}
+
+} // namespace
+
+bool isSeparator(const QString& line)
+{
+    return line.startsWith(QLatin1String("*****"));
+}
+
+QString fullPath(const QString& name)
+{
+    return QFileInfo(name).absoluteFilePath();
+}
+
+QStringList readTextLines(const QString& path, const QString& what)
+{
+    return plat::splitLines(plat::decodeCp1251(readTextBytes(path, what)));
+}
+
+QStringList readQuestionLines(const QString& path)
+{
+    const QString text = plat::decodeCp1251(readTextBytes(path, QStringLiteral("файл вопросов")));
+    if (!plat::rtf::isRtf(text)) return plat::splitLines(text);
+    QTextDocument document;
+    plat::rtf::read(text, &document);
+    return plat::splitLines(document.toPlainText());
+}
+
+QString TestRun::answerLine(int k) const
+{
+    return k >= 1 && k <= answerLines.size() ? answerLines.at(k - 1) : QString();
+}
+
+void TestRun::judge(bool right)
+{
+    if (AskedCount <= 0) return;
+    if (right)
+        ++RightAnswers;
+    else
+        ++WrongAnswers;
+}
+
+QStringList TestRun::readBlock()
+{
+    QStringList block;
+    const int n = lineCount();
+    do {
+        const QString line = NextLine < n ? questionLines.at(NextLine) : QString();
+        ++NextLine;
+        if (isSeparator(line)) break;
+        block.append(line);
+    } while (NextLine <= n);
+    ++AskedCount;
+    return block;
+}
+
+double TestRun::grade() const
+{
+    const qint64 points = 5 * qint64(RightAnswers);
+    return double(points) / double(RightAnswers + WrongAnswers);
+}
+
+void TestRun::rewind()
+{
+    NextLine = 0;
+    RightAnswers = 0;
+    WrongAnswers = 0;
+}
+
+void showGrade(QWidget* parent, const TestRun& run)
+{
+    plat::MessageRequest box;
+    box.caption = plat::applicationTitle();
+    box.icon = QMessageBox::NoIcon;
+    box.buttons = QMessageBox::Ok;
+    if (run.hasAnswers()) {
+        box.text = QStringLiteral("Ваша оценка - ") + plat::formatGeneral(run.grade());
+    } else {
+        // Without a single answer the grade would be 0/0; the teacher needs to know why.
+        box.text = QStringLiteral("В тесте нет ни одного вопроса, оценка не выставлена.\n"
+                                  "Каждый вопрос в файле вопросов должен заканчиваться строкой "
+                                  "из пяти звёздочек «*****»: %1")
+                       .arg(QDir::toNativeSeparators(run.questionPath));
+    }
+    plat::showMessage(parent, box);
+}
+
+} // namespace questions

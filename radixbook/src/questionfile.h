@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The question and answer files both tests read, and the run through them.
+//
+// A question file is plain text in windows-1251. Each question is a block of lines ended
+// by a separator line that begins with "*****"; the block's lines are shown as they stand.
+// An answer file holds on line k the right answer to question k.
+namespace questions {
+
+// Course files are a few kilobytes; a file far beyond that is not a question file, and
+// putting it whole on a question display would freeze the window.
+constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
+
+// Whether a line ends a question block.
+bool isSeparator(const QString& line);
+
+// The full path a bare file name has in the current directory, as messages show it.
+QString fullPath(const QString& name);
+
+// Reads a windows-1251 text file (CR LF, LF alone or CR alone) into lines; a line break at
+// the very end does not start a further line. `what` says in Russian which file this is
+// ("файл вопросов"). Throws plat::Error naming the full path when the file is missing,
+// unreadable, larger than MaxFileBytes or not text at all (it holds zero bytes).
+QStringList readTextLines(const QString& path, const QString& what);
+
+// As readTextLines, but a question file may also be an RTF document (as a word processor
+// saves it): its plain text lines are taken, without formatting.
+QStringList readQuestionLines(const QString& path);
+
+// One test's file contents and its run state. Both test windows hold one each.
+struct TestRun
+{
+    QStringList questionLines;
+    QStringList answerLines;
+    QString questionPath; // full path of the question file, for messages
+
+    int NextLine = 0;   // index, from 0, of the next question line to read
+    int AskedCount = 0; // questions shown in the current run
+    int RightAnswers = 0;
+    int WrongAnswers = 0;
+
+    // N: every line of the question file counts.
+    int lineCount() const { return int(questionLines.size()); }
+
+    // Answer line k, counted from 1; a line the file does not have is empty text.
+    QString answerLine(int k) const;
+
+    // Counts the answer to the question on display (question AskedCount). Does nothing
+    // before the first question of a run.
+    void judge(bool right);
+
+    // Reads the next block: lines from NextLine up to the next separator, or until reading
+    // has run past the end of the file, then counts the question as asked. Returns the
+    // lines to display.
+    QStringList readBlock();
+
+    // Whether the last readBlock ran past the end of the file, which ends the run.
+    bool finished() const { return NextLine > lineCount(); }
+
+    // 5 × right / (right + wrong); only meaningful when hasAnswers().
+    double grade() const;
+    bool hasAnswers() const { return RightAnswers + WrongAnswers > 0; }
+
+    // Back to the start of the file with zero counts; AskedCount is left alone.
+    void rewind();
+};
+
+// The end of a run: shows the grade ("Ваша оценка - 3,75") or, when nothing was answered,
+// says that the file holds no questions, in a box captioned with the application title.
+void showGrade(QWidget* parent, const TestRun& run);
+
+} // namespace questions

@@ -1,0 +1,146 @@
+#include "theorytestwindow.h"
+
+#include "decorations.h"
+#include "program.h"
+#include "testwindowlook.h"
+
+#include "app/guard.h"
+#include "app/widgets.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+
+TTest_T* Test_T = nullptr;
+
+TTest_T::TTest_T(QWidget* parent) : plat::Form(parent)
+{
+    setObjectName(QStringLiteral("Test_T"));
+    // The caption is not displayed (the window has no caption bar); the desktop still names
+    // the window by it.
+    setWindowTitle(QStringLiteral("Проверим знание теории"));
+    testlook::prepareTestWindow(this, look::theoryBackground());
+
+    Button2 = testlook::startButton(this);
+    Label1 = testlook::boldLabel(QStringLiteral("Перед Вами вопрос с вариантами ответа"), 22, this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    RichEdit1 = testlook::questionDisplay(19, this);
+    Image1 = testlook::decoration(look::theoryPicture(QSize(300, 300)), this);
+    Label2 = testlook::boldLabel(QStringLiteral("Выберите верный на Ваш взгляд вариант ответа и щелкните "
+                                                "\"Далее\""),
+                                 18, this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+
+    QFont letterFont = font();
+    letterFont.setPixelSize(30);
+    letterFont.setBold(true);
+    auto* letterRow = new QHBoxLayout;
+    letterRow->setSpacing(40);
+    const char* const names[] = {"A", "B", "C", "D", "E"};
+    QRadioButton** buttons[] = {&RadioButton1, &RadioButton2, &RadioButton3, &RadioButton4, &RadioButton5};
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new QRadioButton(QString::fromLatin1(names[i]), this);
+        b->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
+        b->setAccessibleName(QStringLiteral("Вариант %1").arg(QString::fromLatin1(names[i])));
+        b->setFont(letterFont);
+        testlook::enlargeIndicator(b, 26);
+        letterRow->addWidget(b);
+        *buttons[i] = b;
+    }
+    RadioButton1->setChecked(true);
+    letterRow->addStretch(1);
+
+    Button1 = testlook::nextButton(this);
+    letterRow->addWidget(Button1);
+
+    auto* grid = testlook::testGrid(this, Label1, RichEdit1, Image1, Button2);
+    grid->addWidget(Label2, 2, 0, 1, 2);
+    grid->addLayout(letterRow, 3, 0, 1, 2);
+
+    setTabOrder(RichEdit1, RadioButton1);
+    setTabOrder(RadioButton5, Button1);
+
+    connect(Button1, &QPushButton::clicked, this, plat::guard([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, plat::guard([this] { Button2Click(); }));
+
+    for (QWidget* w : questionControls())
+        w->hide();
+}
+
+QList<QRadioButton*> TTest_T::letters() const
+{
+    return {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5};
+}
+
+QList<QWidget*> TTest_T::questionControls() const
+{
+    QList<QWidget*> controls{RichEdit1, Button1, Label1, Label2, Image1};
+    for (QRadioButton* b : letters())
+        controls << b;
+    return controls;
+}
+
+void TTest_T::FormCreate()
+{
+    Run.questionPath = questions::fullPath(QStringLiteral("wopros.dll"));
+    Run.questionLines = questions::readQuestionLines(QStringLiteral("wopros.dll"));
+    Run.answerLines = questions::readTextLines(QStringLiteral("otwet.dll"), QStringLiteral("файл ответов"));
+}
+
+QString TTest_T::selectedLetter() const
+{
+    for (QRadioButton* b : letters()) {
+        if (b->isChecked()) return b->text();
+    }
+    return {};
+}
+
+void TTest_T::Button2Click()
+{
+    Button1Click();
+    // A file without a single separator ends the run at this first step: the window has
+    // shown its message and closed, and must stay in its start state for the next opening.
+    if (Run.AskedCount == 0) return;
+    for (QWidget* w : questionControls())
+        w->show();
+    Button2->hide();
+    for (QRadioButton* b : letters()) {
+        if (b->isChecked()) b->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TTest_T::Button1Click()
+{
+    if (Run.AskedCount > 0) {
+        // Exact text: a small letter, a blank or a Cyrillic look-alike in the answer line
+        // matches none of the five letters, so every answer to that question is wrong.
+        const QString letter = selectedLetter();
+        Run.judge(!letter.isEmpty() && Run.answerLine(Run.AskedCount) == letter);
+    }
+    RichEdit1->clear();
+    RichEdit1->setPlainText(Run.readBlock().join(u'\n'));
+    if (!Run.finished()) return;
+    questions::showGrade(this, Run);
+    Run.AskedCount = 0;
+    close();
+}
+
+bool TTest_T::FormClose()
+{
+    for (QWidget* w : questionControls())
+        w->hide();
+    Button2->show();
+    Run.rewind();
+    // However the window was closed, the next opening starts at question 1.
+    Run.AskedCount = 0;
+    program::handBackFocus(this);
+    return true;
+}
+
+void TTest_T::FormActivate()
+{
+    program::noteActivated(this);
+}
