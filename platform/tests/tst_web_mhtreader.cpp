@@ -73,18 +73,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<ArchiveKind>("kind");
         QTest::newRow("office: file:///C:/, quoted-printable, windows-1251")
-            << ArchiveKind{"\r\n", MhtEncoding::QuotedPrintable, MhtEncoding::Base64, "windows-1251",
-                           "file:///C:/1C7A2D4D/Gl1.htm", "file:///C:/1C7A2D4D/Gl1.files/image001.png", {}, false};
+            << ArchiveKind{"\r\n",
+                           MhtEncoding::QuotedPrintable,
+                           MhtEncoding::Base64,
+                           "windows-1251",
+                           "file:///C:/1C7A2D4D/Gl1.htm",
+                           "file:///C:/1C7A2D4D/Gl1.files/image001.png",
+                           {},
+                           false};
         QTest::newRow("browser: http, base64, utf-8")
-            << ArchiveKind{"\r\n", MhtEncoding::Base64, MhtEncoding::Base64, "utf-8",
-                           "http://kvalimetr.example/book/gl1.html", "http://kvalimetr.example/book/img/p1.png",
-                           {}, false};
-        QTest::newRow("LF only")
-            << ArchiveKind{"\n", MhtEncoding::QuotedPrintable, MhtEncoding::Base64, "windows-1251",
-                           "file:///C:/book/Gl1.htm", "file:///C:/book/Gl1.files/image001.png", {}, false};
-        QTest::newRow("cid references, start parameter, 8bit page")
-            << ArchiveKind{"\r\n", MhtEncoding::EightBit, MhtEncoding::Base64, "utf-8", {}, {},
-                           "image001.png@01D9.4F1E", true};
+            << ArchiveKind{"\r\n",
+                           MhtEncoding::Base64,
+                           MhtEncoding::Base64,
+                           "utf-8",
+                           "http://kvalimetr.example/book/gl1.html",
+                           "http://kvalimetr.example/book/img/p1.png",
+                           {},
+                           false};
+        QTest::newRow("LF only") << ArchiveKind{"\n",
+                                                MhtEncoding::QuotedPrintable,
+                                                MhtEncoding::Base64,
+                                                "windows-1251",
+                                                "file:///C:/book/Gl1.htm",
+                                                "file:///C:/book/Gl1.files/image001.png",
+                                                {},
+                                                false};
+        QTest::newRow("cid references, start parameter, 8bit page") << ArchiveKind{
+            "\r\n", MhtEncoding::EightBit, MhtEncoding::Base64, "utf-8", {}, {}, "image001.png@01D9.4F1E",
+            true};
     }
 
     void readsEveryKind()
@@ -97,8 +113,9 @@ private Q_SLOTS:
         const QByteArray page = kind.charset == "windows-1251" ? cp1251(html) : html.toUtf8();
         const QByteArray png = picture(Qt::magenta);
 
-        MhtOutputPart root{"text/html", kind.charset, kind.pageLocation, kind.namesStart ? "page@book" : QString(),
-                           page, kind.pageEncoding};
+        MhtOutputPart root{
+            "text/html", kind.charset,     kind.pageLocation, kind.namesStart ? "page@book" : QString(),
+            page,        kind.pageEncoding};
         MhtOutputPart image{"image/png", {}, kind.pictureLocation, kind.pictureId, png, kind.pictureEncoding};
         MhtWriteOptions options;
         options.lineEnd = kind.lineEnd;
@@ -119,8 +136,9 @@ private Q_SLOTS:
         text.replace("\r\n", "\n");
         QCOMPARE(text, html);
 
-        const int pictureIndex = kind.pictureId.isEmpty() ? archive.findPath(mhtLocationPath(kind.pictureLocation))
-                                                          : archive.findContentId(kind.pictureId);
+        const int pictureIndex = kind.pictureId.isEmpty()
+                                     ? archive.findPath(mhtLocationPath(kind.pictureLocation))
+                                     : archive.findContentId(kind.pictureId);
         QVERIFY(pictureIndex >= 0);
         QVERIFY(pictureIndex != archive.rootIndex());
         QCOMPARE(archive.parts().at(pictureIndex).mimeType, QByteArray("image/png"));
@@ -131,34 +149,38 @@ private Q_SLOTS:
     // a preamble, folded header lines, soft line breaks and =XX escapes in the page.
     void readsHandWrittenOfficeArchive()
     {
-        const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP8AAP///yH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==");
-        QByteArray bytes = "MIME-Version: 1.0\r\n"
-                           "Content-Type: multipart/related; boundary=\"----=_NextPart_01D9A1B2.C3D4E5F0\"\r\n"
-                           "\r\n"
-                           "This document is a Single File Web Page, also known as a Web Archive file.\r\n"
-                           "\r\n"
-                           "------=_NextPart_01D9A1B2.C3D4E5F0\r\n"
-                           "Content-Location: file:///C:/ABCD1234/Og.htm\r\n"
-                           "Content-Transfer-Encoding: quoted-printable\r\n"
-                           "Content-Type: text/html; charset=\"windows-1251\"\r\n"
-                           "\r\n"
-                           "<html><head><meta http-equiv=3DContent-Type content=3D\"text/html; charset=3D=\r\n"
-                           "windows-1251\"></head><body><h1>=CE=E3=EB=E0=E2=EB=E5=ED=E8=E5</h1>\r\n"
-                           "<img src=3D\"Og.files/image001.gif\"></body></html>\r\n"
-                           "\r\n"
-                           "------=_NextPart_01D9A1B2.C3D4E5F0\r\n"
-                           "Content-Location: file:///C:/ABCD1234/Og.files/image001.gif\r\n"
-                           "Content-Transfer-Encoding: base64\r\n"
-                           "Content-Type: image/gif\r\n"
-                           "\r\n" +
-                           gif.toBase64() +
-                           "\r\n\r\n"
-                           "------=_NextPart_01D9A1B2.C3D4E5F0--\r\n";
+        const QByteArray gif =
+            QByteArray::fromBase64("R0lGODlhAQABAIAAAP8AAP///yH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==");
+        QByteArray bytes =
+            "MIME-Version: 1.0\r\n"
+            "Content-Type: multipart/related; boundary=\"----=_NextPart_01D9A1B2.C3D4E5F0\"\r\n"
+            "\r\n"
+            "This document is a Single File Web Page, also known as a Web Archive file.\r\n"
+            "\r\n"
+            "------=_NextPart_01D9A1B2.C3D4E5F0\r\n"
+            "Content-Location: file:///C:/ABCD1234/Og.htm\r\n"
+            "Content-Transfer-Encoding: quoted-printable\r\n"
+            "Content-Type: text/html; charset=\"windows-1251\"\r\n"
+            "\r\n"
+            "<html><head><meta http-equiv=3DContent-Type content=3D\"text/html; charset=3D=\r\n"
+            "windows-1251\"></head><body><h1>=CE=E3=EB=E0=E2=EB=E5=ED=E8=E5</h1>\r\n"
+            "<img src=3D\"Og.files/image001.gif\"></body></html>\r\n"
+            "\r\n"
+            "------=_NextPart_01D9A1B2.C3D4E5F0\r\n"
+            "Content-Location: file:///C:/ABCD1234/Og.files/image001.gif\r\n"
+            "Content-Transfer-Encoding: base64\r\n"
+            "Content-Type: image/gif\r\n"
+            "\r\n" +
+            gif.toBase64() +
+            "\r\n\r\n"
+            "------=_NextPart_01D9A1B2.C3D4E5F0--\r\n";
         const MhtArchive archive = MhtArchive::parse(bytes, "Og.mht");
         QCOMPARE(archive.rootIndex(), 0);
-        QCOMPARE(decoded(archive.root()),
-                 QString("<html><head><meta http-equiv=Content-Type content=\"text/html; charset=windows-1251\">"
-                         "</head><body><h1>Оглавление</h1>\r\n<img src=\"Og.files/image001.gif\"></body></html>\r\n"));
+        QCOMPARE(
+            decoded(archive.root()),
+            QString(
+                "<html><head><meta http-equiv=Content-Type content=\"text/html; charset=windows-1251\">"
+                "</head><body><h1>Оглавление</h1>\r\n<img src=\"Og.files/image001.gif\"></body></html>\r\n"));
         // The page's relative reference, resolved against its location, finds the picture.
         const int index = archive.findPath(mhtLocationPath("Og.files/image001.gif", archive.root().location));
         QCOMPARE(index, 1);
@@ -171,15 +193,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("path");
-        QTest::newRow("office page") << "file:///C:/ABCD/Doc1.htm" << "" << "/file/-/C:/ABCD/Doc1.htm";
-        QTest::newRow("browser picture with query")
-            << "http://Site.example/img/p.gif?v=2" << "" << "/http/site.example/img/p.gif?v=2";
-        QTest::newRow("relative to the page")
-            << "Doc1.files/image001.jpg" << "file:///C:/ABCD/Doc1.htm" << "/file/-/C:/ABCD/Doc1.files/image001.jpg";
-        QTest::newRow("backslashes, no scheme") << "C:\\ABCD\\pic.jpg" << "" << "/file/-/C:/ABCD/pic.jpg";
-        QTest::newRow("escaped space") << "file:///C:/My%20Docs/a.htm" << "" << "/file/-/C:/My Docs/a.htm";
-        QTest::newRow("relative, no base") << "pic.gif" << "" << "/-/-/pic.gif";
-        QTest::newRow("empty") << "" << "http://site/" << "";
+        QTest::newRow("office page") << "file:///C:/ABCD/Doc1.htm"
+                                     << ""
+                                     << "/file/-/C:/ABCD/Doc1.htm";
+        QTest::newRow("browser picture with query") << "http://Site.example/img/p.gif?v=2"
+                                                    << ""
+                                                    << "/http/site.example/img/p.gif?v=2";
+        QTest::newRow("relative to the page") << "Doc1.files/image001.jpg"
+                                              << "file:///C:/ABCD/Doc1.htm"
+                                              << "/file/-/C:/ABCD/Doc1.files/image001.jpg";
+        QTest::newRow("backslashes, no scheme") << "C:\\ABCD\\pic.jpg"
+                                                << ""
+                                                << "/file/-/C:/ABCD/pic.jpg";
+        QTest::newRow("escaped space") << "file:///C:/My%20Docs/a.htm"
+                                       << ""
+                                       << "/file/-/C:/My Docs/a.htm";
+        QTest::newRow("relative, no base") << "pic.gif"
+                                           << ""
+                                           << "/-/-/pic.gif";
+        QTest::newRow("empty") << ""
+                               << "http://site/"
+                               << "";
     }
 
     void locationPaths()
@@ -195,7 +229,12 @@ private Q_SLOTS:
     void findsPartsByPath()
     {
         const QList<MhtOutputPart> parts{
-            {"text/html", "utf-8", "http://site/book/page.html", {}, "<p>x</p>", MhtEncoding::QuotedPrintable},
+            {"text/html",
+             "utf-8",
+             "http://site/book/page.html",
+             {},
+             "<p>x</p>",
+             MhtEncoding::QuotedPrintable},
             {"image/png", {}, "http://site/book/img/Logo.png", {}, picture(Qt::red), MhtEncoding::Base64},
             {"image/png", {}, "http://site/book/a/dot.png", {}, picture(Qt::green), MhtEncoding::Base64},
             {"image/png", {}, "http://site/book/b/dot.png", {}, picture(Qt::blue), MhtEncoding::Base64},
@@ -220,7 +259,8 @@ private Q_SLOTS:
         QTest::newRow("a page saved as .mht")
             << QByteArray("<html><body><p>Просто страница</p></body></html>") << "нет заголовков MIME";
         QTest::newRow("empty file") << QByteArray() << "нет заголовков MIME";
-        QTest::newRow("plain text") << QByteArray("Subject: note\r\n\r\nhello") << "нет заголовка Content-Type";
+        QTest::newRow("plain text") << QByteArray("Subject: note\r\n\r\nhello")
+                                    << "нет заголовка Content-Type";
     }
 
     void refusesWhatIsNoArchive()
@@ -263,7 +303,8 @@ private Q_SLOTS:
             QVERIFY(!line.endsWith(" \r") && !line.endsWith("\t\r"));
         }
         const MhtArchive archive = MhtArchive::parse(
-            writeMht({{"text/plain", "windows-1251", "file:///C:/a.txt", {}, text, MhtEncoding::QuotedPrintable}}),
+            writeMht(
+                {{"text/plain", "windows-1251", "file:///C:/a.txt", {}, text, MhtEncoding::QuotedPrintable}}),
             "qp.mht");
         QByteArray back = archive.root().data;
         back.replace("\r\n", "\n");

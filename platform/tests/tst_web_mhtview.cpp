@@ -18,6 +18,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -64,24 +65,33 @@ class TestMhtView : public QObject
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    static QVariantMap inspect(WebView& view)
+    // Waits in an event loop of its own: polling with short sleeps slows the engine's
+    // own message passing down by seconds per page.
+    static QVariant evaluate(WebView& view, const QString& script)
     {
         QVariant result;
-        bool done = false;
-        view.engine()->page()->runJavaScript(QString::fromLatin1(Inspect), QWebEngineScript::ApplicationWorld,
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        view.engine()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
                                              [&](const QVariant& value) {
                                                  result = value;
-                                                 done = true;
+                                                 loop.quit();
                                              });
-        if (!QTest::qWaitFor([&] { return done; }, 10000)) return {};
-        return QJsonDocument::fromJson(result.toString().toUtf8()).object().toVariantMap();
+        loop.exec();
+        return result;
+    }
+
+    static QVariantMap inspect(WebView& view)
+    {
+        const QVariant json = evaluate(view, QString::fromLatin1(Inspect));
+        return QJsonDocument::fromJson(json.toString().toUtf8()).object().toVariantMap();
     }
 
     static bool loadAndWait(WebView& view, const QString& file, bool expectOk = true)
     {
         QSignalSpy loaded(&view, &WebView::loadFinished);
         view.navigate(file);
-        if (!QTest::qWaitFor([&] { return !loaded.isEmpty(); }, LoadTimeout)) return false;
+        if (loaded.isEmpty() && !loaded.wait(LoadTimeout)) return false;
         return loaded.first().first().toBool() == expectOk;
     }
 
@@ -115,49 +125,66 @@ private Q_SLOTS:
         // quoted-printable windows-1251, CR LF.
         MhtWriteOptions office;
         office.preamble = "This document is a Single File Web Page, also known as a Web Archive file.";
-        writeMhtFile(path("office.mht"),
-                     {{"text/html", "windows-1251", "file:///C:/D3F1/Gl1.htm", {},
-                       cp1251(page("Глава 1. Что такое квалиметрия?",
-                                   {"Gl1.files/image001.jpg", "Gl1.files/image002.jpg"},
-                                   "<a id=\"next\" href=\"browser.mht\">дальше</a>"
-                                   "<a id=\"check\" href=\"Check.html\">проверка</a>")),
-                       MhtEncoding::QuotedPrintable},
-                      {"image/jpeg", {}, "file:///C:/D3F1/Gl1.files/image001.jpg", {}, wide, MhtEncoding::Base64},
-                      {"image/jpeg", {}, "file:///C:/D3F1/Gl1.files/image002.jpg", {}, narrow, MhtEncoding::Base64}},
-                     office);
+        writeMhtFile(
+            path("office.mht"),
+            {{"text/html",
+              "windows-1251",
+              "file:///C:/D3F1/Gl1.htm",
+              {},
+              cp1251(page("Глава 1. Что такое квалиметрия?",
+                          {"Gl1.files/image001.jpg", "Gl1.files/image002.jpg"},
+                          "<a id=\"next\" href=\"browser.mht\">дальше</a>"
+                          "<a id=\"check\" href=\"Check.html\">проверка</a>")),
+              MhtEncoding::QuotedPrintable},
+             {"image/jpeg", {}, "file:///C:/D3F1/Gl1.files/image001.jpg", {}, wide, MhtEncoding::Base64},
+             {"image/jpeg", {}, "file:///C:/D3F1/Gl1.files/image002.jpg", {}, narrow, MhtEncoding::Base64}},
+            office);
 
         // A browser: http locations, absolute references, base64 UTF-8, the page named by
         // a snapshot header; one reference is to the site root.
         MhtWriteOptions browser;
         browser.snapshotLocation = "http://kvalimetr.example/book/w1.html";
-        writeMhtFile(path("browser.mht"),
-                     {{"text/html", "utf-8", "http://kvalimetr.example/book/w1.html", {},
-                       page("Раздел 2. Введение", {"http://kvalimetr.example/book/img/p1.jpg", "/img/p2.jpg"})
-                           .toUtf8(),
-                       MhtEncoding::Base64},
-                      {"image/jpeg", {}, "http://kvalimetr.example/book/img/p1.jpg", {}, wide, MhtEncoding::Base64},
-                      {"image/jpeg", {}, "http://kvalimetr.example/img/p2.jpg", {}, narrow, MhtEncoding::Base64}},
-                     browser);
+        writeMhtFile(
+            path("browser.mht"),
+            {{"text/html",
+              "utf-8",
+              "http://kvalimetr.example/book/w1.html",
+              {},
+              page("Раздел 2. Введение", {"http://kvalimetr.example/book/img/p1.jpg", "/img/p2.jpg"})
+                  .toUtf8(),
+              MhtEncoding::Base64},
+             {"image/jpeg", {}, "http://kvalimetr.example/book/img/p1.jpg", {}, wide, MhtEncoding::Base64},
+             {"image/jpeg", {}, "http://kvalimetr.example/img/p2.jpg", {}, narrow, MhtEncoding::Base64}},
+            browser);
 
         // Bare LF line ends, which the engine itself refuses as malformed.
         MhtWriteOptions lf;
         lf.lineEnd = "\n";
-        writeMhtFile(path("lf.mht"),
-                     {{"text/html", "windows-1251", "file:///C:/book/s1.htm", {},
-                       cp1251(page("Основные схемы", {"s1.files/image001.jpg"})), MhtEncoding::QuotedPrintable},
-                      {"image/jpeg", {}, "file:///C:/book/s1.files/image001.jpg", {}, wide, MhtEncoding::Base64}},
-                     lf);
+        writeMhtFile(
+            path("lf.mht"),
+            {{"text/html",
+              "windows-1251",
+              "file:///C:/book/s1.htm",
+              {},
+              cp1251(page("Основные схемы", {"s1.files/image001.jpg"})),
+              MhtEncoding::QuotedPrintable},
+             {"image/jpeg", {}, "file:///C:/book/s1.files/image001.jpg", {}, wide, MhtEncoding::Base64}},
+            lf);
 
         // Pictures by cid:, no locations at all, the page named by the start parameter.
         MhtWriteOptions cid;
         cid.start = "page.0@book";
-        writeMhtFile(path("cid.mht"),
-                     {{"image/jpeg", {}, {}, "image001.jpg@01D9", wide, MhtEncoding::Base64},
-                      {"text/html", "utf-8", {}, "page.0@book",
-                       page("Контрольные вопросы", {"cid:image001.jpg@01D9", "cid:image002.jpg@01D9"}).toUtf8(),
-                       MhtEncoding::QuotedPrintable},
-                      {"image/jpeg", {}, {}, "image002.jpg@01D9", narrow, MhtEncoding::Base64}},
-                     cid);
+        writeMhtFile(
+            path("cid.mht"),
+            {{"image/jpeg", {}, {}, "image001.jpg@01D9", wide, MhtEncoding::Base64},
+             {"text/html",
+              "utf-8",
+              {},
+              "page.0@book",
+              page("Контрольные вопросы", {"cid:image001.jpg@01D9", "cid:image002.jpg@01D9"}).toUtf8(),
+              MhtEncoding::QuotedPrintable},
+             {"image/jpeg", {}, {}, "image002.jpg@01D9", narrow, MhtEncoding::Base64}},
+            cid);
 
         writeFile("Check.html", "<html><head><title>check</title></head><body><h1>Проверка</h1>"
                                 "<script>document.title = 'script ran';</script></body></html>");
@@ -169,12 +196,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QVariantList>("pictures");
-        QTest::newRow("office") << "office.mht" << "Глава 1. Что такое квалиметрия?" << QVariantList{120, 30};
-        QTest::newRow("browser") << "browser.mht" << "Раздел 2. Введение" << QVariantList{120, 30};
-        QTest::newRow("LF only") << "lf.mht" << "Основные схемы" << QVariantList{120};
-        QTest::newRow("cid") << "cid.mht" << "Контрольные вопросы" << QVariantList{120, 30};
-        QTest::newRow("name in other case") << "OFFICE.MHT" << "Глава 1. Что такое квалиметрия?"
-                                            << QVariantList{120, 30};
+        QTest::newRow("office") << "office.mht"
+                                << "Глава 1. Что такое квалиметрия?" << QVariantList{120, 30};
+        QTest::newRow("browser") << "browser.mht"
+                                 << "Раздел 2. Введение" << QVariantList{120, 30};
+        QTest::newRow("LF only") << "lf.mht"
+                                 << "Основные схемы" << QVariantList{120};
+        QTest::newRow("cid") << "cid.mht"
+                             << "Контрольные вопросы" << QVariantList{120, 30};
+        QTest::newRow("name in other case") << "OFFICE.MHT"
+                                            << "Глава 1. Что такое квалиметрия?" << QVariantList{120, 30};
     }
 
     void showsEveryKindWithItsPictures()
@@ -209,7 +240,7 @@ private Q_SLOTS:
         QSignalSpy loaded(&view, &WebView::loadFinished);
         view.engine()->page()->runJavaScript("document.getElementById('next').click()",
                                              QWebEngineScript::ApplicationWorld);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, LoadTimeout);
+        QVERIFY(loaded.wait(LoadTimeout));
         QCOMPARE(archiveFileOf(view.engine()->url()), path("browser.mht"));
         QCOMPARE(inspect(view).value("pictures").toList(), (QVariantList{120, 30}));
 
@@ -217,7 +248,7 @@ private Q_SLOTS:
         loaded.clear();
         view.engine()->page()->runJavaScript("document.getElementById('check').click()",
                                              QWebEngineScript::ApplicationWorld);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, LoadTimeout);
+        QVERIFY(loaded.wait(LoadTimeout));
         QCOMPARE(view.engine()->url(), QUrl::fromLocalFile(path("Check.html")));
         QCOMPARE(inspect(view).value("title").toString(), QString("script ran"));
 
@@ -226,8 +257,9 @@ private Q_SLOTS:
         view.engine()->page()->runJavaScript(
             QStringLiteral("location.href = '%1'").arg(QUrl::fromLocalFile(path("lf.mht")).toString()),
             QWebEngineScript::ApplicationWorld);
-        QTRY_VERIFY_WITH_TIMEOUT(archiveFileOf(view.engine()->url()) == path("lf.mht"), LoadTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(inspect(view).value("pictures").toList(), QVariantList{120}, LoadTimeout);
+        QVERIFY(loaded.wait(LoadTimeout));
+        QCOMPARE(archiveFileOf(view.engine()->url()), path("lf.mht"));
+        QCOMPARE(inspect(view).value("pictures").toList(), QVariantList{120});
     }
 
     // The archive is read again each time it is opened: a page changed on disk shows as it
@@ -239,8 +271,12 @@ private Q_SLOTS:
         QVERIFY(loadAndWait(view, path("changing.mht")));
         QCOMPARE(inspect(view).value("heading").toString(), QString("Основные схемы"));
 
-        writeMhtFile(path("changing.mht"), {{"text/html", "utf-8", "http://x.example/a.html", {},
-                                             page("Новая редакция", {}).toUtf8(), MhtEncoding::Base64}});
+        writeMhtFile(path("changing.mht"), {{"text/html",
+                                             "utf-8",
+                                             "http://x.example/a.html",
+                                             {},
+                                             page("Новая редакция", {}).toUtf8(),
+                                             MhtEncoding::Base64}});
         QVERIFY(loadAndWait(view, path("changing.mht")));
         QCOMPARE(inspect(view).value("heading").toString(), QString("Новая редакция"));
     }
@@ -249,10 +285,7 @@ private Q_SLOTS:
     {
         WebView view;
         QVERIFY(loadAndWait(view, path("broken.mht")));
-        QVariant text;
-        view.engine()->page()->runJavaScript("document.body.innerText", QWebEngineScript::ApplicationWorld,
-                                             [&](const QVariant& v) { text = v; });
-        QTRY_VERIFY(text.isValid());
+        const QVariant text = evaluate(view, "document.body.innerText");
         QVERIFY2(text.toString().contains("Файл " + path("broken.mht") + " не является веб-архивом"),
                  qPrintable(text.toString()));
     }

@@ -40,7 +40,8 @@ QHash<QString, StoredArchive>& archives()
 QString keyFor(const QString& fullPath)
 {
     return QLatin1Char('a') +
-           QString::fromLatin1(QCryptographicHash::hash(fullPath.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+           QString::fromLatin1(
+               QCryptographicHash::hash(fullPath.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
 }
 
 QUrl partUrl(const QString& key, const MhtArchive& archive, int index)
@@ -96,15 +97,34 @@ void reply(QWebEngineUrlRequestJob* job, const QByteArray& type, const QByteArra
 // What the view shows for an archive it cannot read: the reason, in the reader's language.
 QByteArray errorPage(const QString& message)
 {
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Страница не открыта</title>"
-                          "</head><body style=\"font-family:sans-serif;margin:2em\"><h2>Страница не открыта</h2>"
-                          "<p>%1</p></body></html>")
+    return QStringLiteral(
+               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Страница не открыта</title>"
+               "</head><body style=\"font-family:sans-serif;margin:2em\"><h2>Страница не открыта</h2>"
+               "<p>%1</p></body></html>")
         .arg(message.toHtmlEscaped())
         .toUtf8();
 }
 
-bool load(StoredArchive& stored, QString* error)
+// Parsed archives kept in memory: the last few opened, whose pages may still be asking for
+// pictures, but not every archive of a long session through a book of large archives. An
+// archive dropped here is read again when something of it is asked for.
+constexpr int KeptArchives = 6;
+
+QStringList& recentlyLoaded()
 {
+    static QStringList keys;
+    return keys;
+}
+
+bool load(const QString& key, StoredArchive& stored, QString* error)
+{
+    QStringList& recent = recentlyLoaded();
+    recent.removeAll(key);
+    recent.prepend(key);
+    while (recent.size() > KeptArchives) {
+        const auto it = archives().find(recent.takeLast());
+        if (it != archives().end()) it->archive.reset();
+    }
     try {
         stored.archive = MhtArchive::read(stored.path);
         return true;
@@ -113,6 +133,16 @@ bool load(StoredArchive& stored, QString* error)
         if (error) *error = e.message();
         return false;
     }
+}
+
+// The parsed archive of a key, read again when it was dropped; nullptr for an address
+// that is not ours or an archive that cannot be read now.
+const MhtArchive* archiveOf(const QString& key)
+{
+    const auto it = archives().find(key);
+    if (it == archives().end()) return nullptr;
+    if (!it->archive && !load(key, *it, nullptr)) return nullptr;
+    return &*it->archive;
 }
 
 class ArchiveSchemeHandler : public QWebEngineUrlSchemeHandler
@@ -133,12 +163,13 @@ private:
     static void serveContentId(QWebEngineUrlRequestJob* job, const QUrl& url)
     {
         const QUrl origin = job->initiator();
-        auto it = archives().find(origin.host());
-        if (origin.scheme() != QLatin1String(ArchiveScheme) || it == archives().end() || !it->archive) {
+        const MhtArchive* found =
+            origin.scheme() == QLatin1String(ArchiveScheme) ? archiveOf(origin.host()) : nullptr;
+        if (!found) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
-        const MhtArchive& archive = *it->archive;
+        const MhtArchive& archive = *found;
         const int index = archive.findContentId(url.path(QUrl::FullyDecoded));
         if (index < 0) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
@@ -168,7 +199,7 @@ private:
                 return;
             }
             QString error;
-            if (!load(stored, &error)) {
+            if (!load(key, stored, &error)) {
                 reply(job, "text/html; charset=utf-8", errorPage(error));
                 return;
             }
@@ -176,11 +207,12 @@ private:
             return;
         }
 
-        if (!stored.archive && !load(stored, nullptr)) {
+        const MhtArchive* found = archiveOf(key);
+        if (!found) {
             job->fail(QWebEngineUrlRequestJob::RequestFailed);
             return;
         }
-        const MhtArchive& archive = *stored.archive;
+        const MhtArchive& archive = *found;
         const int index = archive.findPath(path);
         if (index >= 0) {
             reply(job, contentType(archive.parts().at(index), index == archive.rootIndex()),
@@ -264,12 +296,12 @@ void ArchiveRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
     QUrl origin = info.initiator();
     if (origin.scheme() != QLatin1String(ArchiveScheme)) origin = info.firstPartyUrl();
     if (origin.scheme() != QLatin1String(ArchiveScheme)) return;
-    const auto it = archives().constFind(origin.host());
-    if (it == archives().constEnd() || !it->archive) return;
+    const MhtArchive* archive = archiveOf(origin.host());
+    if (!archive) return;
 
-    const int index = it->archive->findPath(mhtLocationPath(url.toString(), {}), false);
+    const int index = archive->findPath(mhtLocationPath(url.toString(), {}), false);
     if (index >= 0) {
-        info.redirect(partUrl(it.key(), *it->archive, index));
+        info.redirect(partUrl(origin.host(), *archive, index));
         return;
     }
     const bool network = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||

@@ -23,8 +23,7 @@ void initGMime()
 }
 
 // Owns one GObject reference for the scope it lives in.
-template <class T>
-class Ref
+template <class T> class Ref
 {
 public:
     explicit Ref(T* object) : m_object(object) {}
@@ -71,7 +70,8 @@ void collectParts(GMimeObject* object, QList<MhtPart>& parts)
     }
     if (GMIME_IS_MESSAGE_PART(object)) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-        if (inner && g_mime_message_get_mime_part(inner)) collectParts(g_mime_message_get_mime_part(inner), parts);
+        if (inner && g_mime_message_get_mime_part(inner))
+            collectParts(g_mime_message_get_mime_part(inner), parts);
         return;
     }
     if (!GMIME_IS_PART(object)) return;

@@ -25,17 +25,18 @@ struct MhtOutputPart
 struct MhtWriteOptions
 {
     QByteArray lineEnd = "\r\n";
-    QByteArray boundary;       // a fixed boundary when not empty
-    QString subject;           // a Subject header, RFC 2047 encoded when not ASCII
-    QString snapshotLocation;  // a browser's Snapshot-Content-Location header
-    QByteArray preamble;       // text before the first boundary, as office suites write
-    QString start;             // the multipart/related "start" parameter: the page's Content-ID
+    QByteArray boundary;      // a fixed boundary when not empty
+    QString subject;          // a Subject header, RFC 2047 encoded when not ASCII
+    QString snapshotLocation; // a browser's Snapshot-Content-Location header
+    QByteArray preamble;      // text before the first boundary, as office suites write
+    QString start;            // the multipart/related "start" parameter: the page's Content-ID
 };
 
 // A web archive (multipart/related) holding the parts in order; the first is the page.
 QByteArray writeMht(const QList<MhtOutputPart>& parts, const MhtWriteOptions& options = {});
 // Writes it to a file. Throws plat::Error naming the full path when writing fails.
-void writeMhtFile(const QString& path, const QList<MhtOutputPart>& parts, const MhtWriteOptions& options = {});
+void writeMhtFile(const QString& path, const QList<MhtOutputPart>& parts,
+                  const MhtWriteOptions& options = {});
 
 // Quoted-printable for a text: line breaks (LF or CR LF) stay line breaks, lines are cut
 // with soft breaks at 76 characters.

@@ -41,7 +41,8 @@ protected:
             // archive: nothing for LF-only archives, no pictures for office ones.
             const QUrl archive = archiveUrl(url.toLocalFile());
             if (isMainFrame) {
-                QMetaObject::invokeMethod(this, [this, archive] { loadAddress(archive); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, archive] { loadAddress(archive); }, Qt::QueuedConnection);
                 return false;
             }
         }

@@ -1,0 +1,28 @@
+#include "entryscreen.h"
+#include "program.h"
+
+#include "app/messages.h"
+#include "web/webview.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    plat::prepareWebEngine();
+    QApplication app(argc, argv);
+#ifdef PAGEBOOK_SHORT_EDITION
+    app.setApplicationName(QStringLiteral("pagebook-short"));
+#else
+    app.setApplicationName(QStringLiteral("pagebook"));
+#endif
+    // Windows live for the whole run, hidden or not; the run ends by the program's own
+    // decision (the entry screen or the catalogue closed, or "Выход из программы").
+    app.setQuitOnLastWindowClosed(false);
+    plat::setApplicationTitle(QStringLiteral("Velnoras"));
+
+    program::createWindows();
+    Form3->showActive();
+    const int code = app.exec();
+    program::destroyWindows();
+    return code;
+}

@@ -1,0 +1,152 @@
+#include "catalogwindow.h"
+
+#include "aboutwindow.h"
+#include "designpictures.h"
+#include "edition.h"
+#include "entryscreen.h"
+#include "menurows.h"
+#include "pagepath.h"
+#include "placement.h"
+#include "program.h"
+#ifndef PAGEBOOK_SHORT_EDITION
+#include "videowindow.h"
+#endif
+
+#include "app/guard.h"
+#include "files/paths.h"
+#include "web/webview.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSet>
+#include <QVBoxLayout>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// Puts the keyboard mark before a letter or digit of the caption that no earlier item of
+// the same menu uses, so every item can be reached with Alt and one key; the caption as
+// shown stays exactly as it is. Digits come first: "Глава 7" is reached by 7.
+QString withMnemonic(const QString& caption, QSet<QChar>& taken)
+{
+    for (bool digits : {true, false}) {
+        for (qsizetype i = 0; i < caption.size(); ++i) {
+            const QChar c = caption.at(i).toLower();
+            if (c.isDigit() != digits || !c.isLetterOrNumber() || taken.contains(c)) continue;
+            taken.insert(c);
+            return caption.left(i) + QLatin1Char('&') + caption.mid(i);
+        }
+    }
+    return caption;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : plat::Form(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Электронный учебник ") + QString::fromUtf8(catalogue::ProductTitle));
+    setWindowIcon(design::windowIcon(design::WindowIcon::Catalogue));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    MainMenu1 = new MenuRows(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setAccessibleName(QStringLiteral("Оглавление учебника"));
+    layout->setMenuBar(MainMenu1);
+
+    WebBrowser1 = new plat::WebView(this);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setAccessibleName(QStringLiteral("Страница учебника"));
+    layout->addWidget(WebBrowser1);
+
+    QHash<QString, QMenu*> menus;
+    QHash<QString, QSet<QChar>> mnemonics;
+    for (const catalogue::Item& item : catalogue::items(edition::Current)) {
+        QMenu* parentMenu = menus.value(item.parent);
+        const QString text = withMnemonic(item.caption, mnemonics[item.parent]);
+        QAction* action = nullptr;
+        if (item.command == catalogue::Command::Submenu) {
+            QMenu* menu = parentMenu ? parentMenu->addMenu(text) : new QMenu(text, this);
+            menu->setObjectName(item.name + QStringLiteral("Menu"));
+            menus.insert(item.name, menu);
+            action = menu->menuAction();
+        } else {
+            action = new QAction(text, this);
+            if (parentMenu) parentMenu->addAction(action);
+            const catalogue::Item* entry = &item; // the catalogue lives as long as the program
+            connect(action, &QAction::triggered, this, plat::guard([this, entry] { MenuItemClick(*entry); }));
+        }
+        action->setObjectName(item.name);
+        action->setIcon(design::menuPicture(item.name));
+        if (item.command == catalogue::Command::EndProgram)
+            action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        if (!parentMenu) MainMenu1->addItem(action);
+        m_items.insert(item.name, action);
+    }
+
+    // Larger than designed: the page is the book, and today's screens have room for it.
+    // Wide enough for the whole menu bar on one row where the screen allows.
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1280, 800);
+    const int menuWidth = MainMenu1->sizeHint().width() + 2 * 8;
+    resize(qMin(qMax(1024, menuWidth), screen.width() * 96 / 100), qMin(740, screen.height() * 9 / 10));
+    setMinimumSize(480, 320);
+    placeCentred(this);
+}
+
+void TForm1::FormCreate()
+{
+    OpenPage(QString::fromLatin1(catalogue::StartPage));
+}
+
+void TForm1::OpenPage(const QString& page)
+{
+    QString address = ResolvePagePath(page);
+    // Books are written on systems where letter case in file names does not matter; the
+    // exact name is used when it is there, otherwise the one that differs only in case.
+    if (!QFileInfo::exists(address)) {
+        const QFileInfo info(address);
+        if (info.isAbsolute()) address = plat::storedPath(info.path(), info.fileName());
+    }
+    WebBrowser1->navigate(address);
+}
+
+void TForm1::MenuItemClick(const catalogue::Item& item)
+{
+    switch (item.command) {
+    case catalogue::Command::OpenPage:
+        OpenPage(item.page);
+        break;
+    case catalogue::Command::AboutWindow:
+        Form5->showActive();
+        break;
+    case catalogue::Command::VideoWindow:
+#ifndef PAGEBOOK_SHORT_EDITION
+        Form6->showActive();
+#endif
+        break;
+    case catalogue::Command::EntryScreen:
+        Form3->showActive();
+        break;
+    case catalogue::Command::EndProgram:
+        program::endProgram();
+        break;
+    case catalogue::Command::Submenu:
+    case catalogue::Command::Nothing:
+        break;
+    }
+}
+
+bool TForm1::FormClose()
+{
+    // The entry screen, the application's main window, is hidden by now; a closed
+    // catalogue would leave the program running with no window at all.
+    program::endProgram();
+    return true;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "pagecatalogue.h"
+
+#include "app/form.h"
+
+#include <QHash>
+
+class QAction;
+class QMenu;
+class MenuRows;
+namespace plat {
+class WebView;
+}
+
+// The catalogue window: the book's table of contents as its menu, and the page chosen from
+// it in the web view. Every menu item runs the command the catalogue gives it.
+class TForm1 : public plat::Form
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    // Opens the start page.
+    void FormCreate();
+    // Hands the page's address to the web view; the view loads it on its own, and shows
+    // its own response to a page that is missing.
+    void OpenPage(const QString& page);
+    // The click handler of every item that has a command: runs the item's command.
+    void MenuItemClick(const catalogue::Item& item);
+
+    // The menu item of that designer name ("N45"), or nullptr; for an item that holds a
+    // submenu, the action that opens it.
+    QAction* menuItem(const QString& name) const { return m_items.value(name); }
+
+    MenuRows* MainMenu1;
+    plat::WebView* WebBrowser1;
+
+protected:
+    bool FormClose() override;
+
+private:
+    QHash<QString, QAction*> m_items;
+};
+
+extern TForm1* Form1;

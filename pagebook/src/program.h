@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+// Creating the program's windows in their fixed order, and ending the run.
+namespace program {
+
+// Creates every window once, hidden: the entry screen first (the application's main
+// window), then the catalogue window, which opens the start page, the picture window,
+// which loads "run.bmp", the about window and, in the full edition, the video window,
+// which opens the video. A failing creation handler is reported and start-up goes on.
+void createWindows();
+// Frees the windows (tests run several programs in one process); the video is closed.
+void destroyWindows();
+
+// Ends the program at once. Tests replace the ending so the process goes on.
+void endProgram();
+void setEndProgramHook(std::function<void()> hook);
+
+} // namespace program

@@ -1,0 +1,148 @@
+#!/usr/bin/python3
+"""Drives the real page-book program as a screen reader would, for the end-to-end test.
+
+Usage (inside its own session bus, under an X display):
+    dbus-run-session -- /usr/bin/python3 atspi.py PROGRAM FOLDER OUTDIR STEP...
+
+Starts the accessibility bus, then PROGRAM from FOLDER, and carries out the steps in order:
+    press:NAME>NAME>...   activates the control or menu item found by its accessible names,
+                          each name looked for below the one before
+    page:HEADING          waits until the web view shows a document of that name, then
+                          reports its headings and pictures (with their screen extents) and
+                          saves a screenshot of the screen as OUTDIR/<step>.png
+    showing:WINDOW        waits until the window of that name is on the screen
+Each step prints one JSON line; the test judges them. Exits 0 when every step could be
+carried out, 1 when one timed out (the line says which).
+"""
+
+import json
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+TIMEOUT = 30.0
+
+
+def children(node):
+    try:
+        return [node.getChildAtIndex(i) for i in range(node.childCount)]
+    except Exception:
+        return []
+
+
+def walk(node):
+    yield node
+    for child in children(node):
+        if child is not None:
+            yield from walk(child)
+
+
+def application(name):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def find(root, name, roles=None):
+    for node in walk(root):
+        try:
+            if node.name == name and (roles is None or node.getRoleName() in roles):
+                return node
+        except Exception:
+            continue
+    return None
+
+
+def wait_for(probe, what):
+    deadline = time.time() + TIMEOUT
+    while time.time() < deadline:
+        found = probe()
+        if found:
+            return found
+        time.sleep(0.2)
+    print(json.dumps({"timeout": what}, ensure_ascii=False), flush=True)
+    sys.exit(1)
+
+
+def press(app, path):
+    node = app
+    for name in path.split(">"):
+        node = wait_for(lambda: find(node, name), name)
+    action = node.queryAction()
+    action.doAction(0)
+    print(json.dumps({"pressed": path}, ensure_ascii=False), flush=True)
+
+
+def document(app, heading):
+    for node in walk(app):
+        try:
+            if node.getRoleName() == "document web" and node.name == heading:
+                return node
+        except Exception:
+            continue
+    return None
+
+
+def page(app, heading, shot):
+    doc = wait_for(lambda: document(app, heading), heading)
+    # The document is named when its text arrives; its pictures may take a moment more.
+    time.sleep(1.5)
+    doc = document(app, heading) or doc
+    headings, pictures = [], []
+    for node in walk(doc):
+        role = node.getRoleName()
+        if role == "heading":
+            headings.append(node.name)
+        elif role == "image":
+            x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            pictures.append({"name": node.name, "x": x, "y": y, "width": w, "height": h})
+    subprocess.run(["import", "-window", "root", shot], check=True)
+    print(json.dumps({"page": heading, "headings": headings, "pictures": pictures, "screenshot": shot},
+                     ensure_ascii=False), flush=True)
+
+
+def showing(app, title):
+    def probe():
+        node = find(app, title, {"filler", "frame", "window", "dialog"})
+        return node is not None and node.getState().contains(pyatspi.STATE_SHOWING)
+    wait_for(probe, title)
+    print(json.dumps({"showing": title}, ensure_ascii=False), flush=True)
+
+
+def main():
+    program, folder, outdir = sys.argv[1:4]
+    steps = sys.argv[4:]
+    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    time.sleep(1)
+    env = dict(os.environ)
+    env.update({"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                # Chromium builds the page's accessible tree only when asked to.
+                "QTWEBENGINE_CHROMIUM_FLAGS": "--force-renderer-accessibility"})
+    child = subprocess.Popen([program], cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        name = os.path.basename(program)
+        app = wait_for(lambda: application(name), "application " + name)
+        for number, step in enumerate(steps):
+            kind, _, argument = step.partition(":")
+            if kind == "press":
+                press(app, argument)
+            elif kind == "page":
+                page(app, argument, os.path.join(outdir, "%02d.png" % number))
+            elif kind == "showing":
+                showing(app, argument)
+        print(json.dumps({"running": child.poll() is None}), flush=True)
+    finally:
+        child.terminate()
+        try:
+            child.wait(10)
+        except subprocess.TimeoutExpired:
+            child.kill()
+        bus.terminate()
+
+
+if __name__ == "__main__":
+    main()

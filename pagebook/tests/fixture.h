@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "web/webview.h"
+
+#include <QApplication>
+#include <QTest>
+
+// A book folder for one test, holding "run.bmp" from the start; pages and the video are
+// written on demand. start()
+// creates the program's windows with that folder as the current directory. Messages the
+// program would show in boxes are collected instead, and the end of the run is recorded.
+class PageBookFixture
+{
+public:
+    PageBookFixture();
+    ~PageBookFixture();
+
+    QString folder() const { return m_dir.path(); }
+    QString path(const QString& relative) const;
+
+    // A web archive whose page has the heading and one picture of the given width.
+    void writeArchive(const QString& relative, const QString& heading, int pictureWidth = 64);
+    void writeFile(const QString& relative, const QByteArray& bytes);
+    void writeRunPicture(QSize size = QSize(529, 337));
+    // A short video (MJPEG AVI) at Dizezudaver/Ruzudizedod.avi, or under `relative`.
+    void writeVideo(const QString& relative = QStringLiteral("Dizezudaver/Ruzudizedod.avi"), int frames = 50);
+
+    // Creates the windows with the current directory set to the book folder.
+    void start();
+    // Makes `relative` (a sub-folder) the current directory while the windows are created,
+    // as when the program is started from another folder.
+    void startIn(const QString& relative);
+
+    QStringList messages; // texts of the boxes the program showed, in order
+    int endings = 0;      // how often the program asked to end
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previousDir;
+    bool m_started = false;
+};
+
+// A test main for the program's windows: the web engine's settings and the archive scheme
+// must be in place before the application object exists, as in the program's own main().
+#define PAGEBOOK_TEST_MAIN(TestClass)                                                                        \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        plat::prepareWebEngine();                                                                            \
+        QApplication app(argc, argv);                                                                        \
+        app.setQuitOnLastWindowClosed(false);                                                                \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }

@@ -1,0 +1,255 @@
+// The catalogue window of the full edition: every menu item sits where the design puts it
+// with its caption and opens its own page in the web view, items that hold submenus change
+// nothing, the start page is there before the window is first shown, and pages are found
+// in the folder the program was started from.
+
+#include "catalogwindow.h"
+#include "entryscreen.h"
+#include "expectedpages.h"
+#include "fixture.h"
+#include "menurows.h"
+#include "pagecatalogue.h"
+
+#include "web/webview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+constexpr int LoadTimeout = 30000;
+
+QString shownText(const QAction* action)
+{
+    QString text = action->text();
+    return text.remove(QLatin1Char('&'));
+}
+
+// The designer name of the item whose submenu holds the action; empty on the menu bar.
+QString parentOf(const QAction* action)
+{
+    for (QObject* holder : action->associatedObjects()) {
+        if (auto* menu = qobject_cast<QMenu*>(holder)) return menu->menuAction()->objectName();
+    }
+    return {};
+}
+
+QStringList menuBarItems()
+{
+    QStringList names;
+    for (QMenuBar* row : Form1->MainMenu1->rows()) {
+        for (QAction* action : row->actions())
+            names << action->objectName();
+    }
+    return names;
+}
+
+} // namespace
+
+class TestCatalogue : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void menuBarInOrder()
+    {
+        PageBookFixture fx;
+        fx.start();
+        QStringList expected;
+        for (const char* name : ExpectedMenuBar)
+            expected << QString::fromLatin1(name);
+        QCOMPARE(menuBarItems(), expected);
+        for (const QString& name : expected)
+            QVERIFY2(!Form1->menuItem(name)->icon().isNull(), qPrintable(name + " has no picture"));
+        QCOMPARE(Form1->windowTitle(), QString("Электронный учебник \"Velnoras\""));
+    }
+
+    void everyItemOpensItsPage_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("page");
+        for (const ExpectedPage& p : ExpectedPages)
+            QTest::newRow(p.item) << p.item << QString::fromUtf8(p.caption) << p.parent << p.page;
+    }
+
+    // Includes the twelve "Контрольные вопросы" items, each in its own chapter and each
+    // opening its own chapter's questions, and the pages whose names differ only in case
+    // and extension ("test.mht", "Test.html") or carry a hyphen ("Gla5-1.mht").
+    void everyItemOpensItsPage()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, caption);
+        QFETCH(QString, parent);
+        QFETCH(QString, page);
+        PageBookFixture fx;
+        fx.start();
+        QAction* action = Form1->menuItem(item);
+        QVERIFY(action);
+        QCOMPARE(shownText(action), caption);
+        QCOMPARE(parentOf(action), parent);
+        QVERIFY(!action->menu());
+
+        const QStringList startUp = fx.messages; // no video in this folder
+        action->trigger();
+        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path(page)));
+        QCOMPARE(fx.messages, startUp); // a missing page is the web view's business
+    }
+
+    void submenuItemsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("parent");
+        for (const ExpectedSubmenu& s : ExpectedSubmenus)
+            QTest::newRow(s.item) << s.item << QString::fromUtf8(s.caption) << s.parent;
+    }
+
+    void submenuItemsChangeNothing()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, caption);
+        QFETCH(QString, parent);
+        PageBookFixture fx;
+        fx.start();
+        QAction* action = Form1->menuItem(item);
+        QVERIFY(action);
+        QCOMPARE(shownText(action), caption);
+        QCOMPARE(parentOf(action), parent);
+        QVERIFY(action->menu());
+        QVERIFY(!action->menu()->actions().isEmpty());
+
+        action->trigger();
+        action->menu()->menuAction()->trigger();
+        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path("Doc1.mht")));
+    }
+
+    // The start page is loaded while the window is still hidden; "Вход" shows it.
+    void startPageLoadsBeforeTheWindowShows()
+    {
+        PageBookFixture fx;
+        fx.writeArchive("Doc1.mht", "Начало");
+        fx.start();
+        QVERIFY(!Form1->isVisible());
+        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path("Doc1.mht")));
+        QSignalSpy loaded(Form1->WebBrowser1, &plat::WebView::loadFinished);
+        QVERIFY(loaded.wait(LoadTimeout));
+        QCOMPARE(loaded.first().first().toBool(), true);
+        QVERIFY(!Form1->isVisible());
+        Form3->BitBtn1Click();
+        QVERIFY(Form1->isVisible());
+    }
+
+    // Choosing the page already shown loads it again; a missing page fails in the view
+    // without a message from the program.
+    void pagesLoadAgainAndMissingOnesStaySilent()
+    {
+        PageBookFixture fx;
+        fx.writeArchive("Og.mht", "Оглавление");
+        fx.start();
+        const QStringList startUp = fx.messages;
+        QSignalSpy loaded(Form1->WebBrowser1, &plat::WebView::loadFinished);
+        QVERIFY(loaded.wait(LoadTimeout)); // the start page, missing here
+        QCOMPARE(loaded.takeFirst().first().toBool(), false);
+
+        Form1->menuItem("N45")->trigger();
+        QVERIFY(loaded.wait(LoadTimeout));
+        Form1->menuItem("N45")->trigger();
+        QVERIFY(loaded.wait(LoadTimeout));
+        QCOMPARE(loaded.size(), 2);
+        QCOMPARE(loaded.at(0).first().toBool(), true);
+        QCOMPARE(loaded.at(1).first().toBool(), true);
+        QCOMPARE(fx.messages, startUp);
+    }
+
+    // Pages are looked for in the folder the program was started from, not where the
+    // program file or any other book is.
+    void pagesComeFromTheStartingFolder()
+    {
+        PageBookFixture fx;
+        fx.writeArchive("Gl1.mht", "Не эта");
+        fx.startIn("другая папка");
+        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path("другая папка/Doc1.mht")));
+        Form1->menuItem("N8")->trigger();
+        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path("другая папка/Gl1.mht")));
+    }
+
+    void letterCaseOfPageNames_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("exact name") << QStringList{"Og.mht"} << "N45"
+                                    << "Og.mht";
+        QTest::newRow("other case only") << QStringList{"OG.MHT"} << "N45"
+                                         << "OG.MHT";
+        QTest::newRow("exact wins over other case") << QStringList{"og.mht", "Og.mht"} << "N45"
+                                                    << "Og.mht";
+        QTest::newRow("test.mht is not Test.html") << QStringList{"Test.html", "TEST.MHT"} << "N55"
+                                                   << "TEST.MHT";
+        QTest::newRow("missing: the name as listed") << QStringList{} << "N56"
+                                                     << "Test.html";
+    }
+
+    void letterCaseOfPageNames()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, item);
+        QFETCH(QString, opened);
+        PageBookFixture fx;
+        for (const QString& file : files)
+            fx.writeFile(file, "<html></html>");
+        fx.start();
+        Form1->menuItem(item)->trigger();
+        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path(opened)));
+    }
+
+    // Every item can be reached from the keyboard: a distinct Alt key within each menu.
+    void everyMenuHasDistinctKeys()
+    {
+        PageBookFixture fx;
+        fx.start();
+        QList<QList<QAction*>> menus{{}};
+        for (QMenuBar* row : Form1->MainMenu1->rows())
+            menus.first() += row->actions();
+        for (QMenu* menu : Form1->findChildren<QMenu*>())
+            menus << menu->actions();
+        for (const QList<QAction*>& actions : menus) {
+            QSet<QChar> keys;
+            for (QAction* action : actions) {
+                const qsizetype mark = action->text().indexOf(QLatin1Char('&'));
+                QVERIFY2(mark >= 0, qPrintable(action->text()));
+                const QChar key = action->text().at(mark + 1).toLower();
+                QVERIFY2(!keys.contains(key), qPrintable(action->text()));
+                keys.insert(key);
+            }
+        }
+        QCOMPARE(Form1->menuItem("N60")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    }
+
+    // The menu wraps onto further rows in a narrow window instead of hiding items.
+    void narrowWindowWrapsTheMenu()
+    {
+        PageBookFixture fx;
+        fx.start();
+        Form1->resize(600, 400);
+        Form1->show();
+        QTRY_VERIFY(Form1->MainMenu1->rows().size() >= 2);
+        QCOMPARE(menuBarItems().size(), 10);
+        for (QMenuBar* row : Form1->MainMenu1->rows()) {
+            for (QAction* action : row->actions())
+                QVERIFY2(row->actionGeometry(action).right() <= row->width(),
+                         qPrintable(action->objectName()));
+        }
+        Form1->resize(1900, 600);
+        QTRY_COMPARE(Form1->MainMenu1->rows().size(), 1);
+    }
+};
+
+PAGEBOOK_TEST_MAIN(TestCatalogue)
+#include "tst_catalogue.moc"
