@@ -8,6 +8,7 @@
 #include "registerwindow.h"
 #include "resultswindow.h"
 
+#include "app/application.h"
 #include "app/guard.h"
 #include "app/widgets.h"
 #include "data/dataset.h"
@@ -634,7 +635,7 @@ bool TForm1::FormClose()
     // the program alive.
     plat::guarded([this] { Table1->close(); });
     plat::guarded([] { regi->Table1->close(); });
-    program::endProgram();
+    plat::endProgram();
     return true;
 }
 

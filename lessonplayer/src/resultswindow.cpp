@@ -7,6 +7,7 @@
 #include "program.h"
 #include "registerwindow.h"
 
+#include "app/application.h"
 #include "app/guard.h"
 #include "app/messages.h"
 #include "data/dataset.h"
@@ -214,6 +215,6 @@ bool TItog::leave(bool storeGrade)
     plat::guarded([&] { table->close(); });
     plat::guarded([] { Form1->Table1->close(); });
     Form1->close();
-    program::endProgram();
+    plat::endProgram();
     return true;
 }

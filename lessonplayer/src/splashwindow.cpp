@@ -3,6 +3,7 @@
 #include "program.h"
 #include "registerwindow.h"
 
+#include "app/application.h"
 #include "app/guard.h"
 #include "app/widgets.h"
 
@@ -122,6 +123,6 @@ void Tzastavka::Image1DblClick()
 bool Tzastavka::FormClose()
 {
     // The splash is the main window: closing it before the sign-in ends the run.
-    program::endProgram();
+    plat::endProgram();
     return true;
 }

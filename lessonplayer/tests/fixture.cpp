@@ -5,6 +5,7 @@
 #include "program.h"
 #include "registerstore.h"
 
+#include "app/application.h"
 #include "app/form.h"
 #include "app/messages.h"
 #include "media/soundfiles.h"
@@ -79,7 +80,7 @@ LessonFixture::LessonFixture()
         messages << r.text;
         return QMessageBox::Ok;
     });
-    program::setEndProgramHook([this] { ended = true; });
+    plat::setEndProgramHook([this] { ended = true; });
 }
 
 LessonFixture::~LessonFixture()
@@ -89,7 +90,7 @@ LessonFixture::~LessonFixture()
         QDir::setCurrent(m_previousDir);
     }
     plat::setMessageHook({});
-    program::setEndProgramHook({});
+    plat::setEndProgramHook({});
 }
 
 QString LessonFixture::path(const QString& relative) const { return QDir(m_dir.path()).filePath(relative); }

@@ -12,6 +12,7 @@
 #include "videowindow.h"
 #endif
 
+#include "app/application.h"
 #include "app/guard.h"
 #include "files/paths.h"
 #include "web/webview.h"
@@ -135,7 +136,7 @@ void TForm1::MenuItemClick(const catalogue::Item& item)
         Form3->showActive();
         break;
     case catalogue::Command::EndProgram:
-        program::endProgram();
+        plat::endProgram();
         break;
     case catalogue::Command::Submenu:
     case catalogue::Command::Nothing:
@@ -147,6 +148,6 @@ bool TForm1::FormClose()
 {
     // The entry screen, the application's main window, is hidden by now; a closed
     // catalogue would leave the program running with no window at all.
-    program::endProgram();
+    plat::endProgram();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "placement.h"
 #include "program.h"
 
+#include "app/application.h"
 #include "app/guard.h"
 
 #include <QLabel>
@@ -88,6 +89,6 @@ void TForm3::BitBtn1Click()
 bool TForm3::FormClose()
 {
     // The application's main window: closing it ends the program, catalogue and all.
-    program::endProgram();
+    plat::endProgram();
     return true;
 }

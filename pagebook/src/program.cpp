@@ -10,17 +10,8 @@
 
 #include "app/guard.h"
 
-#include <QCoreApplication>
 
 namespace program {
-
-namespace {
-std::function<void()>& endHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-} // namespace
 
 void createWindows()
 {
@@ -51,19 +42,6 @@ void destroyWindows()
     Form4 = nullptr;
     Form1 = nullptr;
     Form3 = nullptr;
-}
-
-void endProgram()
-{
-    if (endHook())
-        endHook()();
-    else
-        QCoreApplication::exit(0);
-}
-
-void setEndProgramHook(std::function<void()> hook)
-{
-    endHook() = std::move(hook);
 }
 
 } // namespace program

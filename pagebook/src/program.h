@@ -1,8 +1,6 @@
 #pragma once
 
-#include <functional>
-
-// Creating the program's windows in their fixed order, and ending the run.
+// Creating the program's windows in their fixed order.
 namespace program {
 
 // Creates every window once, hidden: the entry screen first (the application's main
@@ -12,9 +10,4 @@ namespace program {
 void createWindows();
 // Frees the windows (tests run several programs in one process); the video is closed.
 void destroyWindows();
-
-// Ends the program at once. Tests replace the ending so the process goes on.
-void endProgram();
-void setEndProgramHook(std::function<void()> hook);
-
 } // namespace program

@@ -3,6 +3,7 @@
 #include "aviwriter.h"
 #include "program.h"
 
+#include "app/application.h"
 #include "app/form.h"
 #include "app/messages.h"
 #include "web/mhtwriter.h"
@@ -20,7 +21,7 @@ PageBookFixture::PageBookFixture()
         messages << r.text;
         return QMessageBox::Ok;
     });
-    program::setEndProgramHook([this] { ++endings; });
+    plat::setEndProgramHook([this] { ++endings; });
     writeRunPicture();
 }
 
@@ -31,7 +32,7 @@ PageBookFixture::~PageBookFixture()
         QDir::setCurrent(m_previousDir);
     }
     plat::setMessageHook({});
-    program::setEndProgramHook({});
+    plat::setEndProgramHook({});
 }
 
 QString PageBookFixture::path(const QString& relative) const

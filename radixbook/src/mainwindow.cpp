@@ -8,6 +8,7 @@
 #include "testwindowlook.h"
 #include "theorytestwindow.h"
 
+#include "app/application.h"
 #include "app/guard.h"
 #include "app/messages.h"
 #include "web/webview.h"
@@ -303,7 +304,7 @@ bool TGlavnaya::FormClose()
     question.icon = QMessageBox::NoIcon;
     question.buttons = QMessageBox::Ok | QMessageBox::Cancel;
     if (plat::showMessage(this, question) != QMessageBox::Ok) return false;
-    program::endProgram();
+    plat::endProgram();
     return true;
 }
 

@@ -24,11 +24,6 @@ QList<QPointer<QWidget>>& activations()
     return windows;
 }
 
-std::function<void()>& endHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
 } // namespace
 
 void createWindows()
@@ -86,19 +81,6 @@ void handBackFocus(QWidget* leaving)
     }
     // The main window may never have been active: keys can reach it without that.
     if (Glavnaya && Glavnaya != leaving && Glavnaya->isVisible()) Glavnaya->activateWindow();
-}
-
-void endProgram()
-{
-    if (endHook())
-        endHook()();
-    else
-        QCoreApplication::exit(0);
-}
-
-void setEndProgramHook(std::function<void()> hook)
-{
-    endHook() = std::move(hook);
 }
 
 } // namespace program

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 class QWidget;
 
 // Creating the textbook's windows in their fixed order, and ending the run.
@@ -21,9 +19,4 @@ void destroyWindows();
 // focus and F1 would find no active window to answer from.
 void noteActivated(QWidget* window);
 void handBackFocus(QWidget* leaving);
-
-// Ends the program at once. Tests replace the ending so the process goes on.
-void endProgram();
-void setEndProgramHook(std::function<void()> hook);
-
 } // namespace program

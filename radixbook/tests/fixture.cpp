@@ -4,6 +4,7 @@
 #include "program.h"
 #include "splashwindow.h"
 
+#include "app/application.h"
 #include "text/encoding.h"
 
 #include <QDir>
@@ -31,7 +32,7 @@ RadixFixture::RadixFixture()
         boxes << r;
         return answer(r);
     });
-    program::setEndProgramHook([this] { ended = true; });
+    plat::setEndProgramHook([this] { ended = true; });
 }
 
 RadixFixture::~RadixFixture()
@@ -41,7 +42,7 @@ RadixFixture::~RadixFixture()
         QDir::setCurrent(m_previousDir);
     }
     plat::setMessageHook({});
-    program::setEndProgramHook({});
+    plat::setEndProgramHook({});
 }
 
 QString RadixFixture::path(const QString& name) const
