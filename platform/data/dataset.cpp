@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <sqlite3.h>
 
 namespace plat {
@@ -195,6 +197,37 @@ QString sqliteReason(sqlite3* db)
 
 } // namespace
 
+struct Dataset::OrderKey
+{
+    std::vector<sqlite3_value*> values; // the row's sort fields, as stored
+    qint64 rowId = -1;
+    OrderKey() = default;
+    OrderKey(const OrderKey&) = delete;
+    OrderKey& operator=(const OrderKey&) = delete;
+    ~OrderKey()
+    {
+        for (sqlite3_value* v : values)
+            sqlite3_value_free(v);
+    }
+};
+
+// One disjoint piece of "the rows before (or after) a row": a condition on the sort
+// fields whose parameters are the row's sort values (by index) or its rowid (-1).
+struct Dataset::OrderPart
+{
+    QString condition;
+    QVector<int> binds;
+};
+
+struct Dataset::Lookup
+{
+    LookupField field;
+    // Key (as keyText) to the result, read whole from the lookup dataset on first use and
+    // read again after that dataset's rows or values change.
+    QHash<QString, QString> results;
+    bool loaded = false;
+};
+
 Dataset::Dataset(QObject* parent) : QObject(parent) {}
 
 Dataset::~Dataset()
@@ -307,22 +340,22 @@ void Dataset::open()
             if (rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось прочитать поля"));
         }
         parseSortAndFilter();
-        m_rowIds.clear();
+        resetStoredRows();
         m_index = -1;
         reloadRowIds(-1);
     } catch (...) {
         releaseConnection();
         m_columns.clear();
         m_columnByLowerName.clear();
-        m_rowIds.clear();
+        resetStoredRows();
         m_index = -1;
         throw;
     }
 
     dropCaches();
-    m_index = m_rowIds.isEmpty() ? -1 : 0;
+    m_index = storedRows() == 0 ? -1 : 0;
     m_bof = true;
-    m_eof = m_rowIds.isEmpty();
+    m_eof = storedRows() == 0;
     setState(State::Browse);
     Q_EMIT rowsChanged();
     Q_EMIT currentChanged();
@@ -335,7 +368,7 @@ void Dataset::close()
     leaveRow();
     releaseConnection();
     dropCaches();
-    m_rowIds.clear();
+    resetStoredRows();
     m_columns.clear();
     m_columnByLowerName.clear();
     m_pending.clear();
@@ -371,7 +404,7 @@ QStringList Dataset::fieldNames() const
 
 bool Dataset::hasField(const QString& name) const
 {
-    return m_columnByLowerName.contains(name.toLower());
+    return m_columnByLowerName.contains(name.toLower()) || lookupField(name);
 }
 
 void Dataset::requireOpen() const
@@ -389,6 +422,7 @@ int Dataset::columnIndex(const QString& field) const
 
 QString Dataset::declaredType(const QString& field) const
 {
+    if (!m_columnByLowerName.contains(field.toLower()) && lookupField(field)) return QStringLiteral("TEXT");
     return m_columns.at(columnIndex(field)).declaredType;
 }
 
@@ -406,7 +440,7 @@ bool Dataset::isNumericField(const QString& field) const
 int Dataset::recordCount() const
 {
     if (!isOpen()) return 0;
-    return int(m_rowIds.size()) + (m_state == State::Insert ? 1 : 0);
+    return storedRows() + (m_state == State::Insert ? 1 : 0);
 }
 
 qint64 Dataset::rowIdAt(int index) const
@@ -415,7 +449,7 @@ qint64 Dataset::rowIdAt(int index) const
         if (index == m_insertIndex) return -1;
         if (index > m_insertIndex) --index;
     }
-    return m_rowIds.at(index);
+    return storedId(index);
 }
 
 qint64 Dataset::rowId() const
@@ -465,23 +499,59 @@ QString Dataset::whereClause() const
     return QStringLiteral(" WHERE %1 = ?1 COLLATE BINARY").arg(column);
 }
 
-void Dataset::reloadRowIds(qint64 keepRowId)
+void Dataset::reloadRowIds(qint64 keepRowId, bool recount)
 {
+    const int oldIndex = m_index;
+    const QVariant filterValue = normalised(m_filterValue);
+    const bool bindFilter = !m_filterField.isEmpty() && !filterValue.isNull();
+
+    // The count decides how the view is read: whole (a snapshot, as small tables always
+    // were) or by pages. A new sort does not change it.
+    qint64 count = m_pagedCount;
+    if (recount || !m_paged) {
+        Statement counter(m_db, QStringLiteral("SELECT count(*) FROM ") + quotedTable() + whereClause());
+        if (!counter.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+        if (bindFilter) bindValue(counter.get(), 1, filterValue);
+        if (sqlite3_step(counter.get()) != SQLITE_ROW)
+            throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+        count = sqlite3_column_int64(counter.get(), 0);
+    }
+    m_rowCache.clear();
+    m_runs.clear();
+    m_dataVersion = dataVersion();
+
+    if (count > m_wholeReadLimit) {
+        m_paged = true;
+        m_rowIds.clear();
+        m_pagedCount = int(std::min<qint64>(count, std::numeric_limits<int>::max()));
+        int found = -1;
+        if (keepRowId >= 0 && inView(keepRowId)) {
+            if (const auto key = orderKeyOf(keepRowId)) {
+                const qint64 before = countBefore(*key, m_pagedCount);
+                if (before < m_pagedCount) {
+                    found = int(before);
+                    primeAround(found, *key);
+                }
+            }
+        }
+        m_index = found >= 0 ? found : std::clamp(oldIndex, 0, m_pagedCount - 1);
+        return;
+    }
+
     Statement select(m_db,
                      QStringLiteral("SELECT rowid FROM ") + quotedTable() + whereClause() + orderClause());
     if (!select.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
-    if (!m_filterField.isEmpty() && !normalised(m_filterValue).isNull())
-        bindValue(select.get(), 1, normalised(m_filterValue));
+    if (bindFilter) bindValue(select.get(), 1, filterValue);
     QVector<qint64> ids;
-    ids.reserve(m_rowIds.size());
+    ids.reserve(int(count));
     int rc;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
         ids.append(sqlite3_column_int64(select.get(), 0));
     if (rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
 
-    const int oldIndex = m_index;
+    m_paged = false;
+    m_pagedCount = 0;
     m_rowIds = std::move(ids);
-    m_rowCache.clear();
     const auto found =
         keepRowId < 0 ? m_rowIds.cend() : std::find(m_rowIds.cbegin(), m_rowIds.cend(), keepRowId);
     if (found != m_rowIds.cend())
@@ -541,7 +611,7 @@ const QVector<QVariant>& Dataset::currentValues() const
         m_emptyRow = QVector<QVariant>(m_columns.size());
         return m_emptyRow;
     }
-    const qint64 id = m_rowIds.at(m_index);
+    const qint64 id = storedId(m_index);
     if (id != m_cachedRowId) {
         m_cachedValues = fetchRow(id);
         m_cachedRowId = id;
@@ -552,6 +622,12 @@ const QVector<QVariant>& Dataset::currentValues() const
 QVariant Dataset::value(const QString& field) const
 {
     requireOpen();
+    if (!m_lookups.empty() && !m_columnByLowerName.contains(field.toLower())) {
+        for (const auto& lookup : m_lookups) {
+            if (lookup->field.name.compare(field, Qt::CaseInsensitive) == 0)
+                return lookupValue(*lookup, value(lookup->field.keyField));
+        }
+    }
     const int column = columnIndex(field);
     return currentValues().at(column);
 }
@@ -559,6 +635,12 @@ QVariant Dataset::value(const QString& field) const
 QVariant Dataset::valueAt(int index, const QString& field) const
 {
     requireOpen();
+    if (!m_lookups.empty() && !m_columnByLowerName.contains(field.toLower())) {
+        for (const auto& lookup : m_lookups) {
+            if (lookup->field.name.compare(field, Qt::CaseInsensitive) == 0)
+                return lookupValue(*lookup, valueAt(index, lookup->field.keyField));
+        }
+    }
     const int column = columnIndex(field);
     if (index < 0 || index >= recordCount())
         throw Error(QStringLiteral("Нет записи %1 в таблице %2.").arg(index + 1).arg(describeTable()));
@@ -625,6 +707,10 @@ QString Dataset::asString(const QString& field) const
 
 void Dataset::leaveRow()
 {
+    if (m_state == State::Insert && m_discardUntouchedInserts && !isModified()) {
+        cancel();
+        return;
+    }
     if (m_state == State::Edit || m_state == State::Insert) post();
 }
 
@@ -693,7 +779,8 @@ bool Dataset::locate(const QString& field, const QVariant& value)
     requireOpen();
     const int column = columnIndex(field);
     leaveRow();
-    if (m_rowIds.isEmpty()) return false;
+    followOtherWriters();
+    if (storedRows() == 0) return false;
 
     // The search runs in SQLite over the same filter and order as the row ids, so the
     // first match in SQL order is the first match in the dataset's order.
@@ -714,32 +801,23 @@ bool Dataset::locate(const QString& field, const QVariant& value)
     if (rc == SQLITE_DONE) return false;
     if (rc != SQLITE_ROW) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
     const qint64 id = sqlite3_column_int64(find.get(), 0);
-
-    auto at = std::find(m_rowIds.cbegin(), m_rowIds.cend(), id);
-    if (at == m_rowIds.cend()) {
-        // Another program added the row since the ids were read: read them again.
-        const qint64 current = rowId();
-        reloadRowIds(current);
-        Q_EMIT rowsChanged();
-        at = std::find(m_rowIds.cbegin(), m_rowIds.cend(), id);
-        if (at == m_rowIds.cend()) return false;
-    }
-    finishMove(int(at - m_rowIds.cbegin()), false, false);
-    return true;
+    return moveToRowId(id);
 }
 
 bool Dataset::moveToRowId(qint64 id)
 {
     requireOpen();
     leaveRow();
-    auto at = std::find(m_rowIds.cbegin(), m_rowIds.cend(), id);
-    if (at == m_rowIds.cend()) {
+    followOtherWriters();
+    int at = indexOfStored(id);
+    if (at < 0) {
+        // Another program may have added it since the ids were read.
         reloadRowIds(rowId());
         Q_EMIT rowsChanged();
-        at = std::find(m_rowIds.cbegin(), m_rowIds.cend(), id);
-        if (at == m_rowIds.cend()) return false;
+        at = indexOfStored(id);
+        if (at < 0) return false;
     }
-    finishMove(int(at - m_rowIds.cbegin()), false, false);
+    finishMove(at, false, false);
     return true;
 }
 
@@ -750,7 +828,7 @@ void Dataset::edit()
     requireOpen();
     if (m_state != State::Browse) return;
     // Editing a table without rows starts a new one, as the desktop table components did.
-    if (m_rowIds.isEmpty()) {
+    if (storedRows() == 0) {
         append();
         return;
     }
@@ -762,6 +840,12 @@ void Dataset::edit()
 void Dataset::setValue(const QString& field, const QVariant& value)
 {
     requireOpen();
+    if (!m_columnByLowerName.contains(field.toLower())) {
+        if (const LookupField* lookup = lookupField(field)) {
+            setValue(lookup->keyField, lookupKeyOf(*lookup, value));
+            return;
+        }
+    }
     const int column = columnIndex(field);
     if (m_state == State::Browse) edit();
     m_pending[column] = normalised(value);
@@ -789,7 +873,7 @@ void Dataset::append()
     requireOpen();
     leaveRow();
     m_indexBeforeInsert = m_index;
-    m_insertIndex = int(m_rowIds.size());
+    m_insertIndex = storedRows();
     m_pending = QVector<QVariant>(m_columns.size());
     m_modified = QVector<bool>(m_columns.size(), false);
     m_index = m_insertIndex;
@@ -887,9 +971,24 @@ void Dataset::post()
     m_modified.clear();
     m_state = State::Browse; // signalled below, once the row ids are right again
     dropCaches();
-    if (inserting) {
+    if (m_paged && (inserting || movesRow) && dataVersion() == m_dataVersion) {
+        // A large view is not read again: the row leaves its place and takes its new one,
+        // found by counting, and the rows between shift by one.
+        const int fallback = inserting ? insertIndex : m_index;
+        if (!inserting) removeStoredAt(m_index);
+        std::unique_ptr<OrderKey> key;
+        if (inView(keep)) key = orderKeyOf(keep);
+        if (key) {
+            const qint64 before = countBefore(*key, qint64(m_pagedCount) + 1);
+            insertStoredAt(int(before), keep);
+            m_index = int(before);
+        } else {
+            m_index = m_pagedCount == 0 ? -1 : std::clamp(fallback, 0, m_pagedCount - 1);
+            if (m_pagedCount == 0) m_bof = m_eof = true;
+        }
+    } else if (inserting) {
         m_index = insertIndex; // nearest place should the filter leave the new row out
-        if (m_sortColumns.isEmpty() && m_filterField.isEmpty() &&
+        if (!m_paged && m_sortColumns.isEmpty() && m_filterField.isEmpty() &&
             (m_rowIds.isEmpty() || keep > m_rowIds.last())) {
             // Table order is rowid order, and a new rowid is normally the largest: no need
             // to read a million ids again.
@@ -915,8 +1014,9 @@ void Dataset::cancel()
     m_modified.clear();
     m_state = State::Browse;
     if (inserting) {
-        m_index = m_rowIds.isEmpty() ? -1 : std::clamp(m_indexBeforeInsert, 0, int(m_rowIds.size()) - 1);
-        if (m_rowIds.isEmpty()) m_bof = m_eof = true;
+        const int rows = storedRows();
+        m_index = rows == 0 ? -1 : std::clamp(m_indexBeforeInsert, 0, rows - 1);
+        if (rows == 0) m_bof = m_eof = true;
     }
     Q_EMIT stateChanged(m_state);
     if (inserting) Q_EMIT rowsChanged();
@@ -932,7 +1032,7 @@ void Dataset::remove()
         return;
     }
     if (m_index < 0) throw Error(QStringLiteral("Таблица %1 пуста: удалять нечего.").arg(describeTable()));
-    const qint64 id = m_rowIds.at(m_index);
+    const qint64 id = storedId(m_index);
 
     const QString failure = QStringLiteral("Не удалось удалить запись");
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) throwSqlite(failure);
@@ -958,12 +1058,12 @@ void Dataset::remove()
     m_modified.clear();
     m_state = State::Browse;
     dropCaches();
-    m_rowIds.removeAt(m_index);
-    if (m_rowIds.isEmpty()) {
+    removeStoredAt(m_index);
+    if (storedRows() == 0) {
         m_index = -1;
         m_bof = m_eof = true;
     } else {
-        m_index = std::min(m_index, int(m_rowIds.size()) - 1);
+        m_index = std::min(m_index, storedRows() - 1);
         m_bof = m_eof = false;
     }
     if (wasEditing) Q_EMIT stateChanged(m_state);
@@ -988,6 +1088,8 @@ void Dataset::setSort(const QString& fields)
         return;
     }
     leaveRow(); // stored under the order it was edited in
+    // Taken before the order changes: a paged view reads ids in its current order.
+    const qint64 keep = rowId();
     const QString old = m_sort;
     m_sort = fields;
     try {
@@ -997,8 +1099,7 @@ void Dataset::setSort(const QString& fields)
         parseSortAndFilter();
         throw;
     }
-    const qint64 keep = rowId();
-    reloadRowIds(keep);
+    reloadRowIds(keep, false); // the same rows in another order: their count stands
     Q_EMIT rowsChanged();
     if (rowId() != keep) Q_EMIT currentChanged();
 }
@@ -1018,9 +1119,702 @@ void Dataset::setFilter(const QString& field, const QVariant& value)
     reloadRowIds(keep);
     Q_EMIT rowsChanged();
     if (rowId() != keep) {
-        m_bof = m_eof = m_rowIds.isEmpty();
+        m_bof = m_eof = storedRows() == 0;
         Q_EMIT currentChanged();
     }
+}
+
+// ---- modification flags and lookup fields ----
+
+bool Dataset::isModified() const
+{
+    if (m_state != State::Edit && m_state != State::Insert) return false;
+    return std::any_of(m_modified.cbegin(), m_modified.cend(), [](bool changed) { return changed; });
+}
+
+void Dataset::addLookupField(const LookupField& field)
+{
+    if (field.name.isEmpty() || field.keyField.isEmpty() || !field.lookupDataset)
+        throw Error(QStringLiteral("Поле подстановки таблицы %1 задано не полностью.").arg(describeTable()));
+    auto lookup = std::make_unique<Lookup>();
+    lookup->field = field;
+    Lookup* entry = lookup.get();
+    const auto forget = [entry] {
+        entry->loaded = false;
+        entry->results.clear();
+    };
+    connect(field.lookupDataset, &Dataset::rowsChanged, this, forget);
+    connect(field.lookupDataset, &Dataset::stateChanged, this, forget);
+    connect(field.lookupDataset, &Dataset::valuesChanged, this, forget);
+    connect(field.lookupDataset, &QObject::destroyed, this, [entry, forget] {
+        entry->field.lookupDataset = nullptr;
+        forget();
+    });
+    m_lookups.push_back(std::move(lookup));
+}
+
+const Dataset::LookupField* Dataset::lookupField(const QString& name) const
+{
+    for (const auto& lookup : m_lookups) {
+        if (lookup->field.name.compare(name, Qt::CaseInsensitive) == 0) return &lookup->field;
+    }
+    return nullptr;
+}
+
+QString Dataset::keyText(const QVariant& key)
+{
+    const QVariant v = normalised(key);
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::LongLong) return QString::number(v.toLongLong());
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d == std::floor(d) && std::fabs(d) < 9.0e15) return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
+    const QString text = v.toString();
+    bool whole = false;
+    const qint64 n = text.trimmed().toLongLong(&whole);
+    return whole ? QString::number(n) : text;
+}
+
+namespace {
+
+QString resultText(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::LongLong) return QString::number(v.toLongLong());
+    if (v.typeId() == QMetaType::Double) return formatGeneral(v.toDouble());
+    if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+} // namespace
+
+QVariant Dataset::lookupValue(const Lookup& lookup, const QVariant& key) const
+{
+    const Dataset* list = lookup.field.lookupDataset;
+    const QString wanted = keyText(key);
+    if (wanted.isEmpty() || !list || !list->isOpen()) return {};
+    if (!lookup.loaded) {
+        auto& entry = const_cast<Lookup&>(lookup);
+        entry.results.clear();
+        const int rows = list->recordCount();
+        for (int i = 0; i < rows; ++i) {
+            const QString k = keyText(list->valueAt(i, lookup.field.lookupKeyField));
+            if (k.isEmpty() || entry.results.contains(k)) continue; // the first row with a key wins
+            QString result = resultText(list->valueAt(i, lookup.field.lookupResultField));
+            if (lookup.field.size > 0) result.truncate(lookup.field.size);
+            entry.results.insert(k, result);
+        }
+        entry.loaded = true;
+    }
+    const auto it = lookup.results.constFind(wanted);
+    if (it == lookup.results.constEnd() || it->isEmpty()) return {};
+    return *it;
+}
+
+QVariant Dataset::lookupKeyOf(const LookupField& field, const QVariant& result) const
+{
+    const QVariant wanted = normalised(result);
+    if (wanted.isNull()) return {};
+    const Dataset* list = field.lookupDataset;
+    if (list && list->isOpen()) {
+        const QString text = resultText(wanted);
+        const int rows = list->recordCount();
+        for (int i = 0; i < rows; ++i) {
+            if (resultText(list->valueAt(i, field.lookupResultField)) == text)
+                return list->valueAt(i, field.lookupKeyField);
+        }
+    }
+    throw Error(
+        QStringLiteral("Значения \"%1\" нет в таблице %2: поле \"%3\" таблицы %4 не изменено.")
+            .arg(resultText(wanted), list ? list->describeTable() : QString(), field.name, describeTable()));
+}
+
+// ---- locating with letter case ignored ----
+
+namespace {
+
+bool hasCasedLetter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.toLower() != c.toUpper(); });
+}
+
+// The highest code point: any text that begins with a prefix sorts below the prefix
+// followed by it, in SQLite's byte order of UTF-8.
+const QString PrefixEnd = QString::fromUcs4(U"\U0010FFFF");
+
+} // namespace
+
+bool Dataset::locate(const QString& field, const QVariant& value, LocateOptions options)
+{
+    const QVariant key = normalised(value);
+    // Without a letter to fold, ignoring case changes nothing: the exact search it is.
+    if (!options.testFlag(LocateOption::CaseInsensitive) || key.typeId() != QMetaType::QString ||
+        !hasCasedLetter(key.toString()))
+        return locate(field, value);
+    requireOpen();
+    const int column = columnIndex(field);
+    leaveRow();
+    followOtherWriters();
+    if (storedRows() == 0) return false;
+    const qint64 id = firstInOrder(caselessMatches(column, key.toString(), true));
+    return id >= 0 && moveToRowId(id);
+}
+
+bool Dataset::containsValue(const QString& field, const QVariant& value, LocateOptions options) const
+{
+    requireOpen();
+    const int column = columnIndex(field);
+    const QVariant key = normalised(value);
+    if (options.testFlag(LocateOption::CaseInsensitive) && key.typeId() == QMetaType::QString &&
+        hasCasedLetter(key.toString()))
+        return !caselessMatches(column, key.toString(), false).isEmpty();
+    const QString name = quoted(m_columns.at(column).name);
+    const QString condition = key.isNull() ? QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name)
+                                           : QStringLiteral("%1 = ?1 COLLATE BINARY").arg(name);
+    Statement find(m_db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(quotedTable(), condition));
+    if (!find.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
+    if (!key.isNull()) bindValue(find.get(), 1, key);
+    const int rc = sqlite3_step(find.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
+    return rc == SQLITE_ROW;
+}
+
+QVector<qint64> Dataset::caselessMatches(int column, const QString& text, bool withinFilter) const
+{
+    // SQLite folds only ASCII letters, so the field's ordinary index is searched once per
+    // spelling of the text's first letters ("аСП", "Асп", ...; at most 32), each a narrow
+    // range, and every row found is compared with the case folded here. Another program's
+    // rows need no extra column or collation for this.
+    QStringList prefixes{QString()};
+    int expanded = 0;
+    for (const QChar c : text) {
+        if (c.isSurrogate()) break;
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        const int spellings = lower == upper ? 1 : (c != lower && c != upper ? 3 : 2);
+        if (prefixes.size() * spellings > 32) break;
+        QStringList longer;
+        for (const QString& p : std::as_const(prefixes)) {
+            longer << p + lower;
+            if (upper != lower) longer << p + upper;
+            if (c != lower && c != upper) longer << p + c;
+        }
+        prefixes = longer;
+        ++expanded;
+    }
+    const bool whole = expanded == text.size();
+
+    const QString name = quoted(m_columns.at(column).name);
+    const QVariant filterValue = normalised(m_filterValue);
+    const bool filtered = withinFilter && !m_filterField.isEmpty();
+    QString where = filtered ? whereClause() + QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
+    where += whole ? QStringLiteral("%1 = ?2 COLLATE BINARY").arg(name)
+                   : QStringLiteral("%1 >= ?2 AND %1 < ?3").arg(name);
+    Statement find(m_db, QStringLiteral("SELECT rowid, %1 FROM %2%3").arg(name, quotedTable(), where));
+    if (!find.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
+    QVector<qint64> ids;
+    for (const QString& prefix : std::as_const(prefixes)) {
+        sqlite3_reset(find.get());
+        if (filtered && !filterValue.isNull()) bindValue(find.get(), 1, filterValue);
+        bindValue(find.get(), 2, prefix);
+        if (!whole) bindValue(find.get(), 3, prefix + PrefixEnd);
+        int rc;
+        while ((rc = sqlite3_step(find.get())) == SQLITE_ROW) {
+            if (sqlite3_column_type(find.get(), 1) != SQLITE_TEXT) continue;
+            const QVariant stored = columnValue(find.get(), 1);
+            if (QString::compare(stored.toString(), text, Qt::CaseInsensitive) == 0)
+                ids.append(sqlite3_column_int64(find.get(), 0));
+        }
+        if (rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
+    }
+    return ids;
+}
+
+qint64 Dataset::firstInOrder(const QVector<qint64>& ids) const
+{
+    if (ids.isEmpty()) return -1;
+    if (ids.size() == 1) return ids.first();
+    // The dataset's order decides among several matches; a few hundred ids per query.
+    constexpr int Chunk = 400;
+    QVector<qint64> winners;
+    for (int from = 0; from < ids.size(); from += Chunk) {
+        const int n = std::min<int>(Chunk, int(ids.size()) - from);
+        QStringList marks;
+        for (int i = 0; i < n; ++i)
+            marks << QStringLiteral("?%1").arg(i + 1);
+        Statement first(m_db, QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (%2)%3 LIMIT 1")
+                                  .arg(quotedTable(), marks.join(QLatin1Char(',')), orderClause()));
+        if (!first.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
+        for (int i = 0; i < n; ++i)
+            sqlite3_bind_int64(first.get(), i + 1, ids.at(from + i));
+        const int rc = sqlite3_step(first.get());
+        if (rc == SQLITE_ROW)
+            winners.append(sqlite3_column_int64(first.get(), 0));
+        else if (rc != SQLITE_DONE)
+            throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
+    }
+    if (winners.size() <= 1) return winners.isEmpty() ? -1 : winners.first();
+    return firstInOrder(winners);
+}
+
+// ---- large tables: row ids read by pages ----
+//
+// A paged view knows its row count and keeps runs of consecutive row ids it has read
+// (a few thousand ids at most). Rows next to a run are found from the run's edge row
+// through the sort field's index (the rows after or before it in the order); rows far
+// from every run by their offset from the nearer end. The position of a row (after a
+// search, a post or a new sort) is the count of rows before it in the order, which the
+// same index answers; a row added, moved or removed shifts the runs instead of throwing
+// them away.
+
+namespace {
+
+// Conditions carry unnumbered parameter marks; they are numbered when a statement is
+// made of them, after the filter's ?1.
+const QChar Mark(0x01);
+
+QString numbered(const QString& condition, int* next)
+{
+    QString text;
+    text.reserve(condition.size() + 8);
+    for (const QChar c : condition) {
+        if (c == Mark)
+            text += QStringLiteral("?%1").arg((*next)++);
+        else
+            text += c;
+    }
+    return text;
+}
+
+// At most this many row ids are kept in runs; beyond it the runs start afresh.
+constexpr int RunLimit = 16384;
+
+} // namespace
+
+int Dataset::storedRows() const
+{
+    return m_paged ? m_pagedCount : int(m_rowIds.size());
+}
+
+qint64 Dataset::storedId(int index) const
+{
+    if (!m_paged) return m_rowIds.at(index);
+    if (index < 0 || index >= m_pagedCount) return -1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto it = m_runs.upperBound(index);
+        if (it != m_runs.cbegin()) {
+            --it;
+            if (index < it.key() + it->size()) return it->at(index - it.key());
+        }
+        if (attempt == 0) loadAround(index);
+    }
+    // Rows another program deleted since the count show blank until refresh.
+    return -1;
+}
+
+int Dataset::indexOfStored(qint64 id)
+{
+    if (!m_paged) {
+        const auto at = std::find(m_rowIds.cbegin(), m_rowIds.cend(), id);
+        return at == m_rowIds.cend() ? -1 : int(at - m_rowIds.cbegin());
+    }
+    for (auto it = m_runs.cbegin(); it != m_runs.cend(); ++it) {
+        const qsizetype at = it->indexOf(id);
+        if (at >= 0) return it.key() + int(at);
+    }
+    if (!inView(id)) return -1;
+    const auto key = orderKeyOf(id);
+    if (!key) return -1;
+    const qint64 before = countBefore(*key, m_pagedCount);
+    if (before < 0 || before >= m_pagedCount) return -1; // the count is out of date: the caller reads again
+    primeAround(int(before), *key);
+    return int(before);
+}
+
+void Dataset::removeStoredAt(int index)
+{
+    if (!m_paged) {
+        m_rowIds.removeAt(index);
+        return;
+    }
+    --m_pagedCount;
+    QMap<int, QVector<qint64>> shifted;
+    for (auto it = m_runs.cbegin(); it != m_runs.cend(); ++it) {
+        const int start = it.key();
+        if (index >= start && index < start + it->size()) {
+            QVector<qint64> ids = *it;
+            ids.removeAt(index - start);
+            if (!ids.isEmpty()) shifted.insert(start, ids);
+        } else {
+            shifted.insert(start > index ? start - 1 : start, *it);
+        }
+    }
+    m_runs = shifted;
+    addRun(0, {}); // joins runs that now touch
+}
+
+void Dataset::insertStoredAt(int index, qint64 id)
+{
+    ++m_pagedCount;
+    QMap<int, QVector<qint64>> shifted;
+    bool placed = false;
+    for (auto it = m_runs.cbegin(); it != m_runs.cend(); ++it) {
+        const int start = it.key();
+        if (index > start && index < start + it->size()) {
+            QVector<qint64> ids = *it;
+            ids.insert(index - start, id);
+            shifted.insert(start, ids);
+            placed = true;
+        } else {
+            shifted.insert(start >= index ? start + 1 : start, *it);
+        }
+    }
+    m_runs = shifted;
+    addRun(index, placed ? QVector<qint64>() : QVector<qint64>{id});
+}
+
+void Dataset::addRun(int start, const QVector<qint64>& ids) const
+{
+    int total = int(ids.size());
+    for (const auto& run : std::as_const(m_runs))
+        total += int(run.size());
+    if (total > RunLimit) m_runs.clear();
+    if (!ids.isEmpty()) m_runs.insert(start, ids);
+    // Runs that touch become one, so a neighbour is found from either end.
+    for (auto it = m_runs.begin(); it != m_runs.end();) {
+        auto next = std::next(it);
+        if (next != m_runs.end() && it.key() + it->size() >= next.key()) {
+            const int overlap = int(it.key() + it->size() - next.key());
+            it->append(next->mid(overlap));
+            m_runs.erase(next);
+        } else {
+            it = next;
+        }
+    }
+}
+
+void Dataset::resetStoredRows()
+{
+    m_rowIds.clear();
+    m_paged = false;
+    m_pagedCount = 0;
+    m_runs.clear();
+    m_dataVersion = -1;
+}
+
+void Dataset::setPaging(int wholeReadLimit, int pageSize)
+{
+    m_wholeReadLimit = std::max(0, wholeReadLimit);
+    m_pageSize = std::max(1, pageSize);
+}
+
+QString Dataset::reverseOrderClause() const
+{
+    QStringList terms;
+    for (const auto& [column, descending] : m_sortColumns)
+        terms << quoted(m_columns.at(column).name) +
+                     (descending ? QLatin1String("") : QLatin1String(" DESC"));
+    terms << QStringLiteral("rowid DESC");
+    return QStringLiteral(" ORDER BY ") + terms.join(QLatin1String(", "));
+}
+
+qint64 Dataset::dataVersion() const
+{
+    Statement version(m_db, QStringLiteral("PRAGMA data_version"));
+    if (!version.ok() || sqlite3_step(version.get()) != SQLITE_ROW) return -1;
+    return sqlite3_column_int64(version.get(), 0);
+}
+
+void Dataset::followOtherWriters()
+{
+    // Runs read at different times must agree on the order: when another connection has
+    // committed since the view was counted, the view is read again around our row.
+    if (!m_paged || dataVersion() == m_dataVersion) return;
+    const qint64 keep = rowId();
+    reloadRowIds(keep);
+    Q_EMIT rowsChanged();
+    if (rowId() != keep) Q_EMIT currentChanged();
+}
+
+std::unique_ptr<Dataset::OrderKey> Dataset::orderKeyOf(qint64 id) const
+{
+    QStringList names;
+    for (const auto& sortColumn : m_sortColumns)
+        names << quoted(m_columns.at(sortColumn.first).name);
+    names << QStringLiteral("rowid");
+    Statement read(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                             .arg(names.join(QLatin1String(", ")), quotedTable()));
+    if (!read.ok()) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
+    sqlite3_bind_int64(read.get(), 1, id);
+    const int rc = sqlite3_step(read.get());
+    if (rc == SQLITE_DONE) return nullptr;
+    if (rc != SQLITE_ROW) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
+    auto key = std::make_unique<OrderKey>();
+    for (int i = 0; i < m_sortColumns.size(); ++i)
+        key->values.push_back(sqlite3_value_dup(sqlite3_column_value(read.get(), i)));
+    key->rowId = id;
+    return key;
+}
+
+QVector<Dataset::OrderPart> Dataset::orderParts(const OrderKey& key, bool after) const
+{
+    // Rows are ordered by the sort fields, then rowid; NULL comes first in an ascending
+    // field and last in a descending one. "After the row" is the union of: equal in the
+    // first k fields and later in field k, for k from the last term back to the first.
+    // The pieces are disjoint and listed nearest first, so their rows, each piece in
+    // order, concatenate into the order itself. Each piece is one range of an index.
+    QVector<OrderPart> parts;
+    const int n = int(m_sortColumns.size());
+    for (int k = n; k >= 0; --k) {
+        QString prefix;
+        QVector<int> prefixBinds;
+        for (int j = 0; j < k; ++j) {
+            const QString name = quoted(m_columns.at(m_sortColumns.at(j).first).name);
+            if (sqlite3_value_type(key.values.at(j)) == SQLITE_NULL) {
+                prefix += name + QStringLiteral(" IS NULL AND ");
+            } else {
+                prefix += name + QStringLiteral(" = ") + Mark + QStringLiteral(" AND ");
+                prefixBinds << j;
+            }
+        }
+        QVector<QPair<QString, bool>> pieces; // condition, whether it takes the value
+        if (k == n) {
+            pieces.append({(after ? QStringLiteral("rowid > ") : QStringLiteral("rowid < ")) + Mark, true});
+        } else {
+            const QString name = quoted(m_columns.at(m_sortColumns.at(k).first).name);
+            const bool towardsLarger = after != m_sortColumns.at(k).second;
+            if (sqlite3_value_type(key.values.at(k)) == SQLITE_NULL) {
+                if (towardsLarger) pieces.append({name + QStringLiteral(" IS NOT NULL"), false});
+            } else if (towardsLarger) {
+                pieces.append({name + QStringLiteral(" > ") + Mark, true});
+            } else {
+                pieces.append({name + QStringLiteral(" < ") + Mark, true});
+                pieces.append({name + QStringLiteral(" IS NULL"), false});
+            }
+        }
+        for (const auto& [condition, takesValue] : pieces) {
+            OrderPart part;
+            part.condition = prefix + condition;
+            part.binds = prefixBinds;
+            if (takesValue) part.binds << (k == n ? -1 : k);
+            parts.append(part);
+        }
+    }
+    return parts;
+}
+
+namespace {
+
+// Binds a piece's values from parameter `first` on: the row's sort values, or its rowid.
+void bindOrderPart(sqlite3_stmt* stmt, int first, const QVector<int>& binds,
+                   const std::vector<sqlite3_value*>& values, qint64 rowId)
+{
+    for (int i = 0; i < binds.size(); ++i) {
+        if (binds[i] < 0)
+            sqlite3_bind_int64(stmt, first + i, rowId);
+        else
+            sqlite3_bind_value(stmt, first + i, values.at(binds[i]));
+    }
+}
+
+} // namespace
+
+QVector<qint64> Dataset::idsBeside(const OrderKey& key, bool after, int limit) const
+{
+    QVector<qint64> ids;
+    if (limit <= 0) return ids;
+    const QVariant filterValue = normalised(m_filterValue);
+    const QString filter = whereClause();
+    const QString order = after ? orderClause() : reverseOrderClause();
+    for (const OrderPart& part : orderParts(key, after)) {
+        if (ids.size() >= limit) break;
+        int next = 2;
+        const QString condition = numbered(part.condition, &next);
+        const QString where = filter.isEmpty() ? QStringLiteral(" WHERE ") + condition
+                                               : filter + QStringLiteral(" AND ") + condition;
+        Statement select(
+            m_db,
+            QStringLiteral("SELECT rowid FROM %1%2%3 LIMIT ?%4").arg(quotedTable(), where, order).arg(next));
+        if (!select.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+        if (!m_filterField.isEmpty() && !filterValue.isNull()) bindValue(select.get(), 1, filterValue);
+        bindOrderPart(select.get(), 2, part.binds, key.values, key.rowId);
+        sqlite3_bind_int(select.get(), next, limit - int(ids.size()));
+        int rc;
+        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
+            ids.append(sqlite3_column_int64(select.get(), 0));
+        if (rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+    }
+    return ids;
+}
+
+qint64 Dataset::countParts(const QVector<OrderPart>& parts, const OrderKey& key) const
+{
+    const QVariant filterValue = normalised(m_filterValue);
+    const QString filter = whereClause();
+    qint64 total = 0;
+    for (const OrderPart& part : parts) {
+        int next = 2;
+        const QString condition = numbered(part.condition, &next);
+        const QString where = filter.isEmpty() ? QStringLiteral(" WHERE ") + condition
+                                               : filter + QStringLiteral(" AND ") + condition;
+        Statement count(m_db, QStringLiteral("SELECT count(*) FROM %1%2").arg(quotedTable(), where));
+        if (!count.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+        if (!m_filterField.isEmpty() && !filterValue.isNull()) bindValue(count.get(), 1, filterValue);
+        bindOrderPart(count.get(), 2, part.binds, key.values, key.rowId);
+        if (sqlite3_step(count.get()) != SQLITE_ROW)
+            throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+        total += sqlite3_column_int64(count.get(), 0);
+    }
+    return total;
+}
+
+qint64 Dataset::countBefore(const OrderKey& key, qint64 total) const
+{
+    // Counting walks the index entry by entry, so the shorter side is counted: the rows
+    // after the row when a sample says it stands in the second half of the view.
+    if (total > 4 * qint64(m_pageSize) && mostlyBefore(key))
+        return total - 1 - countParts(orderParts(key, true), key);
+    return countParts(orderParts(key, false), key);
+}
+
+bool Dataset::mostlyBefore(const OrderKey& key) const
+{
+    // Rows spread evenly over the rowids stand for the view; which of them come before
+    // the row tells roughly where it stands. A wrong guess costs time, never the answer.
+    // Two subqueries: SQLite finds a lone min() or max() at the end of the table's tree,
+    // but scans the whole table for both in one.
+    Statement span(
+        m_db,
+        QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(quotedTable()));
+    if (!span.ok() || sqlite3_step(span.get()) != SQLITE_ROW) return false;
+    const qint64 low = sqlite3_column_int64(span.get(), 0);
+    const qint64 high = sqlite3_column_int64(span.get(), 1);
+    constexpr int Samples = 48;
+    if (high - low < Samples) return false;
+
+    QStringList marks;
+    for (int i = 0; i < Samples; ++i)
+        marks << QStringLiteral("?%1").arg(i + 2);
+    int next = Samples + 2;
+    QStringList before;
+    QVector<int> binds;
+    for (const OrderPart& part : orderParts(key, false)) {
+        before << QStringLiteral("(%1)").arg(numbered(part.condition, &next));
+        binds << part.binds;
+    }
+    if (before.isEmpty()) return false;
+    const QString filter = whereClause();
+    const QString where = (filter.isEmpty() ? QStringLiteral(" WHERE ") : filter + QStringLiteral(" AND ")) +
+                          QStringLiteral("rowid IN (%1)").arg(marks.join(QLatin1Char(',')));
+    Statement sample(m_db, QStringLiteral("SELECT count(*), coalesce(sum(%1), 0) FROM %2%3")
+                               .arg(before.join(QLatin1String(" OR ")), quotedTable(), where));
+    if (!sample.ok()) return false;
+    const QVariant filterValue = normalised(m_filterValue);
+    if (!m_filterField.isEmpty() && !filterValue.isNull()) bindValue(sample.get(), 1, filterValue);
+    for (int i = 0; i < Samples; ++i)
+        sqlite3_bind_int64(sample.get(), i + 2, low + (high - low) * (2 * i + 1) / (2 * Samples));
+    bindOrderPart(sample.get(), Samples + 2, binds, key.values, key.rowId);
+    if (sqlite3_step(sample.get()) != SQLITE_ROW) return false;
+    const qint64 seen = sqlite3_column_int64(sample.get(), 0);
+    const qint64 earlier = sqlite3_column_int64(sample.get(), 1);
+    return seen >= Samples / 4 && 2 * earlier > seen;
+}
+
+bool Dataset::inView(qint64 id) const
+{
+    const QVariant filterValue = normalised(m_filterValue);
+    const QString filter = whereClause();
+    const QString where =
+        filter.isEmpty() ? QStringLiteral(" WHERE rowid = ?2") : filter + QStringLiteral(" AND rowid = ?2");
+    Statement find(m_db, QStringLiteral("SELECT 1 FROM %1%2").arg(quotedTable(), where));
+    if (!find.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+    if (!m_filterField.isEmpty() && !filterValue.isNull()) bindValue(find.get(), 1, filterValue);
+    sqlite3_bind_int64(find.get(), 2, id);
+    const int rc = sqlite3_step(find.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+    return rc == SQLITE_ROW;
+}
+
+void Dataset::primeAround(int index, const OrderKey& key)
+{
+    // The rows around a row just positioned are read through the index from it, so
+    // showing it costs no walk over the rows before it.
+    auto next = m_runs.upperBound(index);
+    int gapStart = 0;
+    if (next != m_runs.cbegin()) {
+        const auto previous = std::prev(next);
+        if (index < previous.key() + previous->size()) return; // already read
+        gapStart = previous.key() + int(previous->size());
+    }
+    const int gapEnd = next == m_runs.cend() ? m_pagedCount : next.key();
+    const int before = std::min(m_pageSize / 2, index - gapStart);
+    const int after = std::min(m_pageSize / 2, gapEnd - index - 1);
+    QVector<qint64> earlier = idsBeside(key, false, before);
+    const QVector<qint64> later = idsBeside(key, true, after);
+    if (earlier.size() != before || later.size() != after)
+        return; // another program's change: by offset later
+    std::reverse(earlier.begin(), earlier.end());
+    earlier.append(key.rowId);
+    earlier.append(later);
+    addRun(index - before, earlier);
+}
+
+void Dataset::loadAround(int index) const
+{
+    auto next = m_runs.upperBound(index);
+    const QVector<qint64>* previousRun = nullptr;
+    int gapStart = 0;
+    if (next != m_runs.cbegin()) {
+        const auto previous = std::prev(next);
+        previousRun = &previous.value();
+        gapStart = previous.key() + int(previous->size());
+    }
+    const int gapEnd = next == m_runs.cend() ? m_pagedCount : next.key();
+
+    QVector<qint64> ids;
+    int start = index;
+    int wanted = 0;
+    // Next to a run, the ids follow from its edge row through the index.
+    if (previousRun && !previousRun->isEmpty() && gapStart == index) {
+        wanted = std::min(m_pageSize, gapEnd - index);
+        if (const auto key = orderKeyOf(previousRun->last())) ids = idsBeside(*key, true, wanted);
+    } else if (next != m_runs.cend() && !next->isEmpty() && gapEnd == index + 1) {
+        wanted = std::min(m_pageSize, index + 1 - gapStart);
+        if (const auto key = orderKeyOf(next->first())) {
+            ids = idsBeside(*key, false, wanted);
+            std::reverse(ids.begin(), ids.end());
+        }
+        start = index + 1 - int(ids.size());
+    }
+    if (wanted == 0 || ids.size() != wanted) {
+        // Far from every run: a page by its offset, counted from the nearer end.
+        start = std::max(gapStart, index - index % m_pageSize);
+        const int end = std::min(gapEnd, start + m_pageSize);
+        wanted = end - start;
+        const bool fromStart = start <= m_pagedCount / 2;
+        const int offset = fromStart ? start : m_pagedCount - end;
+        const QVariant filterValue = normalised(m_filterValue);
+        Statement select(
+            m_db, QStringLiteral("SELECT rowid FROM %1%2%3 LIMIT ?2 OFFSET ?3")
+                      .arg(quotedTable(), whereClause(), fromStart ? orderClause() : reverseOrderClause()));
+        if (!select.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+        if (!m_filterField.isEmpty() && !filterValue.isNull()) bindValue(select.get(), 1, filterValue);
+        sqlite3_bind_int(select.get(), 2, wanted);
+        sqlite3_bind_int(select.get(), 3, offset);
+        ids.clear();
+        int rc;
+        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
+            ids.append(sqlite3_column_int64(select.get(), 0));
+        if (rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+        if (!fromStart) {
+            std::reverse(ids.begin(), ids.end());
+            // Fewer rows than counted (another program deleted some): they are the last.
+            start = end - int(ids.size());
+        }
+    }
+    addRun(start, ids);
 }
 
 } // namespace plat

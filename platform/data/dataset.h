@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -28,6 +32,10 @@ namespace plat {
 //   it first. Each post is one SQLite transaction: all or nothing.
 // - Rows are in the order of the chosen sort fields, then rowid; without sort fields the
 //   table's own order (rowid).
+// - Row ids are read at open (and at refresh, sort and filter), so rows other programs
+//   store meanwhile appear at the next refresh. A table (or filtered view) of more than
+//   wholeReadLimit() rows is read a page of ids at a time as rows are reached instead,
+//   counted and positioned in SQL, so a million rows open, sort and filter at once.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -71,6 +79,16 @@ public:
     // exactly: numbers compare as numbers, texts exactly and case-sensitively, a null
     // matches only a blank field. Returns false and stays put when no row matches.
     bool locate(const QString& field, const QVariant& value);
+
+    enum class LocateOption { CaseInsensitive = 0x1 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+    // As locate(field, value); with CaseInsensitive a text matches whatever the letter
+    // case of either, Cyrillic as well as Latin (the whole value still has to match).
+    bool locate(const QString& field, const QVariant& value, LocateOptions options);
+    // Whether any row of the table holds the value, including rows the filter hides.
+    bool containsValue(const QString& field, const QVariant& value, LocateOptions options = {}) const;
+    // Makes current the row with this SQLite rowid (as rowId() gave it); false and no move
+    // when it is gone or outside the filter.
     bool moveToRowId(qint64 id);
 
     // The current row's value (the pending value while editing); null when blank, and
@@ -104,6 +122,43 @@ public:
     // A filter of the form field = value; an empty field removes it.
     void setFilter(const QString& field, const QVariant& value);
     void clearFilter() { setFilter({}, {}); }
+    bool isFiltered() const { return !m_filterField.isEmpty(); }
+    QString filterField() const { return m_filterField; }
+    QVariant filterValue() const { return m_filterValue; }
+
+    // True while a row is being edited or inserted and a field has been set since.
+    bool isModified() const;
+    // When on, leaving a row that was inserted but never given a value (moving, locating,
+    // sorting, appending again, closing) drops it instead of storing an empty row, as the
+    // desktop tables did. Off by default: every pending row is posted.
+    void setDiscardUntouchedInserts(bool on) { m_discardUntouchedInserts = on; }
+    bool discardsUntouchedInserts() const { return m_discardUntouchedInserts; }
+
+    // A lookup field: not a column of the table but, for each row, the result field of the
+    // lookup dataset's row whose key field equals this row's key field (blank when none
+    // does), cut to size characters when size > 0. It reads like a text field (value,
+    // valueAt, hasField); setting it to a result writes that row's key into the key field.
+    struct LookupField
+    {
+        QString name;
+        QString keyField;
+        Dataset* lookupDataset = nullptr;
+        QString lookupKeyField;
+        QString lookupResultField;
+        int size = 0;
+    };
+    void addLookupField(const LookupField& field);
+    // The definition of a lookup field; nullptr for a table column or an unknown name.
+    const LookupField* lookupField(const QString& name) const;
+    // The form in which keys compare: whole numbers (and texts holding one) as decimal
+    // digits, other values as text; empty for a blank key.
+    static QString keyText(const QVariant& key);
+
+    // Tables of up to wholeReadLimit rows have every row id read at once; larger ones are
+    // read pageSize ids at a time. Set before open (tests use small values).
+    void setPaging(int wholeReadLimit, int pageSize);
+    int wholeReadLimit() const { return m_wholeReadLimit; }
+    bool isPaged() const { return m_paged; }
 
     // The raw connection, for the stores' own schema code and tests.
     sqlite3* connection() const { return m_db; }
@@ -129,10 +184,15 @@ private:
         QString name;
         QString declaredType;
     };
+    struct Lookup;
+    struct OrderKey;
+    struct OrderPart;
 
     void requireOpen() const;
     int columnIndex(const QString& field) const; // throws for an unknown field
-    void reloadRowIds(qint64 keepRowId);
+    // Reads the row ids again (or, paged, the count) and finds keepRowId among them;
+    // recount false keeps the count of a paged view whose filter did not change.
+    void reloadRowIds(qint64 keepRowId, bool recount = true);
     QVector<QVariant> fetchRow(qint64 rowId) const;
     const QVector<QVariant>& currentValues() const;
     void setCurrent(int index);
@@ -150,6 +210,34 @@ private:
     void dropCaches();
     void releaseConnection();
     [[noreturn]] void throwSqlite(const QString& what) const;
+
+    // The stored rows in the dataset's order, whether read whole or by pages.
+    int storedRows() const;
+    qint64 storedId(int index) const;
+    int indexOfStored(qint64 id); // -1 when the row is not among them
+    void removeStoredAt(int index);
+    void insertStoredAt(int index, qint64 id); // paged: a row now at index
+    void resetStoredRows();
+    // Paged reading (large tables).
+    void loadAround(int index) const;
+    void addRun(int start, const QVector<qint64>& ids) const;
+    std::unique_ptr<OrderKey> orderKeyOf(qint64 id) const;
+    QVector<OrderPart> orderParts(const OrderKey& key, bool after) const;
+    QVector<qint64> idsBeside(const OrderKey& key, bool after, int limit) const;
+    // The count of rows before the row in the view, which holds total rows with it.
+    qint64 countBefore(const OrderKey& key, qint64 total) const;
+    qint64 countParts(const QVector<OrderPart>& parts, const OrderKey& key) const;
+    bool mostlyBefore(const OrderKey& key) const; // a sample's guess: the row is in the second half
+    bool inView(qint64 id) const;
+    void primeAround(int index, const OrderKey& key);
+    void followOtherWriters(); // re-reads a paged view another connection has changed
+    qint64 dataVersion() const;
+    QString reverseOrderClause() const;
+    // Case-insensitive search: candidate rows by the case variants of the text's start.
+    QVector<qint64> caselessMatches(int column, const QString& text, bool withinFilter) const;
+    qint64 firstInOrder(const QVector<qint64>& ids) const;
+    QVariant lookupValue(const Lookup& lookup, const QVariant& key) const;
+    QVariant lookupKeyOf(const LookupField& field, const QVariant& result) const;
 
     QString m_file;
     QString m_table;
@@ -176,6 +264,19 @@ private:
     // Rows read for grids, by rowid; cleared whole when it grows past a few hundred.
     mutable QHash<qint64, QVector<QVariant>> m_rowCache;
     mutable sqlite3_stmt* m_fetchStatement = nullptr;
+
+    bool m_discardUntouchedInserts = false;
+    std::vector<std::unique_ptr<Lookup>> m_lookups;
+    // Paged reading: the count of the view and the runs of consecutive row ids read so
+    // far, by the position of their first row.
+    int m_wholeReadLimit = 50000;
+    int m_pageSize = 256;
+    bool m_paged = false;
+    int m_pagedCount = 0;
+    mutable QMap<int, QVector<qint64>> m_runs;
+    qint64 m_dataVersion = -1;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)
 
 } // namespace plat

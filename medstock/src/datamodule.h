@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace plat {
+class Dataset;
+}
+
+// The register's connection: the database file the three tables live in. Opening checks
+// the file holds every table and field the windows use, so a wrong file is reported once,
+// with its full path, instead of field by field later.
+struct RegisterConnection
+{
+    QString databaseFile; // as named, resolved against the current folder when opened
+    bool connected = false;
+
+    QString fullPath() const;
+    void open(); // throws plat::Error
+};
+
+// The data module: the connection, the three tables and their data sources, shared by
+// every window. The medicine table carries two lookup fields that turn the group and
+// maker keys into names: pProizvoditel (cut to 20 characters) and gGpuppa.
+class TDataModule2 : public QObject
+{
+    Q_OBJECT
+public:
+    TDataModule2();
+    ~TDataModule2() override;
+
+    // Opens the connection, then the three tables. A missing register is reported with its
+    // full path, with the offer to make an empty one there.
+    void DataModuleCreate();
+
+    // Throws the "register not open" error (naming the file) unless the tables are open;
+    // commands call it first so a person learns why nothing happens.
+    void requireOpen() const;
+
+    // Settles a medicine row still being added or edited (the dialog was closed by its
+    // close box): stores it when a field was changed, drops it otherwise.
+    void settlePendingRow();
+
+    // Makes current the first medicine, in the list's order, whose field (nazvanie or
+    // latinskoenazvanie) equals text with letter case ignored, looking among all
+    // medicines: a filter that hides the row found is switched off. Returns false and
+    // leaves the list as it was when there is none.
+    bool findMedicine(const QString& field, const QString& text);
+
+    RegisterConnection ADOConnection;
+    plat::Dataset* tblLekarstva;
+    plat::Dataset* tblGruppa;
+    plat::Dataset* tblProizvoditel;
+    // In our data layer a data source is the dataset itself: every control bound to it
+    // shares its current row.
+    plat::Dataset* srcLekarstva;
+    plat::Dataset* srcGruppa;
+    plat::Dataset* srcProizvoditel;
+};
+
+extern TDataModule2* DataModule2;

@@ -1,0 +1,333 @@
+#include "mainwindow.h"
+
+#include "datamodule.h"
+#include "filterwindow.h"
+#include "helpwindow.h"
+#include "medicinedialog.h"
+#include "pictures.h"
+#include "program.h"
+#include "searchwindow.h"
+
+#include "app/application.h"
+#include "app/guard.h"
+#include "app/messages.h"
+#include "data/dataset.h"
+#include "data/dbgrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStatusBar>
+#include <QStyleOptionMenuItem>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// Menus show the image list's icons at their own size, 32 by 32, not shrunk to the
+// style's small-icon size.
+class MenuIconStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_SmallIconSize && qobject_cast<const QMenu*>(widget)) return pictures::MenuIconSize;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    // Items with an icon are as tall as the icon, whatever the style makes of text alone.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (type == CT_MenuItem && item && !item->icon.isNull())
+            result.setHeight(std::max(result.height(), pictures::MenuIconSize + 4));
+        return result;
+    }
+};
+
+// The grid's cells: one line of text, cut with an ellipsis, drawn straight with the font.
+// The style's own item text goes through a full text layout per cell, which makes
+// repainting a screenful after each command the slowest part of most commands.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QString text = cell.text;
+        cell.text.clear();
+        const QWidget* view = cell.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+        const QRect area =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view).adjusted(3, 0, -3, 0);
+        const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (cell.state & QStyle::State_Active) ? QPalette::Active
+                                                                                 : QPalette::Inactive;
+        painter->save();
+        painter->setPen(cell.palette.color(
+            group, (cell.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(cell.font);
+        const Qt::Alignment horizontal = cell.displayAlignment & Qt::AlignHorizontal_Mask;
+        painter->drawText(area, int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine,
+                          cell.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+        painter->restore();
+    }
+};
+
+// Dates are stored as ISO text; people read them as 20.04.2008. A value that is no date
+// (written by another tool) is shown as it stands.
+class DateColumnDelegate : public CellDelegate
+{
+public:
+    using CellDelegate::CellDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        const QString text = value.toString();
+        const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+        if (date.isValid()) return date.toString(QStringLiteral("dd.MM.yyyy"));
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+};
+
+QAction* command(QObject* parent, const QString& text, const QKeySequence& shortcut = {}, int icon = 0)
+{
+    auto* action = new QAction(text, parent);
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    if (icon) action->setIcon(pictures::imageList(icon));
+    return action;
+}
+
+} // namespace
+
+TForm1::TForm1()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Аптека"));
+    resize(843, 550);
+    setMinimumSize(480, 300);
+
+    auto* iconStyle = new MenuIconStyle;
+    iconStyle->setParent(this);
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setAccessibleName(QStringLiteral("Главное меню"));
+    auto addMenu = [&](QMenu* into, const QString& title, int icon = 0) {
+        QMenu* menu = into ? into->addMenu(title) : MainMenu1->addMenu(title);
+        menu->setStyle(iconStyle);
+        if (icon) menu->menuAction()->setIcon(pictures::imageList(icon));
+        return menu;
+    };
+
+    N1 = addMenu(nullptr, QStringLiteral("&Файл"));
+    N2 = command(this, QStringLiteral("&Выход"), {}, 4);
+    N1->addAction(N2);
+
+    N3 = addMenu(nullptr, QStringLiteral("&Правка"));
+    N4 = command(this, QStringLiteral("&Добавить"), QKeySequence(Qt::Key_Insert), 3);
+    N5 = command(this, QStringLiteral("&Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete), 2);
+    N6 = command(this, QStringLiteral("&Изменить"), QKeySequence(Qt::Key_F2), 1);
+    N3->addActions({N4, N5, N6});
+
+    N7 = addMenu(nullptr, QStringLiteral("&Сортировка"));
+    N8 = addMenu(N7, QStringLiteral("&название"), 6);
+    N9 = command(this, QStringLiteral("&русский"));
+    N10 = command(this, QStringLiteral("&латынь"));
+    N8->addActions({N9, N10});
+    N11 = addMenu(N7, QStringLiteral("&дата"), 5);
+    N12 = command(this, QStringLiteral("&дата изготовления"));
+    N13 = command(this, QStringLiteral("&годен до"));
+    N11->addActions({N12, N13});
+
+    N14 = addMenu(nullptr, QStringLiteral("Д&анные"));
+    N15 = command(this, QStringLiteral("&Выборка"), {}, 5);
+    N16 = command(this, QStringLiteral("&Показать все"), {}, 11);
+    N14->addActions({N15, N16});
+
+    // Two commands sit in the menu bar itself.
+    N18 = command(this, QStringLiteral("П&оиск"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    N17 = command(this, QStringLiteral("Спра&вка"), QKeySequence(Qt::Key_F1));
+    MainMenu1->addAction(N18);
+    MainMenu1->addAction(N17);
+    // Shortcuts work wherever the focus is in this window, menus closed.
+    addActions({N2, N4, N5, N6, N9, N10, N12, N13, N15, N16, N18, N17});
+
+    const std::pair<QAction*, void (TForm1::*)()> handlers[] = {
+        {N2, &TForm1::N2Click},   {N4, &TForm1::N4Click},   {N5, &TForm1::N5Click},
+        {N6, &TForm1::N6Click},   {N9, &TForm1::N9Click},   {N10, &TForm1::N10Click},
+        {N12, &TForm1::N12Click}, {N13, &TForm1::N13Click}, {N15, &TForm1::N15Click},
+        {N16, &TForm1::N16Click}, {N17, &TForm1::N17Click}, {N18, &TForm1::N18Click},
+    };
+    for (const auto& [action, handler] : handlers)
+        connect(action, &QAction::triggered, this, plat::guard([this, h = handler] { (this->*h)(); }));
+
+    DBGrid1 = new plat::DBGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setAccessibleName(QStringLiteral("Список лекарств"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setShowGrid(true);
+    DBGrid1->setWordWrap(false);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
+    // A wider window gives the room to the makers' column.
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    // Rows of one height: the grid never measures a million rows.
+    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DBGrid1->setItemDelegate(new CellDelegate(DBGrid1));
+    auto* dates = new DateColumnDelegate(DBGrid1);
+    DBGrid1->setItemDelegateForColumn(3, dates);
+    DBGrid1->setItemDelegateForColumn(4, dates);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setAccessibleName(QStringLiteral("Строка состояния"));
+    StatusBar->setSizeGripEnabled(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(MainMenu1);
+    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(StatusBar);
+}
+
+void TForm1::connectDataModule()
+{
+    // Columns first, so the grid takes the million-row model once, not twice.
+    // Read-only: the grid chooses rows; names are changed through the dialog.
+    QVector<plat::GridColumn> columns{
+        {QStringLiteral("nazvanie"), QStringLiteral("Русское название"), 150, true, {}, {}, {}},
+        {QStringLiteral("latinskoenazvanie"), QStringLiteral("Латинское название"), 145, true, {}, {}, {}},
+        {QStringLiteral("gGpuppa"), QStringLiteral("Группа"), 176, true, {}, {}, {}},
+        {QStringLiteral("dataizg"), QStringLiteral("Дата изготовления"), 108, true, {}, {}, {}},
+        {QStringLiteral("srokgodnosti"), QStringLiteral("Годен до"), 98, true, {}, {}, {}},
+        {QStringLiteral("pProizvoditel"), QStringLiteral("Производитель"), 118, true, {}, {}, {}},
+    };
+    // The widths suit the small fonts of old screens: a column is widened until its title
+    // fits in today's font, and the window with it.
+    const QFontMetrics titles(DBGrid1->horizontalHeader()->font());
+    int total = 0;
+    for (plat::GridColumn& c : columns) {
+        c.width = std::max(c.width, titles.horizontalAdvance(c.title) + 2 * titles.averageCharWidth() + 8);
+        total += c.width;
+    }
+    DBGrid1->setColumns(columns);
+    DBGrid1->setDataset(DataModule2->srcLekarstva);
+    const int frame = DBGrid1->verticalHeader()->minimumWidth() +
+                      DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * DBGrid1->frameWidth() +
+                      24;
+    if (!isVisible()) resize(std::max(width(), total + frame), height());
+}
+
+bool TForm1::FormClose()
+{
+    // Closing the main window ends the program; a row left pending by the dialog's close
+    // box is stored first (or dropped when nothing was typed), and a refusal is shown.
+    plat::guarded([] {
+        if (DataModule2) DataModule2->settlePendingRow();
+    });
+    plat::endProgram();
+    return true;
+}
+
+void TForm1::N2Click()
+{
+    plat::guarded([] {
+        if (DataModule2) DataModule2->settlePendingRow();
+    });
+    plat::endProgram();
+}
+
+void TForm1::N4Click()
+{
+    DataModule2->requireOpen();
+    // Appending first settles a row the dialog's close box left pending: stored when a
+    // field was changed, dropped otherwise.
+    DataModule2->tblLekarstva->append();
+    program::showModal(Form3);
+}
+
+void TForm1::N6Click()
+{
+    DataModule2->requireOpen();
+    DBGrid1->setFocus();
+    // On a table without rows this starts a new row, as "Добавить" does.
+    DataModule2->tblLekarstva->edit();
+    program::showModal(Form3);
+}
+
+void TForm1::N5Click()
+{
+    plat::MessageRequest ask;
+    ask.caption = QStringLiteral("Внимание!");
+    ask.text = QStringLiteral("Вы действительно хотите удалить лекарство? ");
+    ask.icon = QMessageBox::Question;
+    ask.buttons = QMessageBox::Yes | QMessageBox::No;
+    if (plat::showMessage(this, ask) != QMessageBox::Yes) return;
+    DataModule2->requireOpen();
+    DataModule2->tblLekarstva->remove();
+}
+
+void TForm1::sortBy(const QString& field)
+{
+    DataModule2->requireOpen();
+    DataModule2->tblLekarstva->setSort(field);
+}
+
+void TForm1::N9Click()
+{
+    sortBy(QStringLiteral("nazvanie"));
+}
+void TForm1::N10Click()
+{
+    sortBy(QStringLiteral("latinskoenazvanie"));
+}
+void TForm1::N12Click()
+{
+    sortBy(QStringLiteral("dataizg"));
+}
+void TForm1::N13Click()
+{
+    sortBy(QStringLiteral("srokgodnosti"));
+}
+
+void TForm1::N15Click()
+{
+    DataModule2->requireOpen();
+    if (DataModule2->tblLekarstva->isFiltered()) DataModule2->tblLekarstva->clearFilter();
+    program::showModal(Form5);
+}
+
+void TForm1::N16Click()
+{
+    DataModule2->requireOpen();
+    for (plat::Dataset* table :
+         {DataModule2->tblLekarstva, DataModule2->tblGruppa, DataModule2->tblProizvoditel}) {
+        if (table->isOpen() && table->isFiltered()) table->clearFilter();
+    }
+}
+
+void TForm1::N18Click()
+{
+    if (!Form4->isVisible()) program::placeOverMainWindow(Form4);
+    Form4->showActive();
+}
+
+void TForm1::N17Click()
+{
+    program::showModal(Form6);
+}

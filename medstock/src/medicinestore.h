@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The medicines register on disk: the SQLite file vuviza.mdb with the tables lekarstva,
+// gruppa and proizvoditel. The program, the demo generator and the benchmark make and
+// check it through here, so they always agree on the schema.
+namespace medstore {
+
+inline const QString FileName = QStringLiteral("vuviza.mdb");
+inline const QString Medicines = QStringLiteral("lekarstva");
+inline const QString Groups = QStringLiteral("gruppa");
+inline const QString Makers = QStringLiteral("proizvoditel");
+
+// Longest names the windows let a person type, as the register's fields were sized.
+constexpr int NameLength = 100;
+
+// The statements that make an empty register: the three tables and the indexes that keep
+// sorting, filtering and searching a million medicines fast.
+QStringList schemaStatements();
+
+// Makes an empty register at path, which must not exist yet. Throws plat::Error naming
+// the full path when the file exists or cannot be written; a half-made file is removed.
+void createEmptyStore(const QString& path);
+
+// Checks that path is an SQLite database holding the three tables with every field the
+// program reads or writes. Throws plat::Error naming the full path, the table and the
+// field that is missing, or saying why the file cannot be read.
+void checkStore(const QString& path);
+
+} // namespace medstore

@@ -1,0 +1,189 @@
+#include "fixture.h"
+
+#include "datamodule.h"
+#include "mainwindow.h"
+#include "medicinestore.h"
+#include "program.h"
+
+#include "app/application.h"
+#include "app/form.h"
+#include "data/dataset.h"
+#include "data/dbgrid.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+sqlite3* openRegister(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) qFatal("cannot open %s", qPrintable(path));
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+void bind(sqlite3_stmt* st, int i, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        sqlite3_bind_null(st, i);
+    else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        sqlite3_bind_int64(st, i, v.toLongLong());
+    else
+        sqlite3_bind_text(st, i, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+MedFixture::MedFixture()
+{
+    plat::setMessageHook([this](const plat::MessageRequest& r) {
+        boxes << r;
+        return r.buttons.testFlag(answer) ? answer : QMessageBox::Ok;
+    });
+    program::setModalHook([](plat::Form* form) { form->show(); });
+    plat::setEndProgramHook([this] { ended = true; });
+}
+
+MedFixture::~MedFixture()
+{
+    if (m_started) {
+        program::destroyWindows();
+        QDir::setCurrent(m_previousDir);
+    }
+    plat::setMessageHook({});
+    program::setModalHook({});
+    plat::setEndProgramHook({});
+}
+
+QString MedFixture::registerPath() const
+{
+    return QDir(m_dir.path()).filePath(medstore::FileName);
+}
+
+QStringList MedFixture::defaultGroups()
+{
+    return {"Анальгетики", "Антибиотики", "Витамины", "Вакцины"};
+}
+
+QStringList MedFixture::defaultMakers()
+{
+    return {"Северфарм", "Уральский химико-фармацевтический завод", "Медиплант"};
+}
+
+QList<QVariantMap> MedFixture::defaultMedicines()
+{
+    auto row = [](QVariant name, QVariant latin, QVariant group, QVariant maker, QVariant made,
+                  QVariant expires) {
+        return QVariantMap{{"nazvanie", name}, {"latinskoenazvanie", latin},
+                           {"gruppa", group},  {"proizvoditel", maker},
+                           {"dataizg", made},  {"srokgodnosti", expires}};
+    };
+    return {
+        row("Парацетамол", "Paracetamolum", 1, 1, "2020-05-01", "2023-05-01"),
+        row("Аспирин", "Acidum acetylsalicylicum", 1, 2, "2019-01-10", "2024-01-10"),
+        row("Амоксициллин", "Amoxicillinum", 2, 3, "2021-03-15", "2023-03-15"),
+        row("Витамин C", "Acidum ascorbinicum", 3, 2, "2018-11-20", "2025-11-20"),
+        row("Ибупрофен", "Ibuprofenum", 1, 3, "2022-07-07", "2022-12-31"),
+        row(QVariant(), "Tinctura", 99, QVariant(), QVariant(), QVariant()),
+    };
+}
+
+void MedFixture::writeRegister(const QList<QVariantMap>& medicines, const QStringList& groups,
+                               const QStringList& makers)
+{
+    QFile::remove(registerPath());
+    medstore::createEmptyStore(registerPath());
+    sqlite3* db = openRegister(registerPath());
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    auto run = [&](const char* sql, const QVariantList& values) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) qFatal("%s", sqlite3_errmsg(db));
+        for (int i = 0; i < values.size(); ++i)
+            bind(st, i + 1, values[i]);
+        if (sqlite3_step(st) != SQLITE_DONE) qFatal("%s", sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+    };
+    for (const QString& g : groups)
+        run("INSERT INTO gruppa (gruppa) VALUES (?1)", {g});
+    for (const QString& m : makers)
+        run("INSERT INTO proizvoditel (proizvoditel) VALUES (?1)", {m});
+    for (const QVariantMap& m : medicines)
+        run("INSERT INTO lekarstva (nazvanie, latinskoenazvanie, gruppa, proizvoditel, dataizg, srokgodnosti)"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+            {m.value("nazvanie"), m.value("latinskoenazvanie"), m.value("gruppa"), m.value("proizvoditel"),
+             m.value("dataizg"), m.value("srokgodnosti")});
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void MedFixture::start()
+{
+    m_previousDir = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    program::createWindows();
+    m_started = true;
+}
+
+QVariant MedFixture::stored(const QString& sql) const
+{
+    const QStringList values = storedColumn(sql);
+    return values.isEmpty() ? QVariant() : QVariant(values.first());
+}
+
+QStringList MedFixture::storedColumn(const QString& sql) const
+{
+    sqlite3* db = openRegister(registerPath());
+    sqlite3_stmt* st = nullptr;
+    QStringList values;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        qFatal("%s: %s", qPrintable(sql), sqlite3_errmsg(db));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        values << (sqlite3_column_type(st, 0) == SQLITE_NULL
+                       ? QStringLiteral("<null>")
+                       : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return values;
+}
+
+void MedFixture::execute(const QString& sql) const
+{
+    sqlite3* db = openRegister(registerPath());
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const QString text = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(text));
+}
+
+QStringList MedFixture::gridColumn(int column)
+{
+    QStringList texts;
+    const QAbstractItemModel* model = Form1->DBGrid1->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        texts << model->data(model->index(r, column)).toString();
+    return texts;
+}
+
+QString MedFixture::currentName()
+{
+    return DataModule2->tblLekarstva->value(QStringLiteral("nazvanie")).toString();
+}
+
+QStringList MedFixture::messages() const
+{
+    QStringList texts;
+    for (const auto& b : boxes)
+        texts << b.text;
+    return texts;
+}
+
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}

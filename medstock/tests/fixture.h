@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/messages.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QVariantMap>
+
+class QWidget;
+
+// A pharmacy folder made for one test: the register vuviza.mdb written on demand, the
+// program's windows created from it by start(). Message boxes are answered by `answer`
+// and recorded; modal windows are shown without waiting, so the test works them itself;
+// the end of the run is recorded instead of ending the process.
+class MedFixture
+{
+public:
+    MedFixture();
+    ~MedFixture();
+
+    QString folder() const { return m_dir.path(); }
+    QString registerPath() const;
+
+    // Groups 1 "Анальгетики", 2 "Антибиотики", 3 "Витамины", 4 "Вакцины" (no medicine);
+    // makers 1 "Северфарм", 2 "Уральский химико-фармацевтический завод" (longer than 20
+    // characters), 3 "Медиплант".
+    static QStringList defaultGroups();
+    static QStringList defaultMakers();
+    // Six medicines, in id order:
+    //   1 Парацетамол / Paracetamolum             group 1, maker 1, 2020-05-01 .. 2023-05-01
+    //   2 Аспирин / Acidum acetylsalicylicum      group 1, maker 2, 2019-01-10 .. 2024-01-10
+    //   3 Амоксициллин / Amoxicillinum            group 2, maker 3, 2021-03-15 .. 2023-03-15
+    //   4 Витамин C / Acidum ascorbinicum         group 3, maker 2, 2018-11-20 .. 2025-11-20
+    //   5 Ибупрофен / Ibuprofenum                 group 1, maker 3, 2022-07-07 .. 2022-12-31
+    //   6 (blank) / Tinctura                      group 99 (none), no maker, no dates
+    static QList<QVariantMap> defaultMedicines();
+
+    // Writes vuviza.mdb with the program's schema and these rows.
+    void writeRegister(const QList<QVariantMap>& medicines = defaultMedicines(),
+                       const QStringList& groups = defaultGroups(),
+                       const QStringList& makers = defaultMakers());
+
+    // Creates the windows with the current directory set to the folder.
+    void start();
+
+    // What an ordinary SQLite tool reads from the register now.
+    QVariant stored(const QString& sql) const;
+    QStringList storedColumn(const QString& sql) const;
+    // Runs SQL on the register through a connection of its own, as another program would.
+    void execute(const QString& sql) const;
+
+    // The main grid's texts in one column (0 Russian name ... 5 maker), top to bottom.
+    static QStringList gridColumn(int column);
+    // The Russian name in the current row of the medicine table.
+    static QString currentName();
+
+    QList<plat::MessageRequest> boxes; // every box the program showed, in order
+    QStringList messages() const;
+    QMessageBox::StandardButton answer = QMessageBox::Yes; // how questions are answered
+    bool ended = false;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previousDir;
+    bool m_started = false;
+};
+
+// Types text into a widget as key presses, Cyrillic included.
+void typeText(QWidget* widget, const QString& text);

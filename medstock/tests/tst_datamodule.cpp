@@ -1,0 +1,200 @@
+// Start-up and the data module: the window order and title, the two lookup fields, and
+// every way the register can be missing or wrong.
+#include "fixture.h"
+
+#include "datamodule.h"
+#include "filterwindow.h"
+#include "helpwindow.h"
+#include "mainwindow.h"
+#include "medicinedialog.h"
+#include "medicinestore.h"
+#include "searchwindow.h"
+
+#include "data/dataset.h"
+#include "data/dbgrid.h"
+#include "data/dbwidgets.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QtTest>
+
+class DataModuleTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsItsWindowsOverTheRegister()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        QVERIFY(fx.boxes.isEmpty());
+        QCOMPARE(plat::applicationTitle(), QStringLiteral("Drug"));
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Аптека"));
+        QCOMPARE(Form3->windowTitle(), QStringLiteral("Добавление"));
+        QCOMPARE(Form4->windowTitle(), QStringLiteral("Поиск"));
+        QCOMPARE(Form5->windowTitle(), QStringLiteral("Выборка"));
+        QCOMPARE(Form6->windowTitle(), QStringLiteral("Справка"));
+        for (QWidget* w :
+             {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form4),
+              static_cast<QWidget*>(Form5), static_cast<QWidget*>(Form6)})
+            QVERIFY(!w->isVisible()); // created hidden
+        for (plat::Dataset* t :
+             {DataModule2->tblLekarstva, DataModule2->tblGruppa, DataModule2->tblProizvoditel})
+            QVERIFY(t->isOpen());
+        QVERIFY(DataModule2->ADOConnection.connected);
+
+        // The grid is bound to srcLekarstva before the main window is first shown.
+        QCOMPARE(Form1->DBGrid1->dataset(), DataModule2->srcLekarstva);
+        const QAbstractItemModel* model = Form1->DBGrid1->model();
+        QStringList titles;
+        QList<int> widths;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            titles << model->headerData(c, Qt::Horizontal).toString();
+            widths << Form1->DBGrid1->columnWidth(c);
+        }
+        QCOMPARE(titles, QStringList({"Русское название", "Латинское название", "Группа", "Дата изготовления",
+                                      "Годен до", "Производитель"}));
+        // At least the widths the register was designed with, and wide enough for the title.
+        const QList<int> designed{150, 145, 176, 108, 98, 118};
+        const QFontMetrics metrics(Form1->DBGrid1->horizontalHeader()->font());
+        for (int c = 0; c < designed.size(); ++c) {
+            QVERIFY2(widths[c] >= designed[c], qPrintable(titles[c]));
+            QVERIFY2(widths[c] > metrics.horizontalAdvance(titles[c]), qPrintable(titles[c]));
+        }
+        QCOMPARE(MedFixture::gridColumn(0).first(), QStringLiteral("Парацетамол")); // table order at start
+        QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
+    }
+
+    void lookupFieldsNameTheKeys()
+    {
+        MedFixture fx;
+        const QString longGroup = QString(255, QChar(0x0416)); // 255 letters "Ж"
+        QStringList groups = MedFixture::defaultGroups();
+        groups[2] = longGroup;
+        fx.writeRegister(MedFixture::defaultMedicines(), groups);
+        fx.start();
+        // Makers are cut to 20 characters wherever pProizvoditel shows; a group keeps its
+        // 255; a key without a row shows nothing.
+        QCOMPARE(MedFixture::gridColumn(5), QStringList({"Северфарм", "Уральский химико-фар", "Медиплант",
+                                                         "Уральский химико-фар", "Медиплант", ""}));
+        QCOMPARE(MedFixture::gridColumn(2),
+                 QStringList({"Анальгетики", "Анальгетики", "Антибиотики", longGroup, "Анальгетики", ""}));
+        plat::Dataset* medicines = DataModule2->tblLekarstva;
+        medicines->moveTo(1);
+        QCOMPARE(medicines->value("pProizvoditel").toString(), QStringLiteral("Уральский химико-фар"));
+        QCOMPARE(medicines->value("gGpuppa").toString(), QStringLiteral("Анальгетики"));
+
+        // Choosing a maker for the row writes the maker's id into proizvoditel.
+        medicines->setValue("pProizvoditel", "Медиплант");
+        QCOMPARE(medicines->value("proizvoditel").toLongLong(), qint64(3));
+        QCOMPARE(medicines->value("pProizvoditel").toString(), QStringLiteral("Медиплант"));
+        medicines->post();
+        QCOMPARE(fx.stored("SELECT proizvoditel FROM lekarstva WHERE id = 2").toString(),
+                 QStringLiteral("3"));
+    }
+
+    void datesShowAsPeopleWriteThem_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ISO date") << QVariant("2008-04-20") << "20.04.2008";
+        QTest::newRow("date and midnight") << QVariant("2008-04-20T00:00:00") << "20.04.2008";
+        QTest::newRow("blank") << QVariant() << "";
+        QTest::newRow("not a date, from another tool") << QVariant("к весне") << "к весне";
+    }
+
+    void datesShowAsPeopleWriteThem()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        MedFixture fx;
+        fx.writeRegister({{{"nazvanie", "Йод"}, {"dataizg", stored}}});
+        fx.start();
+        const QModelIndex cell = Form1->DBGrid1->model()->index(0, 3);
+        const auto* delegate = qobject_cast<QStyledItemDelegate*>(Form1->DBGrid1->itemDelegateForColumn(3));
+        QVERIFY(delegate);
+        QCOMPARE(delegate->displayText(cell.data(), QLocale()), shown);
+    }
+
+    void missingRegisterIsOfferedNeverMadeSilently()
+    {
+        {
+            MedFixture fx;
+            fx.answer = QMessageBox::No;
+            fx.start();
+            QCOMPARE(fx.boxes.size(), 1);
+            QCOMPARE(fx.boxes[0].caption, QStringLiteral("Внимание!"));
+            QCOMPARE(fx.boxes[0].icon, QMessageBox::Question);
+            QVERIFY2(fx.boxes[0].text.contains(fx.registerPath()), qPrintable(fx.boxes[0].text));
+            QVERIFY(!QFile::exists(fx.registerPath()));
+            QVERIFY(!DataModule2->tblLekarstva->isOpen());
+            // Commands say why nothing happens, naming the file.
+            Form1->N4->trigger();
+            QCOMPARE(fx.messages().last(),
+                     QStringLiteral("Реестр лекарств не открыт: нет файла %1.").arg(fx.registerPath()));
+            QVERIFY(!Form3->isVisible());
+        }
+        {
+            MedFixture fx;
+            fx.answer = QMessageBox::Yes;
+            fx.start();
+            QCOMPARE(fx.boxes.size(), 1);
+            QVERIFY(DataModule2->tblLekarstva->isOpen());
+            QCOMPARE(DataModule2->tblLekarstva->recordCount(), 0);
+            medstore::checkStore(fx.registerPath()); // a complete, empty register
+            Form1->N4Click();
+            typeText(Form3->DBEdit1, QStringLiteral("Йод"));
+            Form3->BitBtn1Click();
+            QCOMPARE(fx.stored("SELECT nazvanie FROM lekarstva").toString(), QStringLiteral("Йод"));
+        }
+    }
+
+    void wrongRegisterIsReportedOnce_data()
+    {
+        QTest::addColumn<QString>("setup");    // SQL run on a fresh register, or "text"
+        QTest::addColumn<QString>("expected"); // %1 is the register's full path
+
+        QTest::newRow("not an SQLite file")
+            << "text"
+            << "Не удалось открыть файл %1: файл не является базой данных SQLite (file is not a database).";
+        QTest::newRow("no makers table") << "DROP TABLE proizvoditel"
+                                         << "В файле %1 нет таблицы proizvoditel.";
+        QTest::newRow("no date field")
+            << "CREATE TABLE t AS SELECT id, nazvanie, latinskoenazvanie, gruppa, srokgodnosti, proizvoditel "
+               "FROM lekarstva; DROP TABLE lekarstva; ALTER TABLE t RENAME TO lekarstva"
+            << "В файле %1 в таблице lekarstva нет поля dataizg.";
+    }
+
+    void wrongRegisterIsReportedOnce()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, expected);
+        MedFixture fx;
+        if (setup == "text") {
+            QFile f(fx.registerPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("Парацетамол;Paracetamolum\n").repeated(200));
+        } else {
+            fx.writeRegister();
+            fx.execute(setup);
+        }
+        const QByteArray before = [&] {
+            QFile f(fx.registerPath());
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        fx.start();
+        QCOMPARE(fx.messages(), QStringList(expected.arg(fx.registerPath())));
+        QCOMPARE(fx.boxes[0].icon, QMessageBox::Critical);
+        QVERIFY(!DataModule2->tblLekarstva->isOpen());
+        // Nothing is written into somebody else's file.
+        QFile f(fx.registerPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+};
+
+QTEST_MAIN(DataModuleTest)
+#include "tst_datamodule.moc"

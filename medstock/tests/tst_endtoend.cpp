@@ -1,0 +1,133 @@
+// The real program under an X display, worked from the keyboard as a pharmacist would:
+// a medicine is added through the dialog, then found by the search window (typed in other
+// letter case) and renamed through "Изменить", which proves the search made it current.
+#include "fixture.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+class EndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString xdotool(const QStringList& args)
+    {
+        QProcess p;
+        p.start(QStringLiteral("xdotool"), args);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    // The first visible window whose title matches, or empty after the timeout.
+    static QString waitForWindow(const QString& title, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            const QString ids = xdotool({"search", "--onlyvisible", "--name", title});
+            if (!ids.isEmpty()) return ids.split('\n').first();
+            QTest::qWait(100);
+        }
+        return {};
+    }
+    static bool waitUntilGone(const QString& title, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (xdotool({"search", "--onlyvisible", "--name", title}).isEmpty()) return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+    static void keys(const QString& sequence) { xdotool({"key", "--delay", "60", sequence}); }
+    static void type(const QString& text) { xdotool({"type", "--delay", "60", text}); }
+
+private Q_SLOTS:
+    void addAndFindAMedicine()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("no X display (run under xvfb-run)");
+        if (QStandardPaths::findExecutable("xdotool").isEmpty()) QSKIP("xdotool is not installed");
+
+        MedFixture fx;
+        fx.writeRegister();
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(fx.folder());
+        program.start(QStringLiteral(MEDSTOCK_BINARY), {});
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        auto cleanup = qScopeGuard([&] {
+            program.kill();
+            program.waitForFinished();
+        });
+
+        const QString mainWindow = waitForWindow("^Аптека$", 20000);
+        QVERIFY2(!mainWindow.isEmpty(), "the main window did not appear");
+        QTest::qWait(300);
+        // A click on the grid gives the window the keyboard.
+        xdotool({"mousemove", "--window", mainWindow, "300", "120", "click", "1"});
+        QTest::qWait(200);
+
+        keys("Insert"); // "Добавить"
+        QVERIFY2(!waitForWindow("^Добавление$", 10000).isEmpty(), "the dialog did not open");
+        QTest::qWait(300);
+        type(QStringLiteral("Тестамин"));
+        keys("Tab");
+        type(QStringLiteral("Testaminum"));
+        keys("Return"); // "Сохранить"
+        QVERIFY2(waitUntilGone("^Добавление$", 10000), "the dialog did not close");
+        QCOMPARE(fx.stored("SELECT latinskoenazvanie FROM lekarstva WHERE nazvanie = 'Тестамин'").toString(),
+                 QStringLiteral("Testaminum"));
+        QCOMPARE(fx.stored("SELECT dataizg FROM lekarstva WHERE nazvanie = 'Тестамин'").toString(),
+                 QStringLiteral("2008-04-20"));
+
+        // Move away from the new row, then find it again in other letters. (Without a
+        // window manager the keyboard stays where it was: a click gives it back.)
+        xdotool({"mousemove", "--window", mainWindow, "300", "120", "click", "1"});
+        QTest::qWait(200);
+        keys("ctrl+Home");
+        keys("ctrl+f"); // "Поиск"
+        QVERIFY2(!waitForWindow("^Поиск$", 10000).isEmpty(), "the search window did not open");
+        QTest::qWait(300);
+        type(QStringLiteral("ТЕСТАМИН"));
+        keys("Return");
+        QVERIFY2(waitUntilGone("^Поиск$", 10000), "the search window did not close");
+        QVERIFY(waitForWindow("^Внимание!$", 500).isEmpty()); // found: no box
+
+        // "Изменить" opens the dialog on the row found.
+        xdotool({"mousemove", "--window", mainWindow, "300", "20", "click", "1"}); // the menu bar's empty end
+        QTest::qWait(200);
+        keys("Escape");
+        keys("F2");
+        QVERIFY2(!waitForWindow("^Добавление$", 10000).isEmpty(), "the dialog did not open again");
+        QTest::qWait(300);
+        keys("ctrl+a");
+        type(QStringLiteral("Найдено"));
+        keys("Return");
+        QVERIFY2(waitUntilGone("^Добавление$", 10000), "the dialog did not close again");
+        QCOMPARE(
+            fx.stored("SELECT nazvanie FROM lekarstva WHERE latinskoenazvanie = 'Testaminum'").toString(),
+            QStringLiteral("Найдено"));
+        QCOMPARE(fx.stored("SELECT count(*) FROM lekarstva").toInt(), 7);
+
+        // A name that is not there: the warning box.
+        xdotool({"mousemove", "--window", mainWindow, "300", "20", "click", "1"});
+        QTest::qWait(200);
+        keys("Escape");
+        keys("ctrl+f");
+        QVERIFY(!waitForWindow("^Поиск$", 10000).isEmpty());
+        QTest::qWait(300);
+        keys("ctrl+a");
+        type(QStringLiteral("Nihil"));
+        keys("Return");
+        QVERIFY2(!waitForWindow("^Внимание!$", 10000).isEmpty(), "no box for a name that is not there");
+    }
+};
+
+QTEST_MAIN(EndToEndTest)
+#include "tst_endtoend.moc"

@@ -1,0 +1,229 @@
+// A large register is read a page of rows at a time. Whatever a person does, the paged
+// reading must show exactly what reading every row would: the same rows in the same order,
+// the same current row, the same search results. Each case runs once read whole and once
+// read by small pages, and the two traces must agree.
+#include "fixture.h"
+
+#include "datamodule.h"
+#include "demoregister.h"
+#include "filterwindow.h"
+#include "mainwindow.h"
+#include "medicinedialog.h"
+#include "searchwindow.h"
+
+#include "data/dataset.h"
+#include "data/dblookupcombo.h"
+#include "data/dbwidgets.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+// The whole visible state of a dataset: count, current row and every row id in order,
+// read front to back and back to front (the pages are found both ways).
+QString snapshot(plat::Dataset* ds, const QString& step)
+{
+    QStringList forward;
+    QStringList backward;
+    const int rows = ds->recordCount();
+    for (int i = 0; i < rows; ++i)
+        forward << ds->valueAt(i, "id").toString();
+    for (int i = rows - 1; i >= 0; --i)
+        backward.prepend(ds->valueAt(i, "id").toString());
+    return QStringLiteral("%1: %2 rows, at %3 (id %4), %5%6")
+        .arg(step)
+        .arg(rows)
+        .arg(ds->recNo())
+        .arg(ds->value("id").toString(), forward.join(','),
+             forward == backward ? QString() : QStringLiteral(" / backwards ") + backward.join(','));
+}
+
+} // namespace
+
+class LargeRegisterTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The same commands over a register of 3,000 medicines; paged makes the medicine
+    // table read pages of 16 rows once it has more than 100.
+    static QStringList registerScenario(bool paged)
+    {
+        MedFixture fx;
+        fx.writeRegister({}, {}, {});
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open(fx.registerPath().toUtf8().constData(), &db);
+            demoregister::fillRegister(db, 3000, 11);
+            sqlite3_close(db);
+        }
+        fx.start();
+        plat::Dataset* t = DataModule2->tblLekarstva;
+        if (paged) {
+            t->close();
+            t->setPaging(100, 16);
+            t->open();
+            if (!t->isPaged()) return {"not paged"};
+        }
+        QStringList trace;
+        auto step = [&](const QString& name) { trace << snapshot(t, name); };
+        auto choose = [](plat::DBLookupComboBox* box, int index) { box->chooseEntry(index); };
+        auto search = [](const QString& text, bool latin) {
+            (latin ? Form4->RadioButton2 : Form4->RadioButton1)->setChecked(true);
+            Form4->Edit1->setText(text);
+            Form4->BitBtn1Click();
+        };
+
+        step("open");
+        t->moveTo(1234);
+        Form1->N9Click();
+        step("by name, keeping row 1234");
+        Form1->N10Click();
+        step("by latin name");
+        Form1->N12Click();
+        step("by date made");
+        Form1->N13Click();
+        step("by expiry");
+        Form1->N15Click();
+        choose(Form5->DBLookupComboBox1, 4);
+        step("group 5");
+        Form1->N9Click();
+        step("group 5 by name");
+        Form1->N15Click();
+        choose(Form5->DBLookupComboBox2, 7);
+        step("maker 8 by name");
+        search(t->valueAt(t->recordCount() / 2, "nazvanie").toString().toUpper(), false);
+        step("search within the filter");
+        search(fx.stored("SELECT nazvanie FROM lekarstva WHERE proizvoditel <> 8 AND id > 2000")
+                   .toString()
+                   .toLower(),
+               false);
+        step("search behind the filter");
+        search(fx.stored("SELECT upper(latinskoenazvanie) FROM lekarstva WHERE id = 42").toString(), true);
+        step("latin search");
+        search(QStringLiteral("Цефтриаксон"), false);
+        step("prefix search finds nothing");
+
+        Form1->N4Click();
+        typeText(Form3->DBEdit1, QStringLiteral("Аааа первый по алфавиту"));
+        Form3->BitBtn1Click();
+        step("added, sorted by name");
+        t->moveTo(t->recordCount() - 1);
+        Form1->N6Click();
+        Form3->DBEdit1->selectAll();
+        typeText(Form3->DBEdit1, QStringLiteral("Бета"));
+        Form3->BitBtn1Click();
+        step("last row renamed, moves up");
+        t->moveTo(700);
+        fx.answer = QMessageBox::Yes;
+        Form1->N5Click();
+        step("row 700 deleted");
+        t->last();
+        t->prior();
+        step("last but one");
+        Form1->N16Click();
+        step("show all, by name");
+        Form1->N12Click();
+        Form1->N4Click();
+        Form3->close();
+        Form1->N4Click(); // drops the untouched row
+        typeText(Form3->DBEdit1, QStringLiteral("Новое"));
+        Form3->DateTimePicker1->setDate(QDate(2016, 6, 1));
+        Form3->BitBtn1Click();
+        step("added between dates");
+        // Another copy of the program stores a row; a search for it finds it.
+        fx.execute("INSERT INTO lekarstva (nazvanie, dataizg) VALUES ('Из другой копии', '2015-02-02')");
+        search(QStringLiteral("из другой копии"), false);
+        step("another copy's row found");
+        trace << fx.messages().join('|');
+        return trace;
+    }
+
+    // A table with blanks, repeats and both directions of sort, through the dataset alone.
+    static QStringList datasetScenario(const QString& dir, bool paged)
+    {
+        const QString path = dir + (paged ? "/paged.db" : "/whole.db");
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_exec(db,
+                     "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, a INTEGER, b TEXT, g INTEGER)",
+                     nullptr, nullptr, nullptr);
+        QRandomGenerator random(5);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < 700; ++i) {
+            const int a = int(random.bounded(12));
+            const int b = int(random.bounded(9));
+            const QString sql = QStringLiteral("INSERT INTO t (a, b, g) VALUES (%1, %2, %3)")
+                                    .arg(a == 0 ? QStringLiteral("NULL") : QString::number(a))
+                                    .arg(b == 0 ? QStringLiteral("NULL") : QStringLiteral("'b%1'").arg(b))
+                                    .arg(random.bounded(3));
+            sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+
+        plat::Dataset ds;
+        ds.setDatabaseFile(path);
+        ds.setTableName("t");
+        if (paged) ds.setPaging(50, 7);
+        ds.open();
+        QStringList trace;
+        auto step = [&](const QString& name) { trace << snapshot(&ds, name); };
+        ds.moveTo(333);
+        for (const char* order : {"a", "a DESC", "b DESC, a", "a, b DESC", "b, a DESC", "g DESC, b, a"}) {
+            ds.setSort(QString::fromLatin1(order));
+            step(QStringLiteral("sort %1").arg(order));
+            ds.setFilter("g", 1);
+            step(QStringLiteral("sort %1, g = 1").arg(order));
+            const bool found = ds.locate("b", QVariant());
+            step(QStringLiteral("locate blank b: %1").arg(found));
+            ds.setValue("a", 5);
+            ds.post();
+            step("a := 5");
+            ds.clearFilter();
+            step("filter off");
+        }
+        ds.append();
+        ds.setValue("b", "b4");
+        ds.post();
+        step("appended");
+        ds.moveTo(10);
+        ds.remove();
+        step("removed");
+        ds.refresh();
+        step("refreshed");
+        return trace;
+    }
+
+private Q_SLOTS:
+    void pagedRegisterShowsWhatWholeReadingShows()
+    {
+        const QStringList whole = registerScenario(false);
+        const QStringList paged = registerScenario(true);
+        QCOMPARE(paged.size(), whole.size());
+        for (int i = 0; i < whole.size(); ++i)
+            QCOMPARE(paged[i], whole[i]);
+        // The scenario did what it says: the searches found rows and missed one.
+        QCOMPARE(whole.last(),
+                 QStringLiteral("Запись не найдена!|Вы действительно хотите удалить лекарство? "));
+    }
+
+    void pagedOrderMatchesForBlanksRepeatsAndDirections()
+    {
+        QTemporaryDir dir;
+        const QStringList whole = datasetScenario(dir.path(), false);
+        const QStringList paged = datasetScenario(dir.path(), true);
+        QCOMPARE(paged.size(), whole.size());
+        for (int i = 0; i < whole.size(); ++i)
+            QCOMPARE(paged[i], whole[i]);
+    }
+};
+
+QTEST_MAIN(LargeRegisterTest)
+#include "tst_largeregister.moc"

@@ -1,0 +1,360 @@
+// The main window's record commands: add, edit and delete through the dialog, the rows the
+// dialog's close box leaves pending, the date pickers, and sorting with and without a filter.
+#include "fixture.h"
+
+#include "datamodule.h"
+#include "filterwindow.h"
+#include "mainwindow.h"
+#include "medicinedialog.h"
+
+#include "data/dataset.h"
+#include "data/dbgrid.h"
+#include "data/dblookupcombo.h"
+#include "data/dbwidgets.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using State = plat::Dataset::State;
+
+namespace {
+
+plat::Dataset* medicines()
+{
+    return DataModule2->tblLekarstva;
+}
+
+int storedCount(const MedFixture& fx)
+{
+    return fx.stored("SELECT count(*) FROM lekarstva").toInt();
+}
+
+void chooseByText(plat::DBLookupComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->chooseEntry(index);
+}
+
+} // namespace
+
+class RecordsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void addThroughTheDialog()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        Form1->N4->trigger();
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(medicines()->state(), State::Insert);
+        QCOMPARE(medicines()->recNo(), 6); // the grid shows the new row, after the others
+        QCOMPARE(Form1->DBGrid1->model()->headerData(6, Qt::Vertical).toString(), QStringLiteral("*"));
+        QVERIFY(Form3->DBEdit1->text().isEmpty());
+        QCOMPARE(Form3->DBLookupComboBox1->currentIndex(), -1);
+
+        typeText(Form3->DBEdit1, QStringLiteral("Нафтизин"));
+        typeText(Form3->DBEdit2, QStringLiteral("Naphazolinum"));
+        chooseByText(Form3->DBLookupComboBox1, QStringLiteral("Уральский химико-фармацевтический завод"));
+        chooseByText(Form3->DBLookupComboBox2, QStringLiteral("Витамины"));
+        Form3->DateTimePicker1->setDate(QDate(2024, 2, 29));
+        Form3->DateTimePicker2->setDate(QDate(2027, 2, 28));
+        QTest::mouseClick(Form3->BitBtn1, Qt::LeftButton);
+
+        QVERIFY(fx.boxes.isEmpty());
+        QVERIFY(!Form3->isVisible());
+        QCOMPARE(medicines()->state(), State::Browse);
+        QCOMPARE(MedFixture::currentName(), QStringLiteral("Нафтизин"));
+        QCOMPARE(fx.storedColumn(
+                     "SELECT nazvanie || '|' || latinskoenazvanie || '|' || gruppa || '|' || "
+                     "proizvoditel || '|' || dataizg || '|' || srokgodnosti FROM lekarstva WHERE id = 7"),
+                 QStringList("Нафтизин|Naphazolinum|3|2|2024-02-29|2027-02-28"));
+        QCOMPARE(MedFixture::gridColumn(5).last(), QStringLiteral("Уральский химико-фар"));
+    }
+
+    void editStoresWhatThePickersShow()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        medicines()->moveTo(1); // Аспирин, made 2019-01-10
+        Form1->N6->trigger();
+        QCOMPARE(medicines()->state(), State::Edit);
+        QCOMPARE(Form3->DBEdit1->text(), QStringLiteral("Аспирин"));
+        QCOMPARE(Form3->DBLookupComboBox1->currentText(),
+                 QStringLiteral("Уральский химико-фармацевтический завод"));
+        QCOMPARE(Form3->DBLookupComboBox2->currentText(), QStringLiteral("Анальгетики"));
+        // The pickers start at 20 April 2008 whatever the row holds, and "Сохранить"
+        // writes both dates on every save.
+        QCOMPARE(Form3->DateTimePicker1->date(), QDate(2008, 4, 20));
+        QCOMPARE(Form3->DateTimePicker2->date(), QDate(2008, 4, 20));
+        Form3->DBEdit2->selectAll();
+        typeText(Form3->DBEdit2, QStringLiteral("Aspirinum"));
+        Form3->DateTimePicker2->setDate(QDate(2026, 1, 31));
+        Form3->BitBtn1Click();
+        QCOMPARE(fx.storedColumn("SELECT latinskoenazvanie || '|' || dataizg || '|' || srokgodnosti "
+                                 "FROM lekarstva WHERE id = 2"),
+                 QStringList("Aspirinum|2008-04-20|2026-01-31"));
+        QCOMPARE(storedCount(fx), 6);
+
+        // The next opening shows the dates chosen last.
+        medicines()->moveTo(0);
+        Form1->N6Click();
+        QCOMPARE(Form3->DateTimePicker1->date(), QDate(2008, 4, 20));
+        QCOMPARE(Form3->DateTimePicker2->date(), QDate(2026, 1, 31));
+        QCOMPARE(Form3->DBEdit1->text(), QStringLiteral("Парацетамол"));
+    }
+
+    void closeBoxLeavesTheRowPending()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        // Nothing typed: the next "Добавить" drops the empty row.
+        Form1->N4Click();
+        Form3->close();
+        QCOMPARE(medicines()->state(), State::Insert);
+        QCOMPARE(Form1->DBGrid1->model()->rowCount(), 7);
+        Form1->N4Click();
+        QCOMPARE(storedCount(fx), 6);
+        QCOMPARE(Form1->DBGrid1->model()->rowCount(), 7);
+
+        // A name typed: "Изменить" reopens the same pending row...
+        typeText(Form3->DBEdit1, QStringLiteral("Йод"));
+        Form3->close();
+        Form1->N6Click();
+        QCOMPARE(medicines()->state(), State::Insert);
+        QCOMPARE(Form3->DBEdit1->text(), QStringLiteral("Йод"));
+        Form3->close();
+        // ...and the next "Добавить" stores it as it is, dates empty.
+        Form1->N4Click();
+        QCOMPARE(storedCount(fx), 7);
+        QCOMPARE(fx.storedColumn("SELECT ifnull(dataizg, '-') || ifnull(srokgodnosti, '-') FROM lekarstva "
+                                 "WHERE nazvanie = 'Йод'"),
+                 QStringList("--"));
+        Form3->close();
+
+        // An edit left pending by the close box is stored by the next "Добавить" when a
+        // field changed; an untouched one changes nothing.
+        medicines()->moveTo(2);
+        Form1->N6Click();
+        Form3->DBEdit1->selectAll();
+        typeText(Form3->DBEdit1, QStringLiteral("Амоксиклав"));
+        Form3->close();
+        QCOMPARE(medicines()->state(), State::Edit);
+        QCOMPARE(Form1->DBGrid1->model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("✎"));
+        Form1->N4Click();
+        Form3->close();
+        QCOMPARE(fx.stored("SELECT nazvanie FROM lekarstva WHERE id = 3").toString(),
+                 QStringLiteral("Амоксиклав"));
+        QCOMPARE(fx.stored("SELECT dataizg FROM lekarstva WHERE id = 3").toString(),
+                 QStringLiteral("2021-03-15"));
+        medicines()->moveTo(3);
+        Form1->N6Click();
+        Form3->close();
+        Form1->N4Click();
+        Form3->close();
+        QCOMPARE(fx.stored("SELECT dataizg FROM lekarstva WHERE id = 4").toString(),
+                 QStringLiteral("2018-11-20"));
+        QCOMPARE(storedCount(fx), 7);
+
+        // "Сохранить" stores a pending row with the pickers' dates.
+        Form1->N6Click();
+        typeText(Form3->DBEdit1, QStringLiteral("Зелёнка"));
+        Form3->close();
+        Form1->N6Click();
+        Form3->BitBtn1Click();
+        QCOMPARE(fx.stored("SELECT dataizg FROM lekarstva WHERE nazvanie = 'Зелёнка'").toString(),
+                 QStringLiteral("2008-04-20"));
+        QVERIFY(fx.boxes.isEmpty());
+    }
+
+    void editOnAnEmptyTableAdds()
+    {
+        MedFixture fx;
+        fx.writeRegister({});
+        fx.start();
+        Form1->N6Click();
+        QCOMPARE(medicines()->state(), State::Insert);
+        typeText(Form3->DBEdit1, QStringLiteral("Йод"));
+        Form3->BitBtn1Click();
+        QCOMPARE(fx.storedColumn("SELECT nazvanie FROM lekarstva"), QStringList("Йод"));
+    }
+
+    void deleteAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::newRow("yes") << int(QMessageBox::Yes)
+                             << QStringList(
+                                    {"Парацетамол", "Амоксициллин", "Витамин C", "Ибупрофен", "<null>"});
+        QTest::newRow("no") << int(QMessageBox::No)
+                            << QStringList({"Парацетамол", "Аспирин", "Амоксициллин", "Витамин C",
+                                            "Ибупрофен", "<null>"});
+    }
+
+    void deleteAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, remaining);
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        fx.answer = static_cast<QMessageBox::StandardButton>(answer);
+        medicines()->moveTo(1);
+        Form1->N5->trigger();
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes[0].text, QStringLiteral("Вы действительно хотите удалить лекарство? "));
+        QCOMPARE(fx.boxes[0].caption, QStringLiteral("Внимание!"));
+        QCOMPARE(fx.boxes[0].icon, QMessageBox::Question);
+        QCOMPARE(fx.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(fx.storedColumn("SELECT ifnull(nazvanie, '<null>') FROM lekarstva ORDER BY id"), remaining);
+        // The row after the deleted one becomes current.
+        QCOMPARE(MedFixture::currentName(),
+                 answer == QMessageBox::Yes ? QStringLiteral("Амоксициллин") : QStringLiteral("Аспирин"));
+        QCOMPARE(Form1->DBGrid1->model()->rowCount(), remaining.size());
+    }
+
+    void deleteFromAnEmptyTable()
+    {
+        MedFixture fx;
+        fx.writeRegister({});
+        fx.start();
+        Form1->N5->trigger();
+        QCOMPARE(fx.messages(), QStringList({"Вы действительно хотите удалить лекарство? ",
+                                             "Таблица lekarstva пуста: удалять нечего."}));
+        QCOMPARE(medicines()->state(), State::Browse);
+        QCOMPARE(storedCount(fx), 0);
+    }
+
+    void refusedStoreKeepsTheDialogAndTheRow()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        Form1->N4Click();
+        typeText(Form3->DBEdit1, QStringLiteral("Йод"));
+        // Another program holds the register for writing.
+        sqlite3* other = nullptr;
+        sqlite3_open(fx.registerPath().toUtf8().constData(), &other);
+        sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        QTest::mouseClick(Form3->BitBtn1, Qt::LeftButton);
+        QCOMPARE(fx.boxes.size(), 1);
+        QVERIFY2(fx.boxes[0].text.contains(QStringLiteral("файл занят другой программой")),
+                 qPrintable(fx.boxes[0].text));
+        QVERIFY2(fx.boxes[0].text.contains(fx.registerPath()), qPrintable(fx.boxes[0].text));
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(medicines()->state(), State::Insert);
+        QCOMPARE(Form3->DBEdit1->text(), QStringLiteral("Йод"));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+
+        QTest::mouseClick(Form3->BitBtn1, Qt::LeftButton);
+        QVERIFY(!Form3->isVisible());
+        QCOMPARE(fx.stored("SELECT count(*) FROM lekarstva WHERE nazvanie = 'Йод'").toInt(), 1);
+    }
+
+    void namesAreKeptWithinTheirFields()
+    {
+        MedFixture fx;
+        fx.writeRegister({{{"nazvanie", QString(10000, QLatin1Char('x'))}, {"latinskoenazvanie", "Longum"}}});
+        fx.start();
+        // A name of 10,000 characters stored by another tool shows and can be edited.
+        QCOMPARE(MedFixture::gridColumn(0).first().size(), 10000);
+        Form1->N6Click();
+        Form3->DBEdit1->selectAll();
+        Form3->DBEdit1->insert(QString(10000, QChar(0x0416)));
+        QCOMPARE(Form3->DBEdit1->text().size(), 100);
+        Form3->BitBtn1Click();
+        QCOMPARE(fx.stored("SELECT length(nazvanie) FROM lekarstva").toInt(), 100);
+        // Another copy of the program stored meanwhile: its rows are kept.
+        fx.execute("INSERT INTO lekarstva (nazvanie) VALUES ('Из другой копии')");
+        Form1->N4Click();
+        typeText(Form3->DBEdit1, QStringLiteral("Своё"));
+        Form3->BitBtn1Click();
+        QCOMPARE(fx.storedColumn("SELECT nazvanie FROM lekarstva WHERE id > 1 ORDER BY id"),
+                 QStringList({"Из другой копии", "Своё"}));
+    }
+
+    void sorting_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("filtered"); // group 1 only
+        QTest::addColumn<QStringList>("names");
+
+        QTest::newRow("русский") << "N9" << false
+                                 << QStringList({"", "Амоксициллин", "Аспирин", "Витамин C", "Ибупрофен",
+                                                 "Парацетамол"});
+        QTest::newRow("латынь") << "N10" << false
+                                << QStringList({"Аспирин", "Витамин C", "Амоксициллин", "Ибупрофен",
+                                                "Парацетамол", ""});
+        QTest::newRow("дата изготовления")
+            << "N12" << false
+            << QStringList({"", "Витамин C", "Аспирин", "Парацетамол", "Амоксициллин", "Ибупрофен"});
+        QTest::newRow("годен до") << "N13" << false
+                                  << QStringList({"", "Ибупрофен", "Амоксициллин", "Парацетамол", "Аспирин",
+                                                  "Витамин C"});
+        QTest::newRow("русский, group 1")
+            << "N9" << true << QStringList({"Аспирин", "Ибупрофен", "Парацетамол"});
+        QTest::newRow("латынь, group 1")
+            << "N10" << true << QStringList({"Аспирин", "Ибупрофен", "Парацетамол"});
+        QTest::newRow("дата изготовления, group 1")
+            << "N12" << true << QStringList({"Аспирин", "Парацетамол", "Ибупрофен"});
+        QTest::newRow("годен до, group 1")
+            << "N13" << true << QStringList({"Ибупрофен", "Парацетамол", "Аспирин"});
+    }
+
+    void sorting()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, filtered);
+        QFETCH(QStringList, names);
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        if (filtered) {
+            Form1->N15Click();
+            chooseByText(Form5->DBLookupComboBox1, QStringLiteral("Анальгетики"));
+        }
+        medicines()->moveTo(1); // Аспирин stays current through the sort
+        const QMap<QString, QAction*> commands{
+            {"N9", Form1->N9}, {"N10", Form1->N10}, {"N12", Form1->N12}, {"N13", Form1->N13}};
+        commands.value(command)->trigger();
+        QCOMPARE(MedFixture::gridColumn(0), names);
+        QCOMPARE(MedFixture::currentName(), QStringLiteral("Аспирин"));
+        QCOMPARE(Form1->DBGrid1->currentIndex().row(), names.indexOf(QStringLiteral("Аспирин")));
+        QCOMPARE(medicines()->isFiltered(), filtered); // a filter stays on
+
+        // "Показать все" keeps the sort.
+        Form1->N16->trigger();
+        QVERIFY(!medicines()->isFiltered());
+        QCOMPARE(MedFixture::gridColumn(0).size(), 6);
+        const QStringList all = MedFixture::gridColumn(0);
+        for (int i = 1; i < names.size(); ++i)
+            QVERIFY(all.indexOf(names[i - 1]) < all.indexOf(names[i]));
+        QVERIFY(fx.boxes.isEmpty());
+    }
+
+    void leavingEnds()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        Form1->N4Click();
+        typeText(Form3->DBEdit1, QStringLiteral("Йод"));
+        Form3->close();
+        Form1->N2->trigger();
+        QVERIFY(fx.ended);
+        // The row the close box left pending is stored on the way out.
+        QCOMPARE(fx.stored("SELECT count(*) FROM lekarstva WHERE nazvanie = 'Йод'").toInt(), 1);
+    }
+};
+
+QTEST_MAIN(RecordsTest)
+#include "tst_records.moc"

@@ -1,0 +1,244 @@
+// Lookup fields, the data-aware lookup combo box, and finding a row by a name whatever its
+// letter case.
+#include "app/error.h"
+#include "app/messages.h"
+#include "data/dataset.h"
+#include "data/dblookupcombo.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <sqlite3.h>
+
+using plat::Dataset;
+using plat::DBLookupComboBox;
+
+namespace {
+
+void execSql(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    QVERIFY(sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const QString message = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(message));
+}
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const plat::Error& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+class LookupTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_fileNo = 0;
+    QString m_path;
+    std::unique_ptr<Dataset> m_items;
+    std::unique_ptr<Dataset> m_makers;
+
+    // Items with a maker key; makers with ids 1..3, one name longer than ten characters.
+    void openTables()
+    {
+        m_path = m_dir.filePath(QStringLiteral("l%1.db").arg(++m_fileNo));
+        execSql(m_path,
+                "CREATE TABLE makers (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT);"
+                "INSERT INTO makers (name) VALUES ('Северфарм'), ('Уральский химзавод'), ('Медиплант');"
+                "CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT, maker INTEGER);"
+                "INSERT INTO items (title, maker) VALUES ('a', 2), ('b', 9), ('c', NULL), ('d', '3');");
+        m_makers = std::make_unique<Dataset>();
+        m_makers->setDatabaseFile(m_path);
+        m_makers->setTableName("makers");
+        m_makers->open();
+        m_items = std::make_unique<Dataset>();
+        m_items->setDatabaseFile(m_path);
+        m_items->setTableName("items");
+        m_items->addLookupField({"makerName", "maker", m_makers.get(), "id", "name", 10});
+        m_items->open();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        plat::setMessageHook([](const plat::MessageRequest&) { return QMessageBox::Ok; });
+    }
+
+    void lookupFieldReadsTheOtherTable()
+    {
+        openTables();
+        QStringList shown;
+        for (int i = 0; i < m_items->recordCount(); ++i)
+            shown << m_items->valueAt(i, "MakerName").toString();
+        // Cut to its size; nothing for a key without a row or a blank key; a key kept as
+        // text matches the number.
+        QCOMPARE(shown, QStringList({"Уральский ", "", "", "Медиплант"}));
+        QVERIFY(m_items->hasField("makername"));
+        QCOMPARE(m_items->fieldNames(), QStringList({"id", "title", "maker"}));
+        QCOMPARE(m_items->declaredType("makerName"), QStringLiteral("TEXT"));
+        QVERIFY(m_items->value("makerName").isValid());
+
+        // Another window renames a maker: the lookup follows.
+        m_makers->moveTo(1);
+        m_makers->setValue("name", "Урал");
+        m_makers->post();
+        QCOMPARE(m_items->value("makerName").toString(), QStringLiteral("Урал"));
+
+        // Setting the lookup field by a name writes that row's key.
+        m_items->setValue("makerName", "Северфарм");
+        QCOMPARE(m_items->value("maker").toLongLong(), qint64(1));
+        m_items->post();
+        QCOMPARE(errorOf([&] { m_items->setValue("makerName", "Нет такого"); }),
+                 QStringLiteral(
+                     "Значения \"Нет такого\" нет в таблице makers: поле \"makerName\" таблицы items не "
+                     "изменено."));
+        QCOMPARE(m_items->state(), Dataset::State::Browse);
+        m_makers->close();
+        QVERIFY(m_items->value("makerName").isNull());
+    }
+
+    void boundComboFollowsTheRowAndWritesTheKey()
+    {
+        openTables();
+        DBLookupComboBox box;
+        box.bind(m_items.get(), "makerName");
+        QCOMPARE(box.count(), 3);
+        QCOMPARE(box.itemText(1), QStringLiteral("Уральский химзавод")); // the list shows whole names
+        QCOMPARE(box.currentText(), QStringLiteral("Уральский химзавод"));
+        m_items->next();
+        QCOMPARE(box.currentIndex(), -1); // key 9 has no maker
+        QVERIFY(box.keyValue().isNull());
+
+        QSignalSpy chosen(&box, &DBLookupComboBox::entryChosen);
+        box.chooseEntry(2);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(m_items->state(), Dataset::State::Edit);
+        QCOMPARE(m_items->value("maker").toLongLong(), qint64(3));
+        QCOMPARE(m_makers->asString("name"), QStringLiteral("Медиплант")); // the list table follows
+        m_items->cancel();
+        QCOMPARE(box.currentIndex(), -1);
+
+        // A maker added to the list table appears in the list.
+        m_makers->append();
+        m_makers->setValue("name", "Новый");
+        m_makers->post();
+        QCOMPARE(box.count(), 4);
+        QCOMPARE(box.itemText(3), QStringLiteral("Новый"));
+    }
+
+    void unboundComboKeepsItsChoice()
+    {
+        openTables();
+        DBLookupComboBox box;
+        box.setListSource(m_makers.get(), "id", "name");
+        QCOMPARE(box.currentIndex(), -1);
+        QSignalSpy chosen(&box, &DBLookupComboBox::entryChosen);
+        box.chooseEntry(1);
+        box.chooseEntry(1); // the same entry again is a choice again
+        QCOMPARE(chosen.count(), 2);
+        QCOMPARE(box.keyValue().toLongLong(), qint64(2));
+        QCOMPARE(m_makers->recNo(), 1);
+        // Moving the list table elsewhere does not change the choice shown.
+        m_makers->first();
+        QCOMPARE(box.currentIndex(), 1);
+        // Nor does the list being read again.
+        m_makers->refresh();
+        QCOMPARE(box.currentText(), QStringLiteral("Уральский химзавод"));
+        box.setKeyValue(3);
+        QCOMPARE(box.currentText(), QStringLiteral("Медиплант"));
+        QCOMPARE(chosen.count(), 2);
+        // Keyboard choices count too.
+        QTest::keyClick(&box, Qt::Key_Up);
+        QCOMPARE(chosen.count(), 3);
+        QCOMPARE(box.keyValue().toLongLong(), qint64(2));
+    }
+
+    void locateIgnoringCase_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("found"); // the row's tag; empty: none
+
+        QTest::newRow("cyrillic, upper") << "name" << QVariant("АСПИРИН") << "r1";
+        QTest::newRow("cyrillic, mixed") << "name" << QVariant("аСпИрИн") << "r1";
+        QTest::newRow("ё and Ё") << "name" << QVariant("ЁЖИК В ТУМАНЕ") << "r3";
+        QTest::newRow("latin") << "latin" << QVariant("acidum ACETYLSALICYLICUM") << "r1";
+        QTest::newRow("whole value only") << "name" << QVariant("аспир") << "";
+        QTest::newRow("longer than stored") << "name" << QVariant("аспирин форте") << "";
+        QTest::newRow("many letters to fold")
+            << "latin" << QVariant("valerianae officinalis rhizomata cum radicibus") << "r4";
+        QTest::newRow("digits only: exact") << "name" << QVariant("5") << "r5";
+        QTest::newRow("blank") << "name" << QVariant("") << "r6";
+        QTest::newRow("first of two spellings, in order") << "name" << QVariant("витамин") << "r2";
+    }
+
+    void locateIgnoringCase()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, found);
+        const QString path = m_dir.filePath(QStringLiteral("c%1.db").arg(++m_fileNo));
+        execSql(
+            path,
+            "CREATE TABLE m (tag TEXT, name TEXT, latin TEXT, g INTEGER);"
+            "CREATE INDEX m_name ON m (name);"
+            "INSERT INTO m VALUES ('r0', 'Парацетамол', 'Paracetamolum', 1);"
+            "INSERT INTO m VALUES ('r1', 'Аспирин', 'Acidum acetylsalicylicum', 2);"
+            "INSERT INTO m VALUES ('r2', 'ВИТАМИН', 'Vitaminum', 1);"
+            "INSERT INTO m VALUES ('r3', 'Ёжик в тумане', 'Erinaceus', 1);"
+            "INSERT INTO m VALUES ('r4', 'Валериана', 'Valerianae officinalis rhizomata cum radicibus', 1);"
+            "INSERT INTO m VALUES ('r5', 5, NULL, 1);"
+            "INSERT INTO m VALUES ('r6', NULL, 'Nihil', 1);"
+            "INSERT INTO m VALUES ('r7', 'Витамин', 'Vitaminum', 1);");
+        Dataset ds;
+        ds.setDatabaseFile(path);
+        ds.setTableName("m");
+        ds.open();
+        ds.last();
+        const bool located = ds.locate(field, value, Dataset::LocateOption::CaseInsensitive);
+        QCOMPARE(located, !found.isEmpty());
+        QCOMPARE(ds.asString("tag"), found.isEmpty() ? QStringLiteral("r7") : found);
+        QCOMPARE(ds.containsValue(field, value, Dataset::LocateOption::CaseInsensitive), !found.isEmpty());
+    }
+
+    void locateIgnoringCaseStaysInTheFilter()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("f%1.db").arg(++m_fileNo));
+        execSql(path, "CREATE TABLE m (name TEXT, g INTEGER);"
+                      "INSERT INTO m VALUES ('Йод', 1), ('Бинт', 2), ('йод', 2);");
+        Dataset ds;
+        ds.setDatabaseFile(path);
+        ds.setTableName("m");
+        ds.open();
+        ds.setSort("name DESC");
+        ds.setFilter("g", 2);
+        QVERIFY(ds.locate("name", "ЙОД", Dataset::LocateOption::CaseInsensitive));
+        QCOMPARE(ds.asString("name"), QStringLiteral("йод"));
+        QVERIFY(!ds.locate("name", "Вата", Dataset::LocateOption::CaseInsensitive));
+        // Hidden by the filter, but there: containsValue sees the whole table.
+        ds.setFilter("g", 3);
+        QVERIFY(!ds.locate("name", "бинт", Dataset::LocateOption::CaseInsensitive));
+        QVERIFY(ds.containsValue("name", "бинт", Dataset::LocateOption::CaseInsensitive));
+        QVERIFY(!ds.containsValue("name", "бинт"));
+        QVERIFY(ds.containsValue("name", "Бинт"));
+    }
+};
+
+QTEST_MAIN(LookupTest)
+#include "tst_data_lookup.moc"
