@@ -168,8 +168,6 @@ bool parseNumber(const QString& text, double* out)
     return true;
 }
 
-} // namespace
-
 QString sqliteReason(sqlite3* db)
 {
     const int code = sqlite3_errcode(db) & 0xff;
@@ -196,6 +194,8 @@ QString sqliteReason(sqlite3* db)
         return message;
     }
 }
+
+} // namespace
 
 struct Dataset::OrderKey
 {

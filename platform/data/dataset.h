@@ -17,10 +17,6 @@ struct sqlite3_stmt;
 
 namespace plat {
 
-// What SQLite's last error on this connection means, in Russian, with SQLite's own text
-// in brackets: busy, read-only, not a database, damaged, and so on.
-QString sqliteReason(sqlite3* db);
-
 // A record cursor over one SQLite table, in place of the desktop table components the
 // programs were written against. Every window that shares a data source shares one
 // Dataset, so they all see one current row.
