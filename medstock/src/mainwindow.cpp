@@ -17,11 +17,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QRawFont>
 #include <QStatusBar>
 #include <QStyleOptionMenuItem>
 #include <QStyledItemDelegate>
@@ -55,9 +57,128 @@ public:
     }
 };
 
-// The grid's cells: one line of text, cut with an ellipsis, drawn straight with the font.
-// The style's own item text goes through a full text layout per cell, which makes
-// repainting a screenful after each command the slowest part of most commands.
+// Grid cells hold short one-line texts in alphabetic scripts. Their glyphs are looked up
+// straight in the font and placed by their advances, which costs a fraction of the full
+// text layout the style (or QPainter::drawText) makes per cell; a screenful of cells
+// after every command made that layout the slowest part of most commands. Text the font
+// cannot show this way (a missing glyph, a script that needs shaping) is drawn the
+// ordinary way.
+class CellTextPainter
+{
+public:
+    void draw(QPainter* painter, const QRect& area, Qt::Alignment horizontal, const QFont& font,
+              const QString& text)
+    {
+        if (text.isEmpty()) return;
+        if (!m_prepared || !(font == m_font)) prepare(font);
+        if (!m_direct || !placeGlyphs(text)) {
+            drawOrdinary(painter, area, horizontal, font, text);
+            return;
+        }
+        qreal width = m_right.isEmpty() ? 0 : m_right.constLast();
+        if (width > area.width()) {
+            // Cut before the first glyph that would leave no room for the ellipsis.
+            const qreal room = area.width() - m_ellipsisAdvance;
+            qsizetype keep = 0;
+            while (keep < m_glyphs.size() && m_right.at(keep) <= room)
+                ++keep;
+            m_glyphs.resize(keep);
+            m_positions.resize(keep);
+            const qreal cut = keep == 0 ? 0 : m_right.at(keep - 1);
+            m_glyphs.append(m_ellipsisGlyph);
+            m_positions.append(QPointF(cut, 0));
+            width = cut + m_ellipsisAdvance;
+        }
+        const qreal x = (horizontal & Qt::AlignRight) ? area.right() + 1 - width : area.left();
+        const qreal baseline = area.top() + (area.height() - (m_ascent + m_descent)) / 2 + m_ascent;
+        QGlyphRun run;
+        run.setRawFont(m_raw);
+        run.setGlyphIndexes(m_glyphs);
+        run.setPositions(m_positions);
+        painter->drawGlyphRun(QPointF(x, baseline), run);
+    }
+
+private:
+    void prepare(const QFont& font)
+    {
+        m_prepared = true;
+        m_font = font;
+        m_raw = QRawFont::fromFont(font);
+        m_direct = false;
+        if (!m_raw.isValid()) return;
+        m_ascent = m_raw.ascent();
+        m_descent = m_raw.descent();
+        const QChar ellipsis(0x2026);
+        int count = 1;
+        if (!m_raw.glyphIndexesForChars(&ellipsis, 1, &m_ellipsisGlyph, &count) || m_ellipsisGlyph == 0)
+            return;
+        QPointF advance;
+        m_raw.advancesForGlyphIndexes(&m_ellipsisGlyph, &advance, 1);
+        m_ellipsisAdvance = advance.x();
+        m_direct = true;
+    }
+
+    static bool needsShaping(const QString& text)
+    {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            // Latin, Greek and Cyrillic letters, digits and punctuation; combining marks,
+            // controls and everything from Hebrew on go through the text layout.
+            if (u >= 0x0590 && !(u >= 0x2000 && u <= 0x206F)) return true;
+            if (u < 0x20 || (u >= 0x0300 && u <= 0x036F) || (u >= 0x0483 && u <= 0x0489)) return true;
+        }
+        return false;
+    }
+
+    bool placeGlyphs(const QString& text)
+    {
+        if (needsShaping(text)) return false;
+        const int length = int(text.size());
+        m_glyphs.resize(length);
+        int count = length;
+        if (!m_raw.glyphIndexesForChars(text.constData(), length, m_glyphs.data(), &count) || count != length)
+            return false;
+        if (std::find(m_glyphs.cbegin(), m_glyphs.cend(), 0u) != m_glyphs.cend()) return false;
+        m_advances.resize(length);
+        if (!m_raw.advancesForGlyphIndexes(m_glyphs.constData(), m_advances.data(), length,
+                                           QRawFont::KernedAdvances))
+            return false;
+        m_positions.resize(length);
+        m_right.resize(length);
+        qreal x = 0;
+        for (int i = 0; i < length; ++i) {
+            m_positions[i] = QPointF(x, 0);
+            x += m_advances.at(i).x();
+            m_right[i] = x;
+        }
+        return true;
+    }
+
+    static void drawOrdinary(QPainter* painter, const QRect& area, Qt::Alignment horizontal, const QFont& font,
+                             const QString& text)
+    {
+        const QFontMetrics metrics(font);
+        painter->drawText(area, int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine,
+                          metrics.elidedText(text, Qt::ElideRight, area.width()));
+    }
+
+    bool m_prepared = false;
+    QFont m_font;
+    QRawFont m_raw;
+    bool m_direct = false;
+    qreal m_ascent = 0;
+    qreal m_descent = 0;
+    quint32 m_ellipsisGlyph = 0;
+    qreal m_ellipsisAdvance = 0;
+    // Scratch space of the cell being drawn, kept to spare an allocation per cell.
+    QList<quint32> m_glyphs;
+    QList<QPointF> m_advances;
+    QList<QPointF> m_positions;
+    QList<qreal> m_right; // where each glyph ends
+};
+
+// The grid's cells: the style draws the cell (background, selection, focus), the text is
+// one line, cut with an ellipsis.
 class CellDelegate : public QStyledItemDelegate
 {
 public:
@@ -80,11 +201,12 @@ public:
         painter->setPen(cell.palette.color(
             group, (cell.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
         painter->setFont(cell.font);
-        const Qt::Alignment horizontal = cell.displayAlignment & Qt::AlignHorizontal_Mask;
-        painter->drawText(area, int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine,
-                          cell.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+        m_text.draw(painter, area, cell.displayAlignment & Qt::AlignHorizontal_Mask, cell.font, text);
         painter->restore();
     }
+
+private:
+    mutable CellTextPainter m_text;
 };
 
 // Dates are stored as ISO text; people read them as 20.04.2008. A value that is no date

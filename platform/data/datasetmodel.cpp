@@ -7,6 +7,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat {
@@ -48,9 +49,13 @@ QVariant typedNumber(const Dataset& dataset, const QString& field, const QString
 DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
     : QAbstractTableModel(parent), m_dataset(dataset)
 {
-    rebuildColumns();
+    m_columns = wantedColumns();
+    noteColumnKinds();
     if (!m_dataset) return;
-    m_rows = m_dataset->recordCount();
+    m_total = m_dataset->recordCount();
+    m_windowed = m_total > m_threshold;
+    m_rows = wantedRowCount();
+    m_lastCurrentRow = m_dataset->recNo();
     connect(m_dataset, &Dataset::rowsChanged, this, &DatasetModel::resetRows);
     connect(m_dataset, &Dataset::currentChanged, this, &DatasetModel::currentRowTouched);
     connect(m_dataset, &Dataset::valuesChanged, this, &DatasetModel::currentRowTouched);
@@ -58,8 +63,10 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
     connect(m_dataset, &QObject::destroyed, this, [this] {
         beginResetModel();
         m_dataset = nullptr;
-        m_rows = 0;
+        m_rows = m_total = m_top = 0;
+        m_windowed = false;
         m_columns.clear();
+        m_numeric.clear();
         endResetModel();
     });
 }
@@ -68,44 +75,150 @@ void DatasetModel::setColumns(const QVector<GridColumn>& columns)
 {
     beginResetModel();
     m_requested = columns;
-    rebuildColumns();
+    m_columns = wantedColumns();
+    noteColumnKinds();
     endResetModel();
 }
 
-void DatasetModel::rebuildColumns()
+QVector<GridColumn> DatasetModel::wantedColumns() const
 {
-    if (!m_requested.isEmpty()) {
-        m_columns = m_requested;
-    } else {
-        m_columns.clear();
-        if (m_dataset) {
-            for (const QString& name : m_dataset->fieldNames())
-                m_columns.append(GridColumn{name, {}, -1, false, {}, {}, {}});
-        }
+    QVector<GridColumn> columns = m_requested;
+    if (columns.isEmpty() && m_dataset) {
+        for (const QString& name : m_dataset->fieldNames())
+            columns.append(GridColumn{name, {}, -1, false, {}, {}, {}});
     }
-    for (GridColumn& c : m_columns) {
+    for (GridColumn& c : columns) {
         if (c.title.isEmpty()) c.title = c.field;
     }
+    return columns;
+}
+
+void DatasetModel::noteColumnKinds()
+{
+    // Asked for every cell painted, so worked out once per table opened.
+    m_numeric.clear();
+    for (const GridColumn& c : std::as_const(m_columns))
+        m_numeric.append(m_dataset && m_dataset->isOpen() && m_dataset->hasField(c.field) &&
+                         m_dataset->isNumericField(c.field));
+}
+
+void DatasetModel::setWindowThreshold(int rows)
+{
+    m_threshold = std::max(0, rows);
+    resetRows();
+}
+
+int DatasetModel::maxWindowTop() const
+{
+    return std::max(0, m_total - m_capacity);
+}
+
+int DatasetModel::wantedRowCount() const
+{
+    if (!m_windowed) return m_total;
+    return std::clamp(m_total - m_top, 0, m_capacity + 1);
+}
+
+int DatasetModel::modelRow(int datasetRow) const
+{
+    const int row = m_windowed ? datasetRow - m_top : datasetRow;
+    return row >= 0 && row < m_rows ? row : -1;
+}
+
+void DatasetModel::fitRowCount()
+{
+    // Only the difference is announced: a few rows at the end of the window.
+    const int wanted = wantedRowCount();
+    if (wanted > m_rows) {
+        beginInsertRows({}, m_rows, wanted - 1);
+        m_rows = wanted;
+        endInsertRows();
+    } else if (wanted < m_rows) {
+        beginRemoveRows({}, wanted, m_rows - 1);
+        m_rows = wanted;
+        endRemoveRows();
+    }
+}
+
+void DatasetModel::refreshShownRows()
+{
+    if (m_rows == 0 || m_columns.isEmpty()) return;
+    Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+    Q_EMIT headerDataChanged(Qt::Vertical, 0, m_rows - 1);
 }
 
 void DatasetModel::resetRows()
 {
-    // Opening a table (or closing it) changes the fields as well as the rows.
-    beginResetModel();
-    rebuildColumns();
+    const QVector<GridColumn> columns = wantedColumns();
+    const int total = m_dataset ? m_dataset->recordCount() : 0;
+    const bool windowed = total > m_threshold;
+    bool sameFields = columns.size() == m_columns.size();
+    for (int i = 0; sameFields && i < columns.size(); ++i)
+        sameFields = columns[i].field == m_columns[i].field;
+
+    if (!windowed || !m_windowed || !sameFields) {
+        // Opening or closing a table can change the fields as well as the rows; a dataset
+        // small enough for a whole model is simply told again.
+        beginResetModel();
+        m_columns = columns;
+        noteColumnKinds();
+        m_total = total;
+        m_windowed = windowed;
+        m_top = windowed ? std::clamp(m_top, 0, maxWindowTop()) : 0;
+        m_rows = wantedRowCount();
+        m_lastCurrentRow = m_dataset ? m_dataset->recNo() : -1;
+        endResetModel();
+        if (m_windowed) Q_EMIT windowMoved();
+        return;
+    }
+    m_total = total;
+    noteColumnKinds();
+    m_top = std::clamp(m_top, 0, maxWindowTop());
+    fitRowCount();
     m_lastCurrentRow = m_dataset ? m_dataset->recNo() : -1;
-    m_rows = m_dataset ? m_dataset->recordCount() : 0;
-    endResetModel();
+    refreshShownRows();
+    Q_EMIT windowMoved();
+}
+
+void DatasetModel::setWindowCapacity(int fullyShownRows)
+{
+    fullyShownRows = std::max(1, fullyShownRows);
+    if (fullyShownRows == m_capacity) return;
+    m_capacity = fullyShownRows;
+    if (!m_windowed) return;
+    m_top = std::clamp(m_top, 0, maxWindowTop());
+    fitRowCount();
+    refreshShownRows();
+    Q_EMIT windowMoved();
+}
+
+void DatasetModel::setWindowTop(int top)
+{
+    top = std::clamp(top, 0, maxWindowTop());
+    if (!m_windowed || top == m_top) return;
+    m_top = top;
+    fitRowCount();
+    refreshShownRows();
+    Q_EMIT windowMoved();
+}
+
+void DatasetModel::showDatasetRow(int row)
+{
+    if (!m_windowed || row < 0) return;
+    if (row < m_top)
+        setWindowTop(row);
+    else if (row > m_top + m_capacity - 1)
+        setWindowTop(row - m_capacity + 1);
 }
 
 void DatasetModel::currentRowTouched()
 {
     // The row left and the row reached both repaint: the first may have been posted, the
     // second read again.
-    const int rows = rowCount();
     const int current = m_dataset ? m_dataset->recNo() : -1;
-    for (int row : {m_lastCurrentRow, current}) {
-        if (row >= 0 && row < rows && columnCount() > 0) {
+    for (int touched : {m_lastCurrentRow, current}) {
+        const int row = modelRow(touched);
+        if (row >= 0 && columnCount() > 0) {
             Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
             Q_EMIT headerDataChanged(Qt::Vertical, row, row);
         }
@@ -139,7 +252,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     case Qt::ForegroundRole:
         return column.foreground.isValid() ? QVariant(column.foreground) : QVariant();
     case Qt::TextAlignmentRole:
-        if (m_dataset->hasField(column.field) && m_dataset->isNumericField(column.field))
+        if (index.column() < m_numeric.size() && m_numeric.at(index.column()))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     default:
@@ -149,7 +262,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     // field, shows as an empty cell.
     QString text;
     try {
-        text = cellText(m_dataset->valueAt(index.row(), column.field));
+        text = cellText(m_dataset->valueAt(datasetRow(index.row()), column.field));
     } catch (const Error&) {
         return {};
     }
@@ -169,7 +282,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     }
     if (role != Qt::DisplayRole) return {};
     // The row indicator of the desktop grids: where the cursor is and in what state.
-    if (!m_dataset || section != m_dataset->recNo()) return QString();
+    if (!m_dataset || datasetRow(section) != m_dataset->recNo()) return QString();
     switch (m_dataset->state()) {
     case Dataset::State::Edit:
         return QStringLiteral("✎");
@@ -193,7 +306,8 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (!m_dataset || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
     const QString field = m_columns.at(index.column()).field;
     return guarded([&] {
-        if (m_dataset->recNo() != index.row()) m_dataset->moveTo(index.row());
+        const int row = datasetRow(index.row());
+        if (m_dataset->recNo() != row) m_dataset->moveTo(row);
         QVariant stored = value;
         if (value.typeId() == QMetaType::QString && m_dataset->isNumericField(field))
             stored = typedNumber(*m_dataset, field, value.toString());

@@ -26,6 +26,11 @@ struct GridColumn
 // filter, columns are the listed fields. An edited cell first becomes the dataset's
 // current row and is then written with setValue, so the grid edits exactly as the other
 // bound controls do and the row is stored when it is left.
+//
+// A large dataset is shown through a window instead: the model's rows are the screenful
+// of dataset rows from windowTop() on, and the view scrolls by moving the window. Item
+// views keep an entry per row, and setting up a million of them after every sort, filter
+// or stored row would cost more than the query that produced the rows.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -37,6 +42,26 @@ public:
     void setColumns(const QVector<GridColumn>& columns);
     const QVector<GridColumn>& columns() const { return m_columns; }
 
+    // Datasets of more rows than this are shown through the window.
+    static constexpr int DefaultWindowThreshold = 10000;
+    void setWindowThreshold(int rows);
+    int windowThreshold() const { return m_threshold; }
+    bool isWindowed() const { return m_windowed; }
+    // Dataset rows a screen shows whole; the window holds one more, partly shown.
+    void setWindowCapacity(int fullyShownRows);
+    int windowCapacity() const { return m_capacity; }
+    int windowTop() const { return m_top; }
+    // The last top at which the window is still full of whole rows.
+    int maxWindowTop() const;
+    // Moves the window, kept within the dataset.
+    void setWindowTop(int top);
+    // Moves the window as little as needed to show that dataset row whole.
+    void showDatasetRow(int row);
+    int datasetRowCount() const { return m_total; }
+    int datasetRow(int modelRow) const { return m_windowed ? m_top + modelRow : modelRow; }
+    // -1 for a dataset row outside the window.
+    int modelRow(int datasetRow) const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -46,16 +71,30 @@ public:
     // returns false; the cell keeps its old value.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+Q_SIGNALS:
+    // The window now starts at another dataset row (or the dataset rows changed under it).
+    void windowMoved();
+
 private:
-    void rebuildColumns();
+    QVector<GridColumn> wantedColumns() const;
+    void noteColumnKinds();
     void resetRows();
     void currentRowTouched();
+    int wantedRowCount() const;
+    void fitRowCount();
+    void refreshShownRows();
 
     Dataset* m_dataset = nullptr;
     QVector<GridColumn> m_requested;
     QVector<GridColumn> m_columns;
-    int m_lastCurrentRow = -1;
-    int m_rows = 0;
+    QVector<bool> m_numeric; // per column: numbers, shown to the right
+    int m_lastCurrentRow = -1; // a dataset row
+    int m_rows = 0;            // the rows the views were last told of
+    int m_total = 0;           // the dataset's rows, as last told
+    bool m_windowed = false;
+    int m_threshold = DefaultWindowThreshold;
+    int m_top = 0;
+    int m_capacity = 30;
 };
 
 } // namespace plat

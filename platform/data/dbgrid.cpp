@@ -4,6 +4,10 @@
 #include "data/dataset.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace plat {
 
@@ -13,17 +17,22 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("▶▶")));
+    // The window of a large dataset moves by whole rows.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 }
 
 void DBGrid::setDataset(Dataset* dataset)
 {
     QVector<GridColumn> columns;
+    int threshold = DatasetModel::DefaultWindowThreshold;
     if (m_model) {
         if (Dataset* old = m_model->dataset()) disconnect(old, nullptr, this, nullptr);
         columns = m_model->columns();
+        threshold = m_model->windowThreshold();
         m_model->deleteLater();
     }
     m_model = new DatasetModel(dataset, this);
+    if (threshold != DatasetModel::DefaultWindowThreshold) m_model->setWindowThreshold(threshold);
     if (!columns.isEmpty()) m_model->setColumns(columns);
     setModel(m_model);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -35,7 +44,9 @@ void DBGrid::setDataset(Dataset* dataset)
         connect(dataset, &Dataset::rowsChanged, this, &DBGrid::followDataset);
     }
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyWidths);
+    connect(m_model, &DatasetModel::windowMoved, this, &DBGrid::windowMoved);
     applyWidths();
+    updateGeometries();
     followDataset();
 }
 
@@ -59,8 +70,10 @@ void DBGrid::applyWidths()
 void DBGrid::currentLineChosen(const QModelIndex& current)
 {
     Dataset* ds = dataset();
-    if (m_following || !ds || !current.isValid() || current.row() == ds->recNo()) return;
-    guarded([&] { ds->moveTo(current.row()); });
+    if (m_following || !ds || !current.isValid()) return;
+    const int row = m_model->datasetRow(current.row());
+    if (row == ds->recNo()) return;
+    guarded([&] { ds->moveTo(row); });
     // After a refused post the dataset did not move; nor does the grid.
     followDataset();
 }
@@ -70,13 +83,129 @@ void DBGrid::followDataset()
     Dataset* ds = dataset();
     if (!ds || !m_model) return;
     const int row = ds->recNo();
+    if (row < 0 || row >= m_model->datasetRowCount() || m_model->columnCount() == 0) return;
+    m_model->showDatasetRow(row);
+    const int shown = m_model->modelRow(row);
     const QModelIndex now = currentIndex();
-    if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0) return;
-    if (now.isValid() && now.row() == row) return;
+    if (shown < 0 || (now.isValid() && now.row() == shown)) return;
     m_following = true;
     const int column = now.isValid() ? now.column() : 0;
-    setCurrentIndex(m_model->index(row, column));
+    setCurrentIndex(m_model->index(shown, column));
     m_following = false;
+}
+
+void DBGrid::windowMoved()
+{
+    placeScrollBar();
+    // The grid's current line stays on the dataset's row, or leaves the window with it.
+    Dataset* ds = dataset();
+    if (!ds || m_model->columnCount() == 0) return;
+    const int shown = m_model->modelRow(ds->recNo());
+    const QModelIndex now = currentIndex();
+    m_following = true;
+    if (shown >= 0) {
+        if (!now.isValid() || now.row() != shown)
+            setCurrentIndex(m_model->index(shown, now.isValid() ? now.column() : 0));
+    } else if (now.isValid()) {
+        selectionModel()->clear();
+    }
+    m_following = false;
+}
+
+void DBGrid::placeScrollBar()
+{
+    if (!windowed()) return;
+    // The bar counts dataset rows; the rows of the model always start at the top.
+    ++m_barHeld;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, m_model->maxWindowTop());
+    bar->setPageStep(m_model->windowCapacity());
+    bar->setSingleStep(1);
+    bar->setValue(m_model->windowTop());
+    --m_barHeld;
+    if (verticalHeader()->offset() != 0) {
+        verticalHeader()->setOffset(0);
+        viewport()->update();
+    }
+}
+
+void DBGrid::updateGeometries()
+{
+    ++m_barHeld;
+    QTableView::updateGeometries();
+    --m_barHeld;
+    if (!m_model) return;
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    m_model->setWindowCapacity(viewport()->height() / rowHeight);
+    placeScrollBar();
+}
+
+void DBGrid::scrollContentsBy(int dx, int dy)
+{
+    if (!windowed()) {
+        QTableView::scrollContentsBy(dx, dy);
+        return;
+    }
+    // Rows scroll by moving the window; the view itself only ever scrolls sideways.
+    if (dy != 0 && m_barHeld == 0) m_model->setWindowTop(verticalScrollBar()->value());
+    QTableView::scrollContentsBy(dx, 0);
+}
+
+void DBGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!windowed()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    // The model's rows are on screen already (following the dataset moves the window);
+    // only the columns may need scrolling.
+    ++m_barHeld;
+    QTableView::scrollTo(index, hint);
+    --m_barHeld;
+    placeScrollBar();
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event)
+{
+    Dataset* ds = dataset();
+    if (!windowed() || !ds || ds->recNo() < 0 || state() == EditingState ||
+        (event->modifiers() & Qt::ShiftModifier)) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    // Beyond the window's edges the view has no line to go to: the keys move the dataset,
+    // and the window follows it.
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    int row = ds->recNo();
+    switch (event->key()) {
+    case Qt::Key_Up:
+        --row;
+        break;
+    case Qt::Key_Down:
+        ++row;
+        break;
+    case Qt::Key_PageUp:
+        row -= m_model->windowCapacity();
+        break;
+    case Qt::Key_PageDown:
+        row += m_model->windowCapacity();
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (!control) {
+            QTableView::keyPressEvent(event);
+            return;
+        }
+        row = event->key() == Qt::Key_Home ? 0 : m_model->datasetRowCount() - 1;
+        break;
+    default:
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    row = std::clamp(row, 0, m_model->datasetRowCount() - 1);
+    if (row != ds->recNo()) guarded([&] { ds->moveTo(row); });
+    followDataset();
+    event->accept();
 }
 
 } // namespace plat

@@ -4,7 +4,9 @@
 #include "data/dbgrid.h"
 #include "data/dbnavigator.h"
 
+#include <QKeyEvent>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -147,6 +149,103 @@ private Q_SLOTS:
         QCOMPARE(grid.currentIndex().row(), 3);
         m_ds->cancel();
         QCOMPARE(grid.model()->rowCount(), 3);
+    }
+
+    // A large dataset is shown through a window of rows; here "large" is 20 rows.
+    void largeDatasetIsShownThroughAWindow()
+    {
+        QString rows;
+        for (int i = 1; i <= 60; ++i)
+            rows += QStringLiteral("INSERT INTO reg VALUES (%1, 'Ф%2', '', 0, 'w');").arg(100 + i).arg(i, 2, 10, QChar('0'));
+        execSql(m_path, "DELETE FROM reg;" + rows);
+        m_ds->refresh();
+        plat::DBGrid grid;
+        grid.setDataset(m_ds.get());
+        grid.setColumns(registerColumns());
+        plat::DatasetModel* model = grid.datasetModel();
+        model->setWindowThreshold(20);
+        grid.resize(400, 300);
+        grid.show();
+        QCoreApplication::processEvents();
+        const int shown = model->windowCapacity(); // rows the grid shows whole
+        QVERIFY2(shown >= 3 && shown < 30, qPrintable(QString::number(shown)));
+        auto fio = [&](int row) { return model->index(row, 1).data().toString(); };
+        auto current = [&] { return model->datasetRow(grid.currentIndex().row()); };
+        auto press = [&](int key, Qt::KeyboardModifiers modifiers = {}) {
+            QKeyEvent event(QEvent::KeyPress, key, modifiers);
+            QCoreApplication::sendEvent(&grid, &event);
+        };
+
+        QVERIFY(model->isWindowed());
+        QCOMPARE(model->rowCount(), shown + 1); // and one row partly shown
+        QCOMPARE(fio(0), QStringLiteral("Ф01"));
+        QCOMPARE(grid.verticalScrollBar()->maximum(), 60 - shown);
+
+        // The dataset moving far brings the window to it; the view's line is its row.
+        m_ds->moveTo(45);
+        QCOMPARE(model->windowTop(), 45 - shown + 1);
+        QCOMPARE(grid.currentIndex().row(), shown - 1);
+        QCOMPARE(fio(shown - 1), QStringLiteral("Ф46"));
+        QCOMPARE(model->headerData(shown - 1, Qt::Vertical).toString(), QStringLiteral("▶"));
+        QCOMPARE(grid.verticalScrollBar()->value(), model->windowTop());
+
+        // Scrolling moves the window, not the dataset; the current line leaves with its row.
+        grid.verticalScrollBar()->setValue(0);
+        QCOMPARE(model->windowTop(), 0);
+        QCOMPARE(fio(0), QStringLiteral("Ф01"));
+        QCOMPARE(m_ds->recNo(), 45);
+        QVERIFY(!grid.currentIndex().isValid());
+        QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QString());
+
+        // Choosing a line moves the dataset to the row shown there.
+        grid.setCurrentIndex(model->index(4, 1));
+        QCOMPARE(m_ds->recNo(), 4);
+        QCOMPARE(m_ds->asString("Fio"), QStringLiteral("Ф05"));
+
+        // Keys go on past the window's edges.
+        grid.setCurrentIndex(model->index(shown - 1, 1));
+        press(Qt::Key_Down);
+        QCOMPARE(m_ds->recNo(), shown);
+        QCOMPARE(model->windowTop(), 1);
+        QCOMPARE(current(), shown);
+        press(Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(m_ds->recNo(), 59);
+        QCOMPARE(model->windowTop(), 60 - shown);
+        QCOMPARE(model->rowCount(), shown); // nothing below the last row
+        QCOMPARE(fio(shown - 1), QStringLiteral("Ф60"));
+        press(Qt::Key_Down);
+        QCOMPARE(m_ds->recNo(), 59);
+        press(Qt::Key_PageUp);
+        QCOMPARE(m_ds->recNo(), 59 - shown);
+        QCOMPARE(current(), 59 - shown);
+        press(Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(m_ds->recNo(), 0);
+        QCOMPARE(model->windowTop(), 0);
+
+        // A cell edited in the window is the dataset row shown there.
+        m_ds->moveTo(30);
+        const int row = model->modelRow(30);
+        QVERIFY(row >= 0);
+        QVERIFY(model->setData(model->index(row, 1), QStringLiteral("Ф31 изм.")));
+        m_ds->post();
+        QCOMPARE(storedText(m_path, "SELECT Fio FROM reg WHERE Nom = 131"), QStringLiteral("Ф31 изм."));
+
+        // Fewer rows than the threshold: the whole dataset again, and back.
+        m_ds->setFilter(QStringLiteral("Nom"), 110);
+        QVERIFY(!model->isWindowed());
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(grid.currentIndex().row(), 0);
+        m_ds->setFilter(QString(), QVariant());
+        QVERIFY(model->isWindowed());
+        QCOMPARE(current(), m_ds->recNo());
+        QCOMPARE(fio(grid.currentIndex().row()), m_ds->asString("Fio"));
+
+        // A deleted row closes the gap in the window.
+        m_answer = QMessageBox::Yes;
+        const QString next = model->index(grid.currentIndex().row() + 1, 1).data().toString();
+        m_ds->remove();
+        QCOMPARE(fio(grid.currentIndex().row()), next);
+        QCOMPARE(grid.verticalScrollBar()->maximum(), 59 - shown);
     }
 
     void navigatorButtonsFollowTheState()
