@@ -3,6 +3,7 @@
 #include "app/guard.h"
 #include "data/dataset.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -19,6 +20,8 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("▶▶")));
     // The window of a large dataset moves by whole rows.
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_delayedFollow.setSingleShot(true);
+    connect(&m_delayedFollow, &QTimer::timeout, this, &DBGrid::followDataset);
 }
 
 void DBGrid::setDataset(Dataset* dataset)
@@ -73,18 +76,33 @@ void DBGrid::currentLineChosen(const QModelIndex& current)
     if (m_following || !ds || !current.isValid()) return;
     const int row = m_model->datasetRow(current.row());
     if (row == ds->recNo()) return;
+    // A line chosen with the mouse may be the one partly shown at the bottom. The window
+    // moves up to it only after a double-click could have come, as Qt's views scroll: a
+    // second click must land on the same row.
+    const bool byMouse = windowed() && QGuiApplication::mouseButtons() != Qt::NoButton;
+    m_holdWindow = byMouse;
     guarded([&] { ds->moveTo(row); });
+    m_holdWindow = false;
     // After a refused post the dataset did not move; nor does the grid.
-    followDataset();
+    follow(!byMouse);
+    if (byMouse) m_delayedFollow.start(QApplication::doubleClickInterval() + 100);
 }
 
 void DBGrid::followDataset()
+{
+    follow(!m_holdWindow);
+}
+
+void DBGrid::follow(bool moveWindow)
 {
     Dataset* ds = dataset();
     if (!ds || !m_model) return;
     const int row = ds->recNo();
     if (row < 0 || row >= m_model->datasetRowCount() || m_model->columnCount() == 0) return;
-    m_model->showDatasetRow(row);
+    if (moveWindow) {
+        m_delayedFollow.stop();
+        m_model->showDatasetRow(row);
+    }
     const int shown = m_model->modelRow(row);
     const QModelIndex now = currentIndex();
     if (shown < 0 || (now.isValid() && now.row() == shown)) return;

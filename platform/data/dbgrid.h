@@ -3,6 +3,7 @@
 #include "data/datasetmodel.h"
 
 #include <QTableView>
+#include <QTimer>
 
 namespace plat {
 
@@ -39,6 +40,7 @@ private:
     bool windowed() const { return m_model && m_model->isWindowed(); }
     void currentLineChosen(const QModelIndex& current);
     void followDataset();
+    void follow(bool moveWindow);
     void applyWidths();
     void windowMoved();
     void placeScrollBar();
@@ -46,6 +48,8 @@ private:
     DatasetModel* m_model = nullptr;
     bool m_following = false; // the grid is being moved to the dataset's row, not by the person
     int m_barHeld = 0;        // the scroll bar is being set by the grid, not moved by the person
+    bool m_holdWindow = false; // the dataset is moving to a line the mouse chose
+    QTimer m_delayedFollow;    // then the window follows it, after a double-click's time
 };
 
 } // namespace plat

@@ -202,7 +202,20 @@ private Q_SLOTS:
         QCOMPARE(m_ds->recNo(), 4);
         QCOMPARE(m_ds->asString("Fio"), QStringLiteral("Ф05"));
 
+        // A click on the line partly shown at the bottom moves the window up to it only
+        // after a double-click's time, so a second click lands on the same row.
+        grid.verticalScrollBar()->setValue(0);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(model->index(shown, 1)).center());
+        QCOMPARE(m_ds->recNo(), shown);
+        QCOMPARE(model->windowTop(), 0);
+        QCOMPARE(grid.selectionModel()->selectedIndexes(), QModelIndexList{model->index(shown, 1)});
+        QTRY_COMPARE(model->windowTop(), 1);
+        QCOMPARE(grid.currentIndex().row(), shown - 1);
+        QCOMPARE(grid.selectionModel()->selectedIndexes(), QModelIndexList{model->index(shown - 1, 1)});
+        QCOMPARE(fio(shown - 1), m_ds->asString("Fio"));
+
         // Keys go on past the window's edges.
+        grid.verticalScrollBar()->setValue(0);
         grid.setCurrentIndex(model->index(shown - 1, 1));
         press(Qt::Key_Down);
         QCOMPARE(m_ds->recNo(), shown);
