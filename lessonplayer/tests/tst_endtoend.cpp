@@ -2,34 +2,17 @@
 // the answer on the picture and the lesson ends in the results window.
 #include "fixture.h"
 
+#include "tests/endtoend.h"
+
 #include <QProcess>
 #include <QtTest>
+
+using endtoend::waitForWindow;
+using endtoend::xdotool;
 
 class EndToEndTest : public QObject
 {
     Q_OBJECT
-
-private:
-    static QString xdotool(const QStringList& args)
-    {
-        QProcess p;
-        p.start(QStringLiteral("xdotool"), args);
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-    // The first visible window whose title matches, or empty after the timeout.
-    static QString waitForWindow(const QString& title, int timeoutMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            const QString ids = xdotool({"search", "--onlyvisible", "--name", title});
-            if (!ids.isEmpty())
-                return ids.split('\n').first();
-            QTest::qWait(200);
-        }
-        return {};
-    }
 
 private Q_SLOTS:
     void clickThroughToResults();
@@ -37,10 +20,8 @@ private Q_SLOTS:
 
 void EndToEndTest::clickThroughToResults()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("no X display (run under xvfb-run)");
-    if (QStandardPaths::findExecutable("xdotool").isEmpty())
-        QSKIP("xdotool is not installed");
+    const QString missing = endtoend::missing({"xdotool"});
+    if (!missing.isEmpty()) QSKIP(qPrintable(missing));
 
     LessonFixture fx;
     fx.writeFrames({LessonFixture::frame(1, {{"N_werno", 2}, {"N_Noy", 1}}),
@@ -48,11 +29,7 @@ void EndToEndTest::clickThroughToResults()
     fx.writeRegister({{{"Nom", 1}, {"Fio", "Учитель"}, {"Page", 1}, {"Word", "teach"}}});
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(fx.folder());
-    program.start(QStringLiteral(LESSONPLAYER_BINARY), {});
+    endtoend::start(program, QStringLiteral(LESSONPLAYER_BINARY), fx.folder());
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
 
     // The splash: a double click opens the sign-in.

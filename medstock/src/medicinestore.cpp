@@ -1,6 +1,7 @@
 #include "medicinestore.h"
 
 #include "app/error.h"
+#include "data/sqliteerror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,25 +26,6 @@ const TableColumns RequiredColumns[] = {
     {Groups, {"id", "gruppa"}},
     {Makers, {"id", "proizvoditel"}},
 };
-
-QString reasonOf(sqlite3* db)
-{
-    const int code = sqlite3_errcode(db) & 0xff;
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    switch (code) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("файл занят другой программой (%1)").arg(message);
-    case SQLITE_NOTADB:
-        return QStringLiteral("файл не является базой данных SQLite (%1)").arg(message);
-    case SQLITE_CORRUPT:
-        return QStringLiteral("файл базы данных повреждён (%1)").arg(message);
-    case SQLITE_READONLY:
-        return QStringLiteral("файл доступен только для чтения (%1)").arg(message);
-    default:
-        return message;
-    }
-}
 
 // One connection for the length of a scope.
 class Connection
@@ -100,14 +82,14 @@ void createEmptyStore(const QString& path)
     {
         Connection db(full, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         if (!db.ok()) {
-            reason = db.get() ? reasonOf(db.get()) : QStringLiteral("нет памяти");
+            reason = db.get() ? plat::sqliteReason(db.get()) : QStringLiteral("нет памяти");
         } else {
             QString script = QStringLiteral("BEGIN;");
             for (const QString& statement : schemaStatements())
                 script += statement + QLatin1Char(';');
             script += QStringLiteral("COMMIT;");
             ok = sqlite3_exec(db.get(), script.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-            if (!ok) reason = reasonOf(db.get());
+            if (!ok) reason = plat::sqliteReason(db.get());
         }
     }
     if (!ok) {
@@ -125,15 +107,16 @@ void checkStore(const QString& path)
         throw plat::Error(QStringLiteral("Вместо файла базы данных найдена папка: %1").arg(full));
     Connection db(full, SQLITE_OPEN_READWRITE);
     if (!db.ok())
-        throw plat::Error(QStringLiteral("Не удалось открыть файл %1: %2.")
-                              .arg(full, db.get() ? reasonOf(db.get()) : QStringLiteral("нет памяти")));
+        throw plat::Error(
+            QStringLiteral("Не удалось открыть файл %1: %2.")
+                .arg(full, db.get() ? plat::sqliteReason(db.get()) : QStringLiteral("нет памяти")));
 
     for (const TableColumns& required : RequiredColumns) {
         sqlite3_stmt* stmt = nullptr;
         const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(required.table).toUtf8();
         if (sqlite3_prepare_v2(db.get(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
             throw plat::Error(
-                QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, reasonOf(db.get())));
+                QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, plat::sqliteReason(db.get())));
         QSet<QString> present;
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
@@ -142,7 +125,7 @@ void checkStore(const QString& path)
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE)
             throw plat::Error(
-                QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, reasonOf(db.get())));
+                QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, plat::sqliteReason(db.get())));
         if (present.isEmpty())
             throw plat::Error(QStringLiteral("В файле %1 нет таблицы %2.").arg(full, required.table));
         for (const QString& column : required.columns) {

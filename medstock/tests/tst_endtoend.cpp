@@ -3,63 +3,34 @@
 // letter case) and renamed through "Изменить", which proves the search made it current.
 #include "fixture.h"
 
-#include <QElapsedTimer>
+#include "tests/endtoend.h"
+
 #include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
+
+using endtoend::waitForWindow;
+using endtoend::waitUntilGone;
+using endtoend::xdotool;
 
 class EndToEndTest : public QObject
 {
     Q_OBJECT
 
 private:
-    static QString xdotool(const QStringList& args)
-    {
-        QProcess p;
-        p.start(QStringLiteral("xdotool"), args);
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-    // The first visible window whose title matches, or empty after the timeout.
-    static QString waitForWindow(const QString& title, int timeoutMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            const QString ids = xdotool({"search", "--onlyvisible", "--name", title});
-            if (!ids.isEmpty()) return ids.split('\n').first();
-            QTest::qWait(100);
-        }
-        return {};
-    }
-    static bool waitUntilGone(const QString& title, int timeoutMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            if (xdotool({"search", "--onlyvisible", "--name", title}).isEmpty()) return true;
-            QTest::qWait(100);
-        }
-        return false;
-    }
     static void keys(const QString& sequence) { xdotool({"key", "--delay", "60", sequence}); }
     static void type(const QString& text) { xdotool({"type", "--delay", "60", text}); }
 
 private Q_SLOTS:
     void addAndFindAMedicine()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("no X display (run under xvfb-run)");
-        if (QStandardPaths::findExecutable("xdotool").isEmpty()) QSKIP("xdotool is not installed");
+        const QString missing = endtoend::missing({"xdotool"});
+        if (!missing.isEmpty()) QSKIP(qPrintable(missing));
 
         MedFixture fx;
         fx.writeRegister();
 
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(fx.folder());
-        program.start(QStringLiteral(MEDSTOCK_BINARY), {});
+        endtoend::start(program, QStringLiteral(MEDSTOCK_BINARY), fx.folder());
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
         auto cleanup = qScopeGuard([&] {
             program.kill();

@@ -6,10 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "web/webview.h"
-
-#include <QApplication>
-#include <QTest>
+#include "tests/webtestmain.h"
 
 // A book folder for one test, holding "run.bmp" from the start; pages and the video are
 // written on demand. start()
@@ -45,15 +42,3 @@ private:
     QString m_previousDir;
     bool m_started = false;
 };
-
-// A test main for the program's windows: the web engine's settings and the archive scheme
-// must be in place before the application object exists, as in the program's own main().
-#define PAGEBOOK_TEST_MAIN(TestClass)                                                                        \
-    int main(int argc, char** argv)                                                                          \
-    {                                                                                                        \
-        plat::prepareWebEngine();                                                                            \
-        QApplication app(argc, argv);                                                                        \
-        app.setQuitOnLastWindowClosed(false);                                                                \
-        TestClass test;                                                                                      \
-        return QTest::qExec(&test, argc, argv);                                                              \
-    }

@@ -251,5 +251,5 @@ private Q_SLOTS:
     }
 };
 
-PAGEBOOK_TEST_MAIN(TestCatalogue)
+WEB_WINDOWS_TEST_MAIN(TestCatalogue)
 #include "tst_catalogue.moc"

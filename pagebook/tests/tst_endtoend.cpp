@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 
+#include "tests/endtoend.h"
 #include "web/mhtwriter.h"
 
 #include <QBuffer>
@@ -123,9 +124,9 @@ class EndToEndTest : public QObject
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
         driver.setProcessEnvironment(env);
-        driver.start("dbus-run-session",
-                     QStringList{"--", "/usr/bin/python3", PAGEBOOK_ATSPI_SCRIPT, program, folder, shots} +
-                         steps);
+        driver.start(
+            "dbus-run-session",
+            QStringList{"--", endtoend::SystemPython, PAGEBOOK_ATSPI_SCRIPT, program, folder, shots} + steps);
         if (!driver.waitForFinished(240000)) driver.kill();
         QList<QJsonObject> lines;
         for (const QByteArray& line : driver.readAllStandardOutput().split('\n')) {
@@ -146,14 +147,9 @@ class EndToEndTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("no X display (run under xvfb-run)");
-        for (const char* tool : {"dbus-run-session", "import"}) {
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                QSKIP(qPrintable(QString("%1 is not installed").arg(tool)));
-        }
-        if (!QFile::exists("/usr/libexec/at-spi-bus-launcher")) QSKIP("at-spi2-core is not installed");
-        if (QProcess::execute("/usr/bin/python3", {"-c", "import pyatspi"}) != 0)
-            QSKIP("python3-pyatspi is not installed");
+        // "import" is ImageMagick's: the driver takes its screenshots with it.
+        const QString missing = endtoend::missing({"dbus-run-session", "import"}, true);
+        if (!missing.isEmpty()) QSKIP(qPrintable(missing));
     }
 
     // Every kind of archive, chosen from the menu of the full edition.

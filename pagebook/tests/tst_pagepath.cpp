@@ -85,5 +85,5 @@ private Q_SLOTS:
     }
 };
 
-PAGEBOOK_TEST_MAIN(TestPagePath)
+WEB_WINDOWS_TEST_MAIN(TestPagePath)
 #include "tst_pagepath.moc"

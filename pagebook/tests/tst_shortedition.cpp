@@ -120,5 +120,5 @@ private Q_SLOTS:
     }
 };
 
-PAGEBOOK_TEST_MAIN(TestShortEdition)
+WEB_WINDOWS_TEST_MAIN(TestShortEdition)
 #include "tst_shortedition.moc"

@@ -332,5 +332,5 @@ private Q_SLOTS:
     }
 };
 
-PAGEBOOK_TEST_MAIN(TestWindows)
+WEB_WINDOWS_TEST_MAIN(TestWindows)
 #include "tst_windows.moc"

@@ -1,12 +1,16 @@
 #pragma once
 
 // Reading and writing a test's SQLite file through a connection of its own, as another
-// program would: what these see is what is really on disk.
+// program would: what these see is what is really on disk. And what the data layer says
+// when it refuses.
+
+#include "app/error.h"
 
 #include <QString>
 #include <QVariant>
 #include <QtTest>
 
+#include <functional>
 #include <sqlite3.h>
 
 namespace testsql {
@@ -56,6 +60,17 @@ inline QString storedText(const QString& path, const QString& sql)
 {
     const QVariant v = storedValue(path, sql);
     return v.isNull() ? QStringLiteral("<null>") : v.toString();
+}
+
+// The message of the plat::Error the action throws; "<no error>" when it throws none.
+inline QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const plat::Error& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
 }
 
 } // namespace testsql

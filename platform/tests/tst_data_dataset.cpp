@@ -8,30 +8,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <functional>
 #include <sqlite3.h>
 
 #include "sqlitefixture.h"
 
 using plat::Dataset;
 
+using testsql::errorOf;
 using testsql::execSql;
 using testsql::storedText;
 using testsql::storedValue;
-
-namespace {
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const plat::Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-} // namespace
 
 class DatasetTest : public QObject
 {

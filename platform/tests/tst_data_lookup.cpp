@@ -9,38 +9,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
-#include <sqlite3.h>
+
+#include "sqlitefixture.h"
 
 using plat::Dataset;
 using plat::DBLookupComboBox;
 
-namespace {
-
-void execSql(const QString& path, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    QVERIFY(sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    const QString message = QString::fromUtf8(error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-    QVERIFY2(rc == SQLITE_OK, qPrintable(message));
-}
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const plat::Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-} // namespace
+using testsql::errorOf;
+using testsql::execSql;
 
 class LookupTest : public QObject
 {

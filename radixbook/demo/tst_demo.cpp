@@ -215,5 +215,5 @@ void DemoTest::bothTestsThroughTheWindows()
     QLocale::setDefault(QLocale::c());
 }
 
-RADIX_TEST_MAIN(DemoTest)
+WEB_WINDOWS_TEST_MAIN(DemoTest)
 #include "tst_demo.moc"

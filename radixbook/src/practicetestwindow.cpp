@@ -1,14 +1,11 @@
 #include "practicetestwindow.h"
 
 #include "decorations.h"
-#include "program.h"
 #include "testwindowlook.h"
 
-#include "app/guard.h"
 #include "app/widgets.h"
 
 #include <QBoxLayout>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,21 +13,17 @@
 
 TTest_P* Test_P = nullptr;
 
-TTest_P::TTest_P(QWidget* parent) : plat::Form(parent)
+TTest_P::TTest_P(QWidget* parent)
+    : TestWindow({.name = QStringLiteral("Test_P"),
+                  .title = QStringLiteral("Test_P"),
+                  .background = look::practiceBackground(),
+                  .heading = QStringLiteral("Перед Вами вопрос без вариантов ответа"),
+                  .questionPixels = 32,
+                  .picture = look::practicePicture(QSize(300, 300)),
+                  .hint = QStringLiteral("Введите с клавиатуры верный на Ваш взгляд вариант ответа и "
+                                         "щелкните \"Далее\"")},
+                 parent)
 {
-    setObjectName(QStringLiteral("Test_P"));
-    setWindowTitle(QStringLiteral("Test_P"));
-    testlook::prepareTestWindow(this, look::practiceBackground());
-
-    Button2 = testlook::startButton(this);
-    Label1 = testlook::boldLabel(QStringLiteral("Перед Вами вопрос без вариантов ответа"), 22, this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    RichEdit1 = testlook::questionDisplay(32, this);
-    Image1 = testlook::decoration(look::practicePicture(QSize(300, 300)), this);
-    Label2 = testlook::boldLabel(QStringLiteral("Введите с клавиатуры верный на Ваш взгляд вариант ответа и "
-                                                "щелкните \"Далее\""),
-                                 18, this);
-    Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setWordWrap(true);
 
     Edit1 = new QLineEdit(this);
@@ -50,15 +43,10 @@ TTest_P::TTest_P(QWidget* parent) : plat::Form(parent)
     answerRow->addWidget(Button1);
     answerRow->addStretch(1);
 
-    auto* grid = testlook::testGrid(this, Label1, RichEdit1, Image1, Button2);
-    grid->addWidget(Label2, 2, 0, 1, 2);
-    grid->addLayout(answerRow, 3, 0, 1, 2);
+    placeAnswers(answerRow);
 
     setTabOrder(RichEdit1, Edit1);
     setTabOrder(Edit1, Button1);
-
-    connect(Button1, &QPushButton::clicked, this, plat::guard([this] { Button1Click(); }));
-    connect(Button2, &QPushButton::clicked, this, plat::guard([this] { Button2Click(); }));
 }
 
 void TTest_P::ResetTest()
@@ -74,9 +62,7 @@ void TTest_P::ResetTest()
 void TTest_P::FormCreate()
 {
     ResetTest();
-    Run.questionPath = questions::fullPath(QStringLiteral("wopros1.dll"));
-    Run.questionLines = questions::readQuestionLines(QStringLiteral("wopros1.dll"));
-    Run.answerLines = questions::readTextLines(QStringLiteral("otwet1.dll"), QStringLiteral("файл ответов"));
+    loadQuestions(QStringLiteral("wopros1.dll"), QStringLiteral("otwet1.dll"));
 }
 
 void TTest_P::Button2Click()
@@ -101,25 +87,6 @@ void TTest_P::Button1Click()
     // everything the code page can hold, and never equates a character it cannot hold
     // with the '?' it would be written as.
     Run.judge(Edit1->text() == Run.answerLine(Run.AskedCount));
-    RichEdit1->clear();
-    RichEdit1->setPlainText(Run.readBlock().join(u'\n'));
     // The typed answer stays in the field for the next question.
-    if (!Run.finished()) return;
-    questions::showGrade(this, Run);
-    Run.AskedCount = 0;
-    close();
-}
-
-bool TTest_P::FormClose()
-{
-    ResetTest();
-    // However the window was closed, the next opening starts at question 1.
-    Run.AskedCount = 0;
-    program::handBackFocus(this);
-    return true;
-}
-
-void TTest_P::FormActivate()
-{
-    program::noteActivated(this);
+    showNextQuestion();
 }

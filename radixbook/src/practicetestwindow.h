@@ -1,43 +1,24 @@
 #pragma once
 
-#include "questionfile.h"
+#include "testwindow.h"
 
-#include "app/form.h"
-
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTextEdit;
-
-namespace plat {
-class PictureBox;
-}
 
 // The practice test: questions from "wopros1.dll", each answered by typing; the typed
 // text must equal the answer line of "otwet1.dll" exactly. Covers the screen and closes
 // itself after the grade.
-class TTest_P : public plat::Form
+class TTest_P : public TestWindow
 {
     Q_OBJECT
 public:
     explicit TTest_P(QWidget* parent = nullptr);
 
     void FormCreate();
-    void Button1Click();
-    void Button2Click();
-    bool FormClose() override;
-    void FormActivate() override;
-    void ResetTest();
+    void Button1Click() override;
+    void Button2Click() override;
+    void ResetTest() override;
 
-    questions::TestRun Run;
-
-    QPushButton* Button2;
-    QLabel* Label1;
-    QTextEdit* RichEdit1;
-    plat::PictureBox* Image1;
-    QLabel* Label2;
     QLineEdit* Edit1;
-    QPushButton* Button1;
 };
 
 extern TTest_P* Test_P;

@@ -1,14 +1,11 @@
 #include "theorytestwindow.h"
 
 #include "decorations.h"
-#include "program.h"
 #include "testwindowlook.h"
 
-#include "app/guard.h"
 #include "app/widgets.h"
 
 #include <QBoxLayout>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,24 +13,17 @@
 
 TTest_T* Test_T = nullptr;
 
-TTest_T::TTest_T(QWidget* parent) : plat::Form(parent)
+TTest_T::TTest_T(QWidget* parent)
+    : TestWindow({.name = QStringLiteral("Test_T"),
+                  .title = QStringLiteral("Проверим знание теории"),
+                  .background = look::theoryBackground(),
+                  .heading = QStringLiteral("Перед Вами вопрос с вариантами ответа"),
+                  .questionPixels = 19,
+                  .picture = look::theoryPicture(QSize(300, 300)),
+                  .hint = QStringLiteral("Выберите верный на Ваш взгляд вариант ответа и щелкните "
+                                         "\"Далее\"")},
+                 parent)
 {
-    setObjectName(QStringLiteral("Test_T"));
-    // The caption is not displayed (the window has no caption bar); the desktop still names
-    // the window by it.
-    setWindowTitle(QStringLiteral("Проверим знание теории"));
-    testlook::prepareTestWindow(this, look::theoryBackground());
-
-    Button2 = testlook::startButton(this);
-    Label1 = testlook::boldLabel(QStringLiteral("Перед Вами вопрос с вариантами ответа"), 22, this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    RichEdit1 = testlook::questionDisplay(19, this);
-    Image1 = testlook::decoration(look::theoryPicture(QSize(300, 300)), this);
-    Label2 = testlook::boldLabel(QStringLiteral("Выберите верный на Ваш взгляд вариант ответа и щелкните "
-                                                "\"Далее\""),
-                                 18, this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-
     QFont letterFont = font();
     letterFont.setPixelSize(30);
     letterFont.setBold(true);
@@ -56,15 +46,10 @@ TTest_T::TTest_T(QWidget* parent) : plat::Form(parent)
     Button1 = testlook::nextButton(this);
     letterRow->addWidget(Button1);
 
-    auto* grid = testlook::testGrid(this, Label1, RichEdit1, Image1, Button2);
-    grid->addWidget(Label2, 2, 0, 1, 2);
-    grid->addLayout(letterRow, 3, 0, 1, 2);
+    placeAnswers(letterRow);
 
     setTabOrder(RichEdit1, RadioButton1);
     setTabOrder(RadioButton5, Button1);
-
-    connect(Button1, &QPushButton::clicked, this, plat::guard([this] { Button1Click(); }));
-    connect(Button2, &QPushButton::clicked, this, plat::guard([this] { Button2Click(); }));
 
     for (QWidget* w : questionControls())
         w->hide();
@@ -85,9 +70,7 @@ QList<QWidget*> TTest_T::questionControls() const
 
 void TTest_T::FormCreate()
 {
-    Run.questionPath = questions::fullPath(QStringLiteral("wopros.dll"));
-    Run.questionLines = questions::readQuestionLines(QStringLiteral("wopros.dll"));
-    Run.answerLines = questions::readTextLines(QStringLiteral("otwet.dll"), QStringLiteral("файл ответов"));
+    loadQuestions(QStringLiteral("wopros.dll"), QStringLiteral("otwet.dll"));
 }
 
 QString TTest_T::selectedLetter() const
@@ -120,27 +103,13 @@ void TTest_T::Button1Click()
         const QString letter = selectedLetter();
         Run.judge(!letter.isEmpty() && Run.answerLine(Run.AskedCount) == letter);
     }
-    RichEdit1->clear();
-    RichEdit1->setPlainText(Run.readBlock().join(u'\n'));
-    if (!Run.finished()) return;
-    questions::showGrade(this, Run);
-    Run.AskedCount = 0;
-    close();
+    showNextQuestion();
 }
 
-bool TTest_T::FormClose()
+void TTest_T::ResetTest()
 {
     for (QWidget* w : questionControls())
         w->hide();
     Button2->show();
     Run.rewind();
-    // However the window was closed, the next opening starts at question 1.
-    Run.AskedCount = 0;
-    program::handBackFocus(this);
-    return true;
-}
-
-void TTest_T::FormActivate()
-{
-    program::noteActivated(this);
 }

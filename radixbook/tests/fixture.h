@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/messages.h"
+#include "tests/webtestmain.h"
 
 #include <QByteArray>
 #include <QList>
@@ -47,14 +48,3 @@ private:
     QString m_previousDir;
     bool m_started = false;
 };
-
-// Windows with a page view need the web engine's settings before the application exists.
-#define RADIX_TEST_MAIN(TestClass)                                                                           \
-    int main(int argc, char** argv)                                                                          \
-    {                                                                                                        \
-        plat::prepareWebEngine();                                                                            \
-        QApplication app(argc, argv);                                                                        \
-        app.setQuitOnLastWindowClosed(false);                                                                \
-        TestClass test;                                                                                      \
-        return QTest::qExec(&test, argc, argv);                                                              \
-    }

@@ -5,36 +5,20 @@
 
 #include "fixture.h"
 
+#include "tests/endtoend.h"
 #include "web/webview.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <unistd.h>
 
 namespace {
 
-const char* const BusLauncher = "/usr/libexec/at-spi-bus-launcher";
-const char* const SystemPython = "/usr/bin/python3";
-
-QString run(const QString& program, const QStringList& args, const QProcessEnvironment& env = {},
-            int* code = nullptr)
-{
-    QProcess p;
-    if (!env.isEmpty()) p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.waitForFinished(60000);
-    if (code) *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QString xdotool(const QStringList& args)
-{
-    return run(QStringLiteral("xdotool"), args);
-}
+using endtoend::run;
+using endtoend::xdotool;
 
 QString readFile(const QString& path)
 {
@@ -53,8 +37,8 @@ class EndToEndTest : public QObject
     int probe(const QStringList& args, QString* output = nullptr)
     {
         int code = -1;
-        const QString out = run(QString::fromLatin1(SystemPython),
-                                QStringList{QStringLiteral(RADIXBOOK_PROBE)} + args, m_busEnv, &code);
+        const QString out =
+            run(endtoend::SystemPython, QStringList{QStringLiteral(RADIXBOOK_PROBE)} + args, m_busEnv, &code);
         if (output) *output = out;
         return code;
     }
@@ -74,15 +58,8 @@ private Q_SLOTS:
 
 void EndToEndTest::theoryTestToItsGrade()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("no X display (run under xvfb-run)");
-    for (const char* tool : {"xdotool", "dbus-run-session"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
-    }
-    int pyatspi = -1;
-    run(QString::fromLatin1(SystemPython), {"-c", "import pyatspi"}, {}, &pyatspi);
-    if (!QFile::exists(QString::fromLatin1(BusLauncher)) || pyatspi != 0)
-        QSKIP("the accessibility bus (at-spi2-core, python3-pyatspi) is not installed");
+    const QString missing = endtoend::missing({"xdotool", "dbus-run-session"}, true);
+    if (!missing.isEmpty()) QSKIP(qPrintable(missing));
 
     RadixFixture fx;
     fx.writeQuestions("wopros.dll", {"Вопрос первый", "Вопрос второй", "Вопрос третий", "Вопрос четвёртый"});
@@ -92,8 +69,7 @@ void EndToEndTest::theoryTestToItsGrade()
     // it; the bus address and the program's process id are left in files for the test.
     const QString addressFile = fx.path("bus-address");
     const QString pidFile = fx.path("program-pid");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env = endtoend::onDisplay();
     env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     // Numbers as in Russia: the grade's decimal separator is a comma. Window titles are not
     // looked at: without the locale installed, X gets them garbled.
@@ -108,7 +84,7 @@ void EndToEndTest::theoryTestToItsGrade()
                   {"--", "bash", "-c",
                    "echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0\"; echo $$ > \"$1\"; "
                    "\"$2\" --launch-immediately & exec \"$3\"",
-                   addressFile, pidFile, QString::fromLatin1(BusLauncher), QStringLiteral(RADIXBOOK_BINARY)});
+                   addressFile, pidFile, endtoend::BusLauncher, QStringLiteral(RADIXBOOK_BINARY)});
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
     auto stop = qScopeGuard([&] {
         if (program.state() != QProcess::NotRunning) {
@@ -162,5 +138,5 @@ void EndToEndTest::theoryTestToItsGrade()
     QCOMPARE(program.exitCode(), 0);
 }
 
-RADIX_TEST_MAIN(EndToEndTest)
+WEB_WINDOWS_TEST_MAIN(EndToEndTest)
 #include "tst_endtoend.moc"

@@ -300,5 +300,5 @@ void MainWindowTest::exitQuestion()
     QCOMPARE(Test_P->RichEdit1->toPlainText(), QString("Запишите 15 в шестнадцатеричной"));
 }
 
-RADIX_TEST_MAIN(MainWindowTest)
+WEB_WINDOWS_TEST_MAIN(MainWindowTest)
 #include "tst_mainwindow.moc"

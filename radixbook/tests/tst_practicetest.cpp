@@ -224,5 +224,5 @@ void PracticeTestTest::earlyCloseResetsEverything()
     QCOMPARE(fx.messages(), QStringList{"Ваша оценка - 5"});
 }
 
-RADIX_TEST_MAIN(PracticeTestTest)
+WEB_WINDOWS_TEST_MAIN(PracticeTestTest)
 #include "tst_practicetest.moc"

@@ -202,5 +202,5 @@ void SplashHelpTest::helpReopensWithSameText()
     QCOMPARE(Spravka->RichEdit1->toPlainText(), QString("Первая редакция\nправка на экране"));
 }
 
-RADIX_TEST_MAIN(SplashHelpTest)
+WEB_WINDOWS_TEST_MAIN(SplashHelpTest)
 #include "tst_splashhelp.moc"

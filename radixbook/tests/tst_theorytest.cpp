@@ -273,5 +273,5 @@ void TheoryTestTest::missingQuestionFile()
     QVERIFY(fx.boxes[1].text.startsWith("В тесте нет ни одного вопроса"));
 }
 
-RADIX_TEST_MAIN(TheoryTestTest)
+WEB_WINDOWS_TEST_MAIN(TheoryTestTest)
 #include "tst_theorytest.moc"

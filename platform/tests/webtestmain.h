@@ -1,0 +1,21 @@
+#pragma once
+
+// A test main for a program's windows when some of them hold a page view: the web
+// engine's settings and the archive scheme must be in place before the application object
+// exists, as in the program's own main(). Tests close and reopen windows; the last one
+// closing must not end the run.
+
+#include "web/webview.h"
+
+#include <QApplication>
+#include <QTest>
+
+#define WEB_WINDOWS_TEST_MAIN(TestClass)                                                                     \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        plat::prepareWebEngine();                                                                            \
+        QApplication app(argc, argv);                                                                        \
+        app.setQuitOnLastWindowClosed(false);                                                                \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }
