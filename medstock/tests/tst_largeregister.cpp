@@ -1,7 +1,8 @@
 // A large register is read a page of rows at a time. Whatever a person does, the paged
 // reading must show exactly what reading every row would: the same rows in the same order,
 // the same current row, the same search results. Each case runs once read whole and once
-// read by small pages, and the two traces must agree.
+// read by small pages (the grid then showing its window of rows), and the two traces must
+// agree.
 #include "fixture.h"
 
 #include "datamodule.h"
@@ -12,6 +13,7 @@
 #include "searchwindow.h"
 
 #include "data/dataset.h"
+#include "data/dbgrid.h"
 #include "data/dblookupcombo.h"
 #include "data/dbwidgets.h"
 
@@ -52,7 +54,8 @@ class LargeRegisterTest : public QObject
 
 private:
     // The same commands over a register of 3,000 medicines; paged makes the medicine
-    // table read pages of 16 rows once it has more than 100.
+    // table read pages of 16 rows once it has more than 100, and the grid show a window of
+    // rows from 100 on.
     static QStringList registerScenario(bool paged)
     {
         MedFixture fx;
@@ -65,14 +68,25 @@ private:
         }
         fx.start();
         plat::Dataset* t = DataModule2->tblLekarstva;
+        plat::DatasetModel* grid = Form1->DBGrid1->datasetModel();
         if (paged) {
             t->close();
             t->setPaging(100, 16);
+            grid->setWindowThreshold(100);
             t->open();
             if (!t->isPaged()) return {"not paged"};
+            if (!grid->isWindowed()) return {"not windowed"};
         }
+        // What the grid's current line shows: the current row's name and marker.
+        auto line = [&] {
+            const QModelIndex at = Form1->DBGrid1->currentIndex();
+            if (!at.isValid()) return QStringLiteral("no line");
+            return QStringLiteral("line %1 %2")
+                .arg(grid->headerData(at.row(), Qt::Vertical).toString(),
+                     grid->index(at.row(), 0).data().toString());
+        };
         QStringList trace;
-        auto step = [&](const QString& name) { trace << snapshot(t, name); };
+        auto step = [&](const QString& name) { trace << snapshot(t, name) + " | " + line(); };
         auto choose = [](plat::DBLookupComboBox* box, int index) { box->chooseEntry(index); };
         auto search = [](const QString& text, bool latin) {
             (latin ? Form4->RadioButton2 : Form4->RadioButton1)->setChecked(true);
