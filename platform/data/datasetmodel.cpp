@@ -171,11 +171,16 @@ void DatasetModel::resetRows()
         if (m_windowed) Q_EMIT windowMoved();
         return;
     }
+    // Still windowed over the same fields: only the rows under the window changed.
     m_total = total;
-    noteColumnKinds();
-    m_top = std::clamp(m_top, 0, maxWindowTop());
-    fitRowCount();
     m_lastCurrentRow = m_dataset ? m_dataset->recNo() : -1;
+    showWindowFrom(m_top);
+}
+
+void DatasetModel::showWindowFrom(int top)
+{
+    m_top = std::clamp(top, 0, maxWindowTop());
+    fitRowCount();
     refreshShownRows();
     Q_EMIT windowMoved();
 }
@@ -185,21 +190,13 @@ void DatasetModel::setWindowCapacity(int fullyShownRows)
     fullyShownRows = std::max(1, fullyShownRows);
     if (fullyShownRows == m_capacity) return;
     m_capacity = fullyShownRows;
-    if (!m_windowed) return;
-    m_top = std::clamp(m_top, 0, maxWindowTop());
-    fitRowCount();
-    refreshShownRows();
-    Q_EMIT windowMoved();
+    if (m_windowed) showWindowFrom(m_top);
 }
 
 void DatasetModel::setWindowTop(int top)
 {
     top = std::clamp(top, 0, maxWindowTop());
-    if (!m_windowed || top == m_top) return;
-    m_top = top;
-    fitRowCount();
-    refreshShownRows();
-    Q_EMIT windowMoved();
+    if (m_windowed && top != m_top) showWindowFrom(top);
 }
 
 void DatasetModel::showDatasetRow(int row)

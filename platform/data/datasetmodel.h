@@ -82,6 +82,8 @@ private:
     void currentRowTouched();
     int wantedRowCount() const;
     void fitRowCount();
+    // Moves the window (kept within the dataset) and tells the views what it now shows.
+    void showWindowFrom(int top);
     void refreshShownRows();
 
     Dataset* m_dataset = nullptr;

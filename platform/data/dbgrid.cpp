@@ -103,21 +103,20 @@ void DBGrid::follow(bool moveWindow)
         m_delayedFollow.stop();
         m_model->showDatasetRow(row);
     }
-    const int shown = m_model->modelRow(row);
-    const QModelIndex now = currentIndex();
-    if (shown < 0 || (now.isValid() && now.row() == shown)) return;
-    m_following = true;
-    const int column = now.isValid() ? now.column() : 0;
-    setCurrentIndex(m_model->index(shown, column));
-    m_following = false;
+    markCurrentLine();
 }
 
 void DBGrid::windowMoved()
 {
     placeScrollBar();
-    // The grid's current line stays on the dataset's row, or leaves the window with it.
+    markCurrentLine();
+}
+
+void DBGrid::markCurrentLine()
+{
+    // The grid's current line is on the dataset's row, or leaves the window with it.
     Dataset* ds = dataset();
-    if (!ds || m_model->columnCount() == 0) return;
+    if (!ds || !m_model || m_model->columnCount() == 0) return;
     const int shown = m_model->modelRow(ds->recNo());
     const QModelIndex now = currentIndex();
     m_following = true;

@@ -43,6 +43,7 @@ private:
     void follow(bool moveWindow);
     void applyWidths();
     void windowMoved();
+    void markCurrentLine();
     void placeScrollBar();
 
     DatasetModel* m_model = nullptr;
