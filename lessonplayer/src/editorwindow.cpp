@@ -4,10 +4,12 @@
 #include "lessonwindow.h"
 
 #include "app/guard.h"
+#include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dbgrid.h"
 #include "data/dbnavigator.h"
 
+#include <QLabel>
 #include <QPainter>
 
 TForm2* Form2 = nullptr;
@@ -50,6 +52,8 @@ QVector<plat::GridColumn> frameColumns()
     return columns;
 }
 
+QString joined(const QStringList& parts) { return parts.join(QStringLiteral("; ")); }
+
 QIcon editorIcon()
 {
     QPixmap pixmap(32, 32);
@@ -83,19 +87,109 @@ TForm2::TForm2(QWidget* parent) : plat::Form(parent)
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setAccessibleName(QStringLiteral("Номера кадров"));
     DBGrid2->setDataset(Form1->DataSource1);
-    DBGrid2->setColumns({plat::GridColumn{QStringLiteral("N"), QStringLiteral("N"), 32}});
+    plat::GridColumn number{QStringLiteral("N"), QStringLiteral("N"), 32};
+    number.warning = [this](int row) { return unreachable(row); };
+    DBGrid2->setColumns({number});
     DBGrid2->setGeometry(0, 24, 65, 200);
 
+    // Jumps that lead to no frame and frames no path reaches are marked where they stand.
+    QVector<plat::GridColumn> columns = frameColumns();
+    for (plat::GridColumn& c : columns) {
+        if (c.field == QLatin1String("N"))
+            c.warning = [this](int row) { return unreachable(row); };
+        for (const char* jump : {lessonmap::RightJump, lessonmap::WrongJump, lessonmap::StreakJump}) {
+            if (c.field == QLatin1String(jump))
+                c.warning = [this, jump](int row) { return brokenJumps(row, jump); };
+        }
+    }
     DBGrid1 = new plat::DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("Кадры урока"));
     DBGrid1->setDataset(Form1->DataSource1);
-    DBGrid1->setColumns(frameColumns());
+    DBGrid1->setColumns(columns);
     DBGrid1->setGeometry(72, 24, 454, 212);
+
+    JumpSummary = new QLabel(this);
+    JumpSummary->setObjectName(QStringLiteral("JumpSummary"));
+    JumpSummary->setAccessibleName(QStringLiteral("Проверка переходов"));
+    JumpSummary->setGeometry(408, 0, 400, 20);
+    for (auto signal : {&plat::Dataset::rowsChanged, &plat::Dataset::valuesChanged, &plat::Dataset::currentChanged})
+        connect(Form1->DataSource1, signal, this, [this] {
+            // Only the teacher at the editor needs it; a student's moves cost nothing.
+            if (isVisible()) checkJumps();
+        });
 
     // The design size is too small for fifty columns on today's screens; it stays the
     // starting point, and the grids follow every resize.
     setGeometry(264, 152, 554, 282);
+}
+
+void TForm2::checkJumps()
+{
+    const plat::Dataset* frames = Form1->DataSource1;
+    QVector<lessonmap::Frame> map;
+    // A closed or unreadable table has nothing to check; the lesson window says why.
+    try {
+        const int count = frames->isOpen() ? frames->recordCount() : 0;
+        map.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            // The row being edited counts with what the teacher has typed so far.
+            auto read = [&](const char* field) {
+                const QString name = QString::fromLatin1(field);
+                return i == frames->recNo() ? frames->value(name) : frames->valueAt(i, name);
+            };
+            lessonmap::Frame f{read("N"), read(lessonmap::RightJump), read(lessonmap::WrongJump),
+                               read(lessonmap::StreakJump), read("Kk")};
+            const QVariant second = read("Image2");
+            f.endsLesson = !second.isNull() && second.toString() == QLatin1String("EXIT");
+            map << f;
+        }
+    } catch (const plat::Error&) {
+        map.clear();
+    }
+    m_report = lessonmap::check(map);
+
+    QStringList broken, lost;
+    for (int i = 0; i < map.size(); ++i) {
+        const QString frame = map.at(i).n.isNull() ? QStringLiteral("строка %1").arg(i + 1)
+                                                   : QStringLiteral("кадр %1").arg(map.at(i).n.toString());
+        for (const lessonmap::BrokenJump& jump : m_report.broken.at(i))
+            broken << frame + QStringLiteral(": ") + lessonmap::describe(jump);
+        if (m_report.unreachable.at(i)) lost << frame;
+    }
+    if (broken.isEmpty() && lost.isEmpty()) {
+        JumpSummary->setText(QStringLiteral("Переходы в порядке"));
+        JumpSummary->setToolTip({});
+        JumpSummary->setStyleSheet({});
+    } else {
+        JumpSummary->setText(QStringLiteral("Переходов в никуда: %1, недостижимых кадров: %2")
+                                 .arg(broken.size())
+                                 .arg(lost.size()));
+        QStringList tip;
+        if (!broken.isEmpty()) tip << QStringLiteral("Переходы в никуда: ") + joined(broken);
+        if (!lost.isEmpty())
+            tip << QStringLiteral("Ни один путь от первого кадра не ведёт к: ") + joined(lost);
+        JumpSummary->setToolTip(tip.join(u'\n'));
+        JumpSummary->setStyleSheet(QStringLiteral("background-color: #ffa500; padding: 0 4px;"));
+    }
+    DBGrid1->viewport()->update();
+    DBGrid2->viewport()->update();
+}
+
+QString TForm2::brokenJumps(int row, const char* field) const
+{
+    if (row < 0 || row >= m_report.broken.size()) return {};
+    for (const lessonmap::BrokenJump& jump : m_report.broken.at(row)) {
+        if (jump.field == QLatin1String(field))
+            return QStringLiteral("Переход в никуда: ") + lessonmap::describe(jump);
+    }
+    return {};
+}
+
+QString TForm2::unreachable(int row) const
+{
+    if (row < 0 || row >= m_report.unreachable.size() || !m_report.unreachable.at(row)) return {};
+    return QStringLiteral("Ни один путь от первого кадра урока не ведёт к этому кадру");
 }
 
 void TForm2::FormResize()
@@ -103,6 +197,12 @@ void TForm2::FormResize()
     const QSize outer = frameGeometry().size();
     DBGrid1->resize(outer.width() - 100, outer.height() - 70);
     DBGrid2->resize(DBGrid2->width(), outer.height() - 90);
+}
+
+void TForm2::showEvent(QShowEvent* e)
+{
+    plat::Form::showEvent(e);
+    checkJumps();
 }
 
 void TForm2::resizeEvent(QResizeEvent* e)

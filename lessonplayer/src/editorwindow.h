@@ -2,6 +2,10 @@
 
 #include "app/form.h"
 
+#include "lessonmap.h"
+
+class QLabel;
+
 namespace plat {
 class DBGrid;
 class DBNavigator;
@@ -18,12 +22,25 @@ public:
 
     void FormResize();
 
+    // The lesson's branches as they now stand; the grids mark what it finds.
+    const lessonmap::Report& jumpReport() const { return m_report; }
+
     plat::DBNavigator* DBNavigator1;
     plat::DBGrid* DBGrid2;
     plat::DBGrid* DBGrid1;
+    // Beside the record bar: how many jumps lead nowhere and frames nobody reaches.
+    QLabel* JumpSummary;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void checkJumps();
+    QString brokenJumps(int row, const char* field) const;
+    QString unreachable(int row) const;
+
+    lessonmap::Report m_report;
 };
 
 extern TForm2* Form2;

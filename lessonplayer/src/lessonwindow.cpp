@@ -3,6 +3,7 @@
 #include "answers.h"
 #include "editorwindow.h"
 #include "frametable.h"
+#include "lessonmap.h"
 #include "lessonstate.h"
 #include "program.h"
 #include "registerwindow.h"
@@ -10,6 +11,7 @@
 
 #include "app/application.h"
 #include "app/guard.h"
+#include "app/messages.h"
 #include "app/widgets.h"
 #include "data/dataset.h"
 #include "data/dbwidgets.h"
@@ -26,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
@@ -64,8 +67,9 @@ QFont boldFont(int pixels)
     return f;
 }
 
-// Shown until the first frame loads its own picture.
-QImage builtinMainPicture()
+// Shown until the first frame loads its own picture, and in place of a frame's picture
+// that cannot be shown, with the reason written under the word.
+QImage builtinMainPicture(const QString& note = {})
 {
     QImage image(610, 383, QImage::Format_RGB32);
     QPainter p(&image);
@@ -79,7 +83,17 @@ QImage builtinMainPicture()
     f.setPixelSize(34);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Урок"));
+    if (note.isEmpty()) {
+        p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Урок"));
+        return image;
+    }
+    p.drawText(image.rect().adjusted(0, 0, 0, -image.height() / 2), Qt::AlignHCenter | Qt::AlignBottom,
+               QStringLiteral("Урок"));
+    f.setPixelSize(15);
+    f.setBold(false);
+    p.setFont(f);
+    p.drawText(image.rect().adjusted(30, image.height() / 2 + 16, -30, -16), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+               note);
     return image;
 }
 
@@ -214,10 +228,12 @@ TForm1::TForm1(QWidget* parent) : plat::Form(parent)
     DBMemo1->setStyleSheet(QStringLiteral("background-color: #ffffe0;"));
     DBMemo1->setGeometry(0, 0, 0, 0);
 
-    // Holds the keyboard focus so no answer control reacts to a stray key.
+    // Holds the keyboard focus so no answer control reacts to a stray key. Tab leaves it
+    // for the answer controls first.
     Button3 = new QPushButton(QStringLiteral("Button3"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setGeometry(0, 0, 0, 0);
+    Button3->setFocusPolicy(Qt::NoFocus);
 
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -239,6 +255,10 @@ TForm1::TForm1(QWidget* parent) : plat::Form(parent)
     Button2->setToolTip(QStringLiteral("Редактор кадров"));
     Button2->setGeometry(535, 10, 20, 20);
 
+    QWidget* tabOrder[] = {Button3, Edit1, ListBox1, DBRichEdit1, DBMemo1, WebBrowser1, Button1, Button2};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
     Table1 = new plat::Dataset(this);
     DataSource1 = Table1;
     DBRichEdit1->bind(DataSource1, QStringLiteral("Memo1"));
@@ -257,10 +277,13 @@ TForm1::TForm1(QWidget* parent) : plat::Form(parent)
     });
     connect(Image1, &plat::PictureBox::mouseMoved, this,
             [this](QPoint pos) { plat::guarded([&] { FormMouseMove(pos.x(), pos.y()); }); });
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!m_fillingList && row >= 0)
-            plat::guarded([this] { ListBox1Click(); });
-    });
+    // A click on an item is an answer, and so are Enter and Space on the highlighted one
+    // (see eventFilter). Moving the focus into the list or the highlight through it is not:
+    // otherwise Tab would answer with the first item and a student at the keyboard could
+    // never reach the others. The answer runs after the list has finished with the click,
+    // since answering empties and refills the list.
+    connect(ListBox1, &QListWidget::itemClicked, this, [this] { answerFromList(); });
+    ListBox1->installEventFilter(this);
     connect(Label2, &plat::ClickLabel::clicked, this, plat::guard([this] { Label2Click(); }));
     connect(Label3, &plat::ClickLabel::clicked, this, plat::guard([this] { Label3Click(); }));
     connect(SpeedButton1, &QToolButton::clicked, this, plat::guard([this] { SpeedButton1Click(); }));
@@ -304,12 +327,50 @@ void TForm1::FormActivate()
     // Changing the window's border re-activates it; that is not a new presentation.
     if (m_presenting)
         return;
+    // What went wrong on the way is said once the frame is on screen, so a box never
+    // stands over a half-arranged window.
+    auto tell = qScopeGuard([this] { showNotices(); });
     QScopedValueRollback<bool> busy(m_presenting, true);
     try {
         present();
     } catch (const plat::Error& e) {
         throw plat::Error(frameLabel() + e.message());
     }
+}
+
+void TForm1::showNotices()
+{
+    const QList<Notice> notices = std::exchange(m_notices, {});
+    for (const Notice& notice : notices) {
+        if (notice.error) {
+            plat::reportError(notice.text);
+            continue;
+        }
+        plat::MessageRequest box;
+        box.caption = QStringLiteral("Урок");
+        box.text = notice.text;
+        box.icon = QMessageBox::Warning;
+        plat::showMessage(this, box);
+    }
+}
+
+void TForm1::jumpTo(const char* field)
+{
+    const QVariant target = Table1->value(QString::fromLatin1(field));
+    if (Table1->locate(QStringLiteral("N"), target))
+        return;
+    // The student stays on the frame, as the lesson always did, but a lesson whose every
+    // answer leads back to the same frame must not look like a student's failure: the
+    // fault is the lesson's, and it is said once for each frame and field.
+    const QString key = frameLabel() + QLatin1String(field);
+    if (m_reportedJumps.contains(key))
+        return;
+    m_reportedJumps.insert(key);
+    lessonmap::BrokenJump jump{QString::fromLatin1(field), target};
+    m_notices.append({frameLabel() + QStringLiteral("переход %1, поэтому урок остаётся на этом кадре. "
+                                                    "Сообщите учителю: в редакторе кадров такие переходы отмечены.")
+                                         .arg(lessonmap::describe(jump)),
+                      false});
 }
 
 void TForm1::present()
@@ -336,7 +397,7 @@ void TForm1::present()
     if (fieldEquals(Table1, "KK", 0))
         lesson.WrongStreak = 0;
     if (lesson.WrongStreak > 3) {
-        Table1->locate(QStringLiteral("N"), Table1->value(QStringLiteral("No_X0")));
+        jumpTo(lessonmap::StreakJump);
         lesson.WrongStreak = 0;
     }
 
@@ -350,7 +411,17 @@ void TForm1::present()
 
     // 7. Main picture: the window takes its size and the buttons stand along its right edge.
     if (!isMarker(Table1->value(QStringLiteral("image1")), "w")) {
-        const QImage picture = plat::loadPicture(framePath("jpg", Table1->asString("image1")));
+        const QString file = framePath("jpg", Table1->asString("image1"));
+        QImage picture;
+        try {
+            picture = plat::loadPicture(file);
+        } catch (const plat::Error& e) {
+            // The previous frame's picture under this frame's answers would be answered
+            // as if it were this frame's; the built-in one says what is missing instead,
+            // and the rest of the frame is still shown so the student can go on.
+            picture = builtinMainPicture(e.message());
+            m_notices.append({frameLabel() + e.message(), true});
+        }
         Image1->setPicture(picture);
         const int w = picture.width();
         Button1->move(w - 35, Button1->y());
@@ -366,10 +437,18 @@ void TForm1::present()
         return;
 
     // 8. Second picture; Timer1 moves it from wherever it stands.
+    QImage secondPicture;
     if (!isMarker(Table1->value(QStringLiteral("image2")), "w")) {
-        const QImage picture = plat::loadPicture(framePath("jpg", Table1->asString("image2")));
+        const QString file = framePath("jpg", Table1->asString("image2"));
+        try {
+            secondPicture = plat::loadPicture(file);
+        } catch (const plat::Error& e) {
+            m_notices.append({frameLabel() + e.message(), true});
+        }
+    }
+    if (!secondPicture.isNull()) {
         Image2->setAutoSize(true);
-        Image2->setPicture(picture);
+        Image2->setPicture(secondPicture);
     } else {
         Image2->setAutoSize(false);
         Image2->resize(0, 0);
@@ -387,12 +466,9 @@ void TForm1::present()
     // 13. Answer list, filled from the note's lines, with its heading just above it.
     placeControl(ListBox1, "list1_x", "list1_y", "list1_w", "list1_h");
     Label1->setGeometry(ListBox1->x(), ListBox1->y() - 20, ListBox1->width(), 19);
-    {
-        QScopedValueRollback<bool> filling(m_fillingList, true);
-        ListBox1->clear();
-        ListBox1->addItems(plat::splitLines(DBMemo1->toPlainText()));
-        ListBox1->setCurrentRow(-1);
-    }
+    ListBox1->clear();
+    ListBox1->addItems(plat::splitLines(DBMemo1->toPlainText()));
+    ListBox1->setCurrentRow(-1);
     const bool hasList = ListBox1->width() != 0;
     Label1->setVisible(hasList);
     DBMemo1->setVisible(!hasList);
@@ -416,9 +492,13 @@ void TForm1::present()
     // 17. Outside program.
     startOutsideProgram();
 
-    // 18-19.
+    // Pending edits of the texts are stored; the keys go into the input box when the
+    // frame asks for a typed answer, and nowhere otherwise, so a stray key answers nothing.
     Table1->refresh();
-    Button3->setFocus();
+    if (!Edit1->size().isEmpty())
+        Edit1->setFocus();
+    else
+        Button3->setFocus();
 }
 
 void TForm1::applyWindowMode(int mode)
@@ -446,6 +526,8 @@ void TForm1::placeControl(QWidget* control, const char* x, const char* y, const 
     control->move(control->x(), int(Table1->asInteger(y)));
     control->resize(int(Table1->asInteger(w)), control->height());
     control->resize(control->width(), int(Table1->asInteger(h)));
+    // A box the frame does not use has no size; Tab passes it by.
+    control->setFocusPolicy(control->size().isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void TForm1::startSound(plat::MediaPlayer* player, const char* field, const char* folder)
@@ -525,12 +607,12 @@ void TForm1::Image1MouseUp(Qt::MouseButton, int X, int Y)
     const bool right = numberAboveField(X, Table1, "yes_x0") && numberBelowField(X, Table1, "yes_x1") &&
                        numberAboveField(Y, Table1, "yes_y0") && numberBelowField(Y, Table1, "yes_y1");
     if (right) {
-        Table1->locate(QStringLiteral("N"), Table1->value(QStringLiteral("n_werno")));
+        jumpTo(lessonmap::RightJump);
         if (fieldEquals(Table1, "kk", 1))
             lesson.RightCount++;
         showAnswerMessage(QStringLiteral("Верно"));
     } else {
-        Table1->locate(QStringLiteral("N"), Table1->value(QStringLiteral("n_noy")));
+        jumpTo(lessonmap::WrongJump);
         if (fieldEquals(Table1, "kk", 1)) {
             lesson.WrongCount++;
             lesson.WrongStreak++;
@@ -549,7 +631,7 @@ void TForm1::ListBox1Click()
     const QString expected = assa(Table1->asString("zedit"));
     if (answer == expected) {
         showAnswerMessage(QStringLiteral(" Верно "));
-        Table1->locate(QStringLiteral("N"), Table1->value(QStringLiteral("n_werno")));
+        jumpTo(lessonmap::RightJump);
         lesson.RightCount++;
     } else {
         lesson.WrongCount++;
@@ -567,7 +649,7 @@ void TForm1::Edit1KeyPress(char16_t key)
     const QString expected = assa(Table1->asString("zedit"));
     QString message;
     if (!typed.isEmpty() && typed.contains(expected)) {
-        Table1->locate(QStringLiteral("N"), Table1->value(QStringLiteral("n_werno")));
+        jumpTo(lessonmap::RightJump);
         lesson.RightCount++;
         message = QStringLiteral("Верно");
     } else {
@@ -583,7 +665,7 @@ void TForm1::Label2Click()
 {
     if (fieldEquals(Table1, "kk", 1))
         lesson.WrongCount++;
-    Table1->locate(QStringLiteral("N"), Table1->value(QStringLiteral("n_noy")));
+    jumpTo(lessonmap::WrongJump);
     lesson.WrongStreak = 0;
     FormActivate();
 }
@@ -639,8 +721,22 @@ bool TForm1::FormClose()
     return true;
 }
 
+void TForm1::answerFromList()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { plat::guarded([this] { ListBox1Click(); }); }, Qt::QueuedConnection);
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            if (ListBox1->currentItem())
+                answerFromList();
+            return true;
+        }
+    }
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

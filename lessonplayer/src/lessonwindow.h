@@ -2,6 +2,8 @@
 
 #include "app/form.h"
 
+#include <QList>
+#include <QSet>
 #include <QString>
 
 class QListWidget;
@@ -81,11 +83,22 @@ private:
     void startSound(plat::MediaPlayer* player, const char* field, const char* folder);
     void startOutsideProgram();
     void showAnswerMessage(const QString& text);
+    void answerFromList();
     QString framePath(const char* folder, const QString& storedName) const;
     QString frameLabel() const;
+    // Moves to the frame the jump field names, or says why the student stays.
+    void jumpTo(const char* field);
+    void showNotices();
+
+    struct Notice
+    {
+        QString text;
+        bool error = false; // the error box; otherwise a warning about the lesson itself
+    };
+    QList<Notice> m_notices;
+    QSet<QString> m_reportedJumps;
 
     bool m_presenting = false;
-    bool m_fillingList = false;
     bool m_tickErrorShown = false;
 };
 

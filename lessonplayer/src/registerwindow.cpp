@@ -148,20 +148,37 @@ void Tregi::FormCreate()
 {
     move(200, 200);
     const QString path = QDir(DirectoryListBox1Directory).filePath(QString::fromLatin1(registerstore::FileName));
-    // A class's first run starts with no register: it is made, empty, with its schema.
-    registerstore::ensure(path);
-    Table1->setDatabaseFile(path);
-    Table1->setTableName(QString::fromLatin1(registerstore::TableName));
-    Table1->setSort(QStringLiteral("Fio")); // the order of index fio1
-    Table1->open();
+    try {
+        // A class's first run starts with no register: it is made, empty, with its schema.
+        registerstore::ensure(path);
+        Table1->setDatabaseFile(path);
+        Table1->setTableName(QString::fromLatin1(registerstore::TableName));
+        Table1->setSort(QStringLiteral("Fio")); // the order of index fio1
+        Table1->open();
+    } catch (const plat::Error& e) {
+        // The lesson itself does not need the register: it runs, and nothing is stored.
+        showRegisterUnavailable();
+        throw plat::Error(e.message() + QStringLiteral("\nУрок пройдёт без сохранения результатов."));
+    }
     lesson.SignedIn = true;
     lesson.TeacherMode = false;
+}
+
+void Tregi::showRegisterUnavailable()
+{
+    Label2->setText(QStringLiteral("Журнал учащихся недоступен:"));
+    Label1->setText(QStringLiteral("урок пройдёт без сохранения результатов"));
+    Edit2->hide();
+    Button3->setText(QStringLiteral("Начать урок"));
 }
 
 void Tregi::FormActivate()
 {
     resize(width(), 90);
-    Edit2->setFocus();
+    if (Edit2->isHidden())
+        Button3->setFocus();
+    else
+        Edit2->setFocus();
     if (m_soundReady)
         MediaPlayer1->play();
 }
@@ -181,15 +198,18 @@ void Tregi::Edit2KeyPress(char16_t key)
     if (key != 13)
         return;
     const QString word = Edit2->text();
-    if (word.isEmpty()) {
+    if (word.isEmpty() || !Table1->isOpen()) {
         Button2Click();
         return;
     }
+    // The word is looked up before the code-word group goes: if the register fails here,
+    // «Отказ от регистрации» is still there to go on without it.
+    const QString stored = registerstore::hashCodeWord(Table1->connection(), word);
+    const bool found = Table1->locate(QStringLiteral("Word"), stored);
     GroupBox2->show();
     GroupBox3->hide();
     fitToVisibleGroups();
-    const QString stored = registerstore::hashCodeWord(Table1->connection(), word);
-    if (Table1->locate(QStringLiteral("Word"), stored)) {
+    if (found) {
         Table1->edit();
     } else {
         // A new student: the next number (never 1, so registering cannot make a teacher),
@@ -259,9 +279,25 @@ void Tregi::Button1Click()
 {
     // What the confirmation box holds at storing is the new code word; left empty, the
     // code word stays as it was.
-    if (!DBEdit4->text().isEmpty())
-        Table1->setValue(QStringLiteral("Word"), registerstore::hashCodeWord(Table1->connection(), DBEdit4->text()));
-    Table1->post();
+    try {
+        if (!DBEdit4->text().isEmpty())
+            Table1->setValue(QStringLiteral("Word"),
+                             registerstore::hashCodeWord(Table1->connection(), DBEdit4->text()));
+        Table1->post();
+    } catch (const plat::Error& e) {
+        // A register that stays locked or read-only must not keep the student from the
+        // lesson: they may try again, or learn without their results being kept.
+        plat::MessageRequest box;
+        box.caption = QStringLiteral("Журнал учащихся");
+        box.text = e.message() + QStringLiteral("\n\nЗапись в журнал не сохранена. Начать урок без сохранения "
+                                                "результатов?\n«Нет» — остаться и попробовать ещё раз.");
+        box.icon = QMessageBox::Warning;
+        box.buttons = QMessageBox::Yes | QMessageBox::No;
+        box.defaultButton = QMessageBox::No;
+        if (plat::showMessage(this, box) == QMessageBox::Yes)
+            Button2Click();
+        return;
+    }
     SignedInRow = Table1->rowId();
     lesson.SignedIn = true;
     if (!Table1->isNull("Nom") && Table1->asFloat("Nom") == 1)

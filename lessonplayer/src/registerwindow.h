@@ -87,6 +87,8 @@ protected:
 
 private:
     void fitToVisibleGroups();
+    // Turns the code-word stage into a plain way on to the lesson.
+    void showRegisterUnavailable();
     void showLesson();
     bool m_soundReady = false;
 };

@@ -148,10 +148,14 @@ void TItog::FormActivate()
         adjustSize();
     }
     moveToSignedInRow();
-    const double rating = numberOrZero(regi->Table1, "Rejting") + lesson.RightCount - lesson.WrongCount;
-    Edit1->setText(plat::formatGeneral(rating));
+    // Without a register the rating is this lesson's alone.
+    const double earlier = regi->Table1->isOpen() ? numberOrZero(regi->Table1, "Rejting") : 0.0;
+    Edit1->setText(plat::formatGeneral(earlier + lesson.RightCount - lesson.WrongCount));
+    // A grade needs six answers; a «0» here would read as the worst grade.
     if (lesson.RightCount + lesson.WrongCount > 5)
         Edit2->setText(plat::formatGeneral(grades::today(lesson.RightCount, lesson.WrongCount)));
+    else
+        Edit2->setText(NoGradeText);
 }
 
 void TItog::Button1Click()
@@ -184,16 +188,11 @@ bool TItog::leave(bool storeGrade)
         return true;
     plat::Dataset* table = regi->Table1;
     if (lesson.SignedIn) {
-        if (!moveToSignedInRow()) {
-            // The journal deleted the student's row: writing into whichever row is current
-            // would give another student these results.
-            plat::MessageRequest box;
-            box.caption = QStringLiteral("Итог");
-            box.text = QStringLiteral("Запись учащегося удалена из журнала: результаты этого занятия не сохранены.");
-            box.icon = QMessageBox::Warning;
-            plat::showMessage(this, box);
-        } else {
-            const bool stored = plat::guarded([&] {
+        QString failure;
+        bool rowGone = false;
+        try {
+            rowGone = !moveToSignedInRow();
+            if (!rowGone) {
                 table->edit();
                 table->setValue(QStringLiteral("Page"), lesson.TeacherMode ? 1 : lesson.CurrentPage);
                 table->setValue(QStringLiteral("Rejting"),
@@ -203,12 +202,30 @@ bool TItog::leave(bool storeGrade)
                     table->setValue(QStringLiteral("ocenka"), grades::stored(numberOrZero(table, "ocenka"),
                                                                              lesson.RightCount, lesson.WrongCount));
                 table->post();
-            });
-            if (!stored) {
-                // The message is shown; the results stay on screen to be stored again.
-                plat::guarded([&] { table->cancel(); });
-                return false;
             }
+        } catch (const std::exception& e) {
+            const auto* error = dynamic_cast<const plat::Error*>(&e);
+            failure = error ? error->message() : QString::fromUtf8(e.what());
+        }
+        plat::MessageRequest box;
+        box.caption = QStringLiteral("Итог");
+        box.icon = QMessageBox::Warning;
+        if (rowGone) {
+            // The journal deleted the student's row: writing into whichever row is current
+            // would give another student these results.
+            box.text = QStringLiteral("Запись учащегося удалена из журнала: результаты этого занятия не сохранены.");
+            plat::showMessage(this, box);
+        } else if (!failure.isEmpty()) {
+            // The pending change is dropped, so a second try stores the results once.
+            plat::guarded([&] { table->cancel(); });
+            // A register that stays locked or read-only must not keep the student in this
+            // window for ever: the results stay on screen until they choose.
+            box.text = failure + QStringLiteral("\n\nРезультаты занятия не сохранены. Выйти без сохранения?\n"
+                                                "«Нет» — остаться и попробовать ещё раз.");
+            box.buttons = QMessageBox::Yes | QMessageBox::No;
+            box.defaultButton = QMessageBox::No;
+            if (plat::showMessage(this, box) != QMessageBox::Yes)
+                return false;
         }
     }
     QScopedValueRollback<bool> leaving(m_leaving, true);

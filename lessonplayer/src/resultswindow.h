@@ -42,6 +42,9 @@ class TItog : public plat::Form
 public:
     explicit TItog(QWidget* parent = nullptr);
 
+    // What the grade box says when the lesson had too few answers for a grade.
+    static inline const QString NoGradeText = QStringLiteral("нет (меньше 6 ответов)");
+
     void FormActivate() override;
     void Button1Click();
     void Button2Click();

@@ -78,7 +78,7 @@ LessonFixture::LessonFixture()
     writeWav(QStringLiteral("wav/Logoff.wav"), 200);
     plat::setMessageHook([this](const plat::MessageRequest& r) {
         messages << r.text;
-        return QMessageBox::Ok;
+        return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
     });
     plat::setEndProgramHook([this] { ended = true; });
 }

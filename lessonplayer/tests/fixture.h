@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -40,6 +41,8 @@ public:
     void showLesson();
 
     QStringList messages; // texts of the boxes the program showed, in order
+    // How the next boxes are answered, first to last; a box with none left gets OK.
+    QList<QMessageBox::StandardButton> answers;
     bool ended = false;   // the program asked to end
 
 private:

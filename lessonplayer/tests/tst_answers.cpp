@@ -32,11 +32,20 @@ private:
         fx.start();
         plat::guarded([] { Form1->FormActivate(); });
     }
+    // A click on the item, as the student's mouse makes it; the answer follows once the
+    // list has finished with the click.
     static void chooseItem(const QString& text)
     {
         const auto items = Form1->ListBox1->findItems(text, Qt::MatchExactly);
         QVERIFY2(!items.isEmpty(), qPrintable(text));
-        Form1->ListBox1->setCurrentItem(items.first()); // as a click or an arrow key does
+        const QPoint at = Form1->ListBox1->visualItemRect(items.first()).center();
+        QTest::mouseClick(Form1->ListBox1->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
+    static void pressKey(QWidget* target, Qt::Key key)
+    {
+        QTest::keyClick(target, key);
+        QCoreApplication::processEvents();
     }
     static void typeAnswer(const QString& text)
     {
@@ -55,6 +64,10 @@ private Q_SLOTS:
     void typedAnswer_data();
     void typedAnswer();
     void blankRightAnswerIsAnError();
+    void jumpToMissingFrameIsSaidOnce_data();
+    void jumpToMissingFrameIsSaidOnce();
+    void keysGoToTheInputBox();
+    void listAnswersOnlyWhenChosen();
     void fourWrongAnswersJump_data();
     void fourWrongAnswersJump();
     void helpClick_data();
@@ -139,7 +152,9 @@ void AnswersTest::pictureClickCountsOnlyOnScoredFrames()
     start(fx, {LessonFixture::frame(1, clicked), LessonFixture::frame(2), LessonFixture::frame(5, {{"Kk", 0}})});
     Form1->Timer2Timer(); // the start-up "Справка" is gone by the time a student answers
     plat::guarded([&] { Form1->Image1MouseUp(Qt::LeftButton, at.x(), at.y()); });
-    QCOMPARE(fx.messages, QStringList());
+    // A jump to a frame that is not there keeps the student in place, and says so.
+    const bool jumpsNowhere = clicked.value("N_werno") == 77;
+    QCOMPARE(fx.messages.size(), jumpsNowhere ? 1 : 0);
     QCOMPARE(currentN(), expectedN);
     QCOMPARE(lesson.RightCount, right);
     QCOMPARE(lesson.WrongCount, wrong);
@@ -225,6 +240,102 @@ void AnswersTest::blankRightAnswerIsAnError()
     QVERIFY2(fx.messages.first().contains("Zedit"), qPrintable(fx.messages.first()));
     QCOMPARE(lesson.WrongCount, 0);
     QCOMPARE(currentN(), 1);
+}
+
+void AnswersTest::jumpToMissingFrameIsSaidOnce_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("right click") << "click inside" << "N_werno";
+    QTest::newRow("wrong click") << "click outside" << "N_Noy";
+    QTest::newRow("right list answer") << "list" << "N_werno";
+    QTest::newRow("right typed answer") << "typed" << "N_werno";
+    QTest::newRow("help label") << "help" << "N_Noy";
+    QTest::newRow("four wrong answers") << "four wrong" << "No_x0";
+}
+
+void AnswersTest::jumpToMissingFrameIsSaidOnce()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, field);
+    LessonFixture fx;
+    QVariantMap first{{"List1_x", 20}, {"List1_y", 300}, {"List1_w", 200}, {"List1_h", 80},
+                      {"Memo2", "HEAD\r\nNIL"}, {"Edit_x", 240}, {"Edit_y", 300}, {"Edit_w", 200},
+                      {"Edit_h", 24}, {"Kk", 1}, {"N_werno", 2}, {"N_Noy", 1}, {"No_x0", 2}};
+    first[field] = 42;
+    start(fx, {LessonFixture::frame(1, first), LessonFixture::frame(2)});
+    auto answer = [&] {
+        if (way == "click inside")
+            Form1->Image1MouseUp(Qt::LeftButton, 150, 150);
+        else if (way == "click outside")
+            Form1->Image1MouseUp(Qt::LeftButton, 10, 10);
+        else if (way == "list")
+            chooseItem("NIL");
+        else if (way == "typed")
+            typeAnswer("nil");
+        else if (way == "help")
+            Form1->Label2Click();
+        else
+            for (int i = 0; i < 4; ++i) chooseItem("HEAD");
+    };
+    for (int time = 1; time <= 2; ++time) {
+        plat::guarded(answer);
+        QCOMPARE(currentN(), 1); // the student stays, as before
+    }
+    // Said once, with the frame, the field and the number it names.
+    QCOMPARE(fx.messages.size(), 1);
+    for (const QString& part : {QString("Кадр 1"), field, QString("42")})
+        QVERIFY2(fx.messages.first().contains(part), qPrintable(fx.messages.first()));
+}
+
+void AnswersTest::keysGoToTheInputBox()
+{
+    LessonFixture fx;
+    const QVariantMap input{{"Edit_x", 20}, {"Edit_y", 300}, {"Edit_w", 200}, {"Edit_h", 24}, {"N_werno", 2}};
+    start(fx, {LessonFixture::frame(1, input), LessonFixture::frame(2)});
+    QCOMPARE(Form1->focusWidget(), Form1->Edit1);
+    // Typed keys reach the box without a click first.
+    QTest::keyClicks(Form1->focusWidget(), "nil");
+    QTest::keyClick(Form1->focusWidget(), Qt::Key_Return);
+    QCOMPARE(currentN(), 2);
+    QCOMPARE(lesson.RightCount, 1);
+    // A frame without an input box keeps the keys away from every answer control.
+    QCOMPARE(Form1->focusWidget(), Form1->Button3);
+}
+
+void AnswersTest::listAnswersOnlyWhenChosen()
+{
+    LessonFixture fx;
+    const QVariantMap list{{"List1_x", 20}, {"List1_y", 300}, {"List1_w", 200}, {"List1_h", 80},
+                           {"Zedit", "TAIL"}, {"Memo2", "HEAD\r\nNIL\r\nTAIL"}, {"N_werno", 2}};
+    start(fx, {LessonFixture::frame(1, list), LessonFixture::frame(2)});
+    QListWidget* answers = Form1->ListBox1;
+
+    // Tab into the list: the first item is where the keys start, not an answer.
+    QFocusEvent tabIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(answers, &tabIn);
+    QCoreApplication::processEvents();
+    QCOMPARE(lesson.WrongCount + lesson.RightCount, 0);
+    QCOMPARE(fx.messages, QStringList());
+
+    // A wrong item chosen with the mouse is answered, and the list is offered afresh:
+    // nothing in it looks chosen.
+    chooseItem("NIL");
+    QCOMPARE(lesson.WrongCount, 1);
+    QCOMPARE(currentN(), 1);
+    QCOMPARE(answers->selectedItems().size(), 0);
+    QCOMPARE(answers->currentRow(), -1);
+
+    // The arrow keys move through the items without answering; Enter answers.
+    answers->setFocus();
+    pressKey(answers, Qt::Key_Down);
+    pressKey(answers, Qt::Key_Down);
+    pressKey(answers, Qt::Key_Down);
+    QCOMPARE(lesson.WrongCount, 1);
+    QCOMPARE(answers->currentItem()->text(), QString("TAIL"));
+    pressKey(answers, Qt::Key_Return);
+    QCOMPARE(lesson.RightCount, 1);
+    QCOMPARE(currentN(), 2);
 }
 
 void AnswersTest::fourWrongAnswersJump_data()

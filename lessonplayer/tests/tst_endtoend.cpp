@@ -1,5 +1,6 @@
-// The real program under an X display: started from a course folder, the student clicks
-// the answer on the picture and the lesson ends in the results window.
+// The real program under an X display, worked with real keys and clicks (xdotool) and read
+// as a screen reader reads it (AT-SPI): a student signs in, answers by keyboard alone and
+// reaches the results; a register that another program holds locked never traps them.
 #include "fixture.h"
 
 #include "tests/endtoend.h"
@@ -7,73 +8,159 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
+using endtoend::waitForFocus;
 using endtoend::waitForWindow;
 using endtoend::xdotool;
+
+namespace {
+
+// Another program holding the register for writing (reading still works) until released.
+class RegisterLock
+{
+public:
+    explicit RegisterLock(const QString& path)
+    {
+        sqlite3_open(path.toUtf8().constData(), &m_db);
+        m_held = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~RegisterLock() { release(); }
+    bool held() const { return m_held; }
+    void release()
+    {
+        if (m_db) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(m_db);
+            m_db = nullptr;
+        }
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_held = false;
+};
+
+} // namespace
 
 class EndToEndTest : public QObject
 {
     Q_OBJECT
 
+    QString m_skip;
+
+    // Frame 1 asks for a typed answer, frame 2 offers a list, frame 3 ends the lesson.
+    static void writeKeyboardLesson(LessonFixture& fx)
+    {
+        const QVariantMap base{{"Form1_type", 1}, {"Kk", 1}, {"N_Noy", 1}, {"No_x0", 1}};
+        QVariantMap typed = base;
+        typed.insert({{"Edit_x", 20}, {"Edit_y", 300}, {"Edit_w", 200}, {"Edit_h", 26}, {"Zedit", "NIL"},
+                      {"N_werno", 2}});
+        QVariantMap list = base;
+        list.insert({{"List1_x", 20}, {"List1_y", 300}, {"List1_w", 200}, {"List1_h", 80}, {"Zedit", "TAIL"},
+                     {"Memo2", "HEAD\r\nNIL\r\nTAIL"}, {"N_werno", 3}, {"N_Noy", 2}});
+        QVariantMap last = base;
+        last.insert({{"Image2", "EXIT"}, {"N_werno", 3}, {"N_Noy", 3}});
+        fx.writeFrames({LessonFixture::frame(1, typed), LessonFixture::frame(2, list),
+                        LessonFixture::frame(3, last)});
+        fx.writeRegister({{{"Nom", 2}, {"Fio", "Petrov"}, {"Gruppa", "7B"}, {"Word", "sova7"}, {"Rejting", 5.0}}});
+    }
+
+    static bool start(endtoend::AccessibleProgram& program, const LessonFixture& fx)
+    {
+        QProcessEnvironment env = endtoend::onDisplay();
+        if (::geteuid() == 0) env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        return program.start(QStringLiteral(LESSONPLAYER_BINARY), fx.folder(), env);
+    }
+
+    // From the splash through the code word: Enter looks the word up, and Enter again on
+    // the focused «Внести изменеия» stores the row.
+    static bool signIn(const QString& codeWord)
+    {
+        const QString splash = waitForWindow("^zastavka", 20000);
+        if (splash.isEmpty() || !waitForFocus(splash, 10000)) return false;
+        xdotool({"mousemove", "--window", splash, "400", "300", "click", "--repeat", "2", "--delay", "80", "1"});
+        const QString signInWindow = waitForWindow("Регистрация", 10000);
+        if (signInWindow.isEmpty() || !waitForFocus(signInWindow, 10000)) return false;
+        xdotool({"type", "--delay", "40", codeWord});
+        xdotool({"key", "Return"});
+        xdotool({"key", "Return"});
+        return true;
+    }
+
+    // The whole lesson by keyboard: the typed answer goes straight into the box, Tab enters
+    // the list without answering, the arrows reach the third item and Enter answers it.
+    static bool answerByKeyboard()
+    {
+        const QString lessonWindow = waitForWindow("^Form1", 20000);
+        if (lessonWindow.isEmpty() || !waitForFocus(lessonWindow, 10000)) return false;
+        xdotool({"type", "--delay", "40", "nil"});
+        for (const char* key : {"Return", "Tab", "Down", "Down", "Down", "Return"})
+            xdotool({"key", key});
+        return true;
+    }
+
+    // A click on the results panel outside its controls: store and end.
+    static void clickResultsPanel(endtoend::AccessibleProgram& program)
+    {
+        const QString results = program.firstWindow();
+        int w = 0, h = 0;
+        for (const QString& line : xdotool({"getwindowgeometry", "--shell", results}).split('\n')) {
+            if (line.startsWith("WIDTH=")) w = line.mid(6).toInt();
+            if (line.startsWith("HEIGHT=")) h = line.mid(7).toInt();
+        }
+        xdotool({"mousemove", "--window", results, QString::number(w - 16), QString::number(h - 16), "click", "1"});
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_skip = endtoend::missing({"xdotool", "dbus-run-session"}, true);
+    }
     void clickThroughToResults();
+    void keyboardThroughALesson();
+    void lockedRegisterAtSignIn();
+    void lockedRegisterAtTheEnd();
 };
 
 void EndToEndTest::clickThroughToResults()
 {
-    const QString missing = endtoend::missing({"xdotool"});
-    if (!missing.isEmpty()) QSKIP(qPrintable(missing));
-
+    if (!m_skip.isEmpty()) QSKIP(qPrintable(m_skip));
     LessonFixture fx;
     fx.writeFrames({LessonFixture::frame(1, {{"N_werno", 2}, {"N_Noy", 1}}),
                     LessonFixture::frame(2, {{"Image2", "EXIT"}})});
     fx.writeRegister({{{"Nom", 1}, {"Fio", "Учитель"}, {"Page", 1}, {"Word", "teach"}}});
-
-    QProcess program;
-    endtoend::start(program, QStringLiteral(LESSONPLAYER_BINARY), fx.folder());
-    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    endtoend::AccessibleProgram program("lessonplayer", LESSONPLAYER_PROBE);
+    QVERIFY(start(program, fx));
 
     // The splash: a double click opens the sign-in.
     const QString splash = waitForWindow("^zastavka", 20000);
-    QVERIFY2(!splash.isEmpty(), "the splash did not appear");
-    QTest::qWait(300);
+    QVERIFY2(!splash.isEmpty() && waitForFocus(splash, 10000), "the splash did not appear");
     xdotool({"mousemove", "--window", splash, "400", "300", "click", "--repeat", "2", "--delay", "80", "1"});
 
     // A new student signs in with a code word, a name and a group.
-    const QString signIn = waitForWindow("Регистрация", 10000);
-    QVERIFY2(!signIn.isEmpty(), "the sign-in window did not appear");
-    QTest::qWait(300);
-    xdotool({"mousemove", "--window", signIn, "350", "27", "click", "1"});
-    xdotool({"type", "--delay", "30", "sova7"});
+    const QString signInWindow = waitForWindow("Регистрация", 10000);
+    QVERIFY2(!signInWindow.isEmpty() && waitForFocus(signInWindow, 10000), "the sign-in window did not appear");
+    xdotool({"type", "--delay", "40", "sova7"});
     xdotool({"key", "Return"});
-    QTest::qWait(500);
-    xdotool({"mousemove", "--window", signIn, "370", "43", "click", "1"});
-    xdotool({"type", "--delay", "30", "Petrov"});
+    QVERIFY(!program.shownText("Ваша  фамилия").isEmpty());
+    xdotool({"mousemove", "--window", signInWindow, "370", "43", "click", "1"});
+    xdotool({"type", "--delay", "40", "Petrov"});
     xdotool({"key", "Return"});
-    xdotool({"type", "--delay", "30", "7B"});
-    xdotool({"mousemove", "--window", signIn, "372", "135", "click", "1"});
+    xdotool({"type", "--delay", "40", "7B"});
+    QVERIFY(program.click("Внести изменеия"));
 
     // The answer on the picture, inside the rectangle (100,100)-(200,200).
     const QString lessonWindow = waitForWindow("^Form1", 10000);
-    QVERIFY2(!lessonWindow.isEmpty(), "the lesson window did not appear");
-    QTest::qWait(500);
+    QVERIFY2(!lessonWindow.isEmpty() && waitForFocus(lessonWindow, 10000), "the lesson window did not appear");
     xdotool({"mousemove", "--window", lessonWindow, "150", "150", "click", "1"});
 
     // The end-of-lesson frame opens the results; a click on their panel stores and ends.
-    QTest::qWait(800);
-    QVERIFY(waitForWindow("^Form1", 300).isEmpty());
-    const QString results = waitForWindow(".", 5000);
-    QVERIFY2(!results.isEmpty(), "the results window did not appear");
-    const QString geometry = xdotool({"getwindowgeometry", "--shell", results});
-    int w = 0, h = 0;
-    for (const QString& line : geometry.split('\n')) {
-        if (line.startsWith("WIDTH="))
-            w = line.mid(6).toInt();
-        if (line.startsWith("HEIGHT="))
-            h = line.mid(7).toInt();
-    }
-    QVERIFY2(w > 100 && h > 60, qPrintable(geometry));
-    xdotool({"mousemove", "--window", results, QString::number(w - 16), QString::number(h - 16), "click", "1"});
-    QVERIFY2(program.waitForFinished(10000), "the program did not end after the results");
+    QVERIFY(endtoend::waitUntilGone("^Form1", 10000));
+    QVERIFY(!program.shownText("Ваш   Результат").isEmpty());
+    clickResultsPanel(program);
+    QVERIFY2(program.process().waitForFinished(20000), "the program did not end after the results");
 
     const QVariantMap row = fx.registerRow("Petrov");
     QCOMPARE(row.value("Gruppa").toString(), QString("7B"));
@@ -82,6 +169,81 @@ void EndToEndTest::clickThroughToResults()
     QCOMPARE(row.value("Rejting").toDouble(), 1.0);
     QCOMPARE(row.value("ocenka").toDouble(), 0.0);
     QVERIFY(row.value("Word").toString().startsWith("argon2id:"));
+}
+
+void EndToEndTest::keyboardThroughALesson()
+{
+    if (!m_skip.isEmpty()) QSKIP(qPrintable(m_skip));
+    LessonFixture fx;
+    writeKeyboardLesson(fx);
+    endtoend::AccessibleProgram program("lessonplayer", LESSONPLAYER_PROBE);
+    QVERIFY(start(program, fx));
+    QVERIFY2(signIn("sova7"), "the sign-in window did not take the keys");
+    QVERIFY2(answerByKeyboard(), "the lesson window did not take the keys");
+
+    // Two right answers and no wrong one: the results show rating 5 + 2.
+    QVERIFY(!program.shownText("Ваш   Результат").isEmpty());
+    QVERIFY(!program.shownText("нет (меньше 6 ответов)").isEmpty());
+    clickResultsPanel(program);
+    QVERIFY2(program.process().waitForFinished(20000), "the program did not end after the results");
+    const QVariantMap row = fx.registerRow("Petrov");
+    QCOMPARE(row.value("Rejting").toDouble(), 7.0);
+    QCOMPARE(row.value("Page").toInt(), 3);
+}
+
+void EndToEndTest::lockedRegisterAtSignIn()
+{
+    if (!m_skip.isEmpty()) QSKIP(qPrintable(m_skip));
+    LessonFixture fx;
+    writeKeyboardLesson(fx);
+    RegisterLock lock(fx.path("reg.db"));
+    QVERIFY(lock.held());
+    endtoend::AccessibleProgram program("lessonplayer", LESSONPLAYER_PROBE);
+    QVERIFY(start(program, fx));
+    QVERIFY(signIn("sova7"));
+    // The row cannot be stored: the student is offered the lesson without results.
+    QVERIFY(!program.shownText("Начать урок без сохранения результатов?").isEmpty());
+    QVERIFY(program.click("Да"));
+    QVERIFY(answerByKeyboard());
+    QVERIFY(!program.shownText("Ваш   Результат").isEmpty());
+    clickResultsPanel(program);
+    QVERIFY2(program.process().waitForFinished(20000), "the program did not end after the results");
+    lock.release();
+    const QVariantMap row = fx.registerRow("Petrov");
+    QCOMPARE(row.value("Rejting").toDouble(), 5.0);
+    QCOMPARE(row.value("Page").toInt(), 0);
+}
+
+void EndToEndTest::lockedRegisterAtTheEnd()
+{
+    if (!m_skip.isEmpty()) QSKIP(qPrintable(m_skip));
+    LessonFixture fx;
+    writeKeyboardLesson(fx);
+    endtoend::AccessibleProgram program("lessonplayer", LESSONPLAYER_PROBE);
+    QVERIFY(start(program, fx));
+    QVERIFY(signIn("sova7"));
+    // Signed in; another program locks the register before the lesson ends.
+    QVERIFY(!waitForWindow("^Form1", 20000).isEmpty());
+    RegisterLock lock(fx.path("reg.db"));
+    QVERIFY(lock.held());
+    QVERIFY(answerByKeyboard());
+    QVERIFY(!program.shownText("Ваш   Результат").isEmpty());
+    clickResultsPanel(program);
+    // «Нет»: the results stay on screen to be stored later.
+    QVERIFY(!program.shownText("Выйти без сохранения?").isEmpty());
+    QVERIFY(program.click("Нет"));
+    QVERIFY(program.gone("Выйти без сохранения?"));
+    QVERIFY(!program.shownText("Ваш   Результат").isEmpty());
+    QCOMPARE(program.process().state(), QProcess::Running);
+    // Still locked: this time the student leaves without storing.
+    clickResultsPanel(program);
+    QVERIFY(!program.shownText("Выйти без сохранения?").isEmpty());
+    QVERIFY(program.click("Да"));
+    QVERIFY2(program.process().waitForFinished(20000), "the program did not end");
+    lock.release();
+    const QVariantMap row = fx.registerRow("Petrov");
+    QCOMPARE(row.value("Rejting").toDouble(), 5.0);
+    QCOMPARE(row.value("Page").toInt(), 0); // the sign-in stored the row as it was
 }
 
 QTEST_MAIN(EndToEndTest)

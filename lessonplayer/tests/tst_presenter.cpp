@@ -44,7 +44,8 @@ private Q_SLOTS:
     void outsideProgram();
     void blankFieldStopsAtItsStep_data();
     void blankFieldStopsAtItsStep();
-    void missingPictureKeepsPreviousFrame();
+    void pictureThatCannotBeShown_data();
+    void pictureThatCannotBeShown();
     void frameTableProblems_data();
     void frameTableProblems();
     void textBoxesEditableOnlyForTeacher();
@@ -370,23 +371,44 @@ void PresenterTest::blankFieldStopsAtItsStep()
     QCOMPARE(Form1->Table1->state(), plat::Dataset::State::Browse);
 }
 
-void PresenterTest::missingPictureKeepsPreviousFrame()
+void PresenterTest::pictureThatCannotBeShown_data()
 {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("missing main picture") << "Image1" << "нет.jpg";
+    QTest::newRow("main picture not a picture") << "Image1" << "битый.jpg";
+    QTest::newRow("missing second picture") << "Image2" << "нет.jpg";
+}
+
+void PresenterTest::pictureThatCannotBeShown()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, file);
     LessonFixture fx;
-    fx.writeFrames({LessonFixture::frame(1), LessonFixture::frame(2, {{"Image1", "нет.jpg"}})});
+    fx.writeText("jpg/битый.jpg", "это не картинка");
+    const QVariantMap list{{"List1_x", 20}, {"List1_y", 300}, {"List1_w", 200}, {"List1_h", 80},
+                           {"Memo2", "HEAD\r\nNIL"}, {field, file}};
+    fx.writeFrames({LessonFixture::frame(1, {{"Image2", "main.jpg"}}), LessonFixture::frame(2, list)});
     fx.writeRegister({});
     fx.start();
     present();
+    QCOMPARE(Form1->Image2->size(), QSize(640, 400));
     Form1->Table1->locate("N", 2);
     present();
     QCOMPARE(fx.messages.size(), 1);
-    QVERIFY2(fx.messages.first().contains(fx.path("jpg/нет.jpg")), qPrintable(fx.messages.first()));
-    QCOMPARE(lesson.CurrentPage, 1);
-    QCOMPARE(Form1->Image1->size(), QSize(640, 400));
-    // The texts follow the new row at once, before the presenter runs.
-    QCOMPARE(Form1->DBRichEdit1->toPlainText(), QString("Кадр 2"));
-    QCOMPARE(Form1->DBMemo1->toPlainText(), QString("Заметка 2"));
-    QVERIFY(Form1->Label3->text().startsWith("Страница N 1 "));
+    QVERIFY2(fx.messages.first().startsWith("Кадр 2: "), qPrintable(fx.messages.first()));
+    QVERIFY2(fx.messages.first().contains(fx.path("jpg/" + file)), qPrintable(fx.messages.first()));
+    // Nothing of the previous frame stays under this frame's answers: the built-in picture
+    // stands in for a main picture, a second picture is not shown at all.
+    if (field == "Image1") {
+        QCOMPARE(Form1->Image1->size(), QSize(610, 383));
+    } else {
+        QCOMPARE(Form1->Image2->size(), QSize(0, 0));
+    }
+    // The rest of the frame is there to be answered.
+    QCOMPARE(lesson.CurrentPage, 2);
+    QCOMPARE(Form1->ListBox1->count(), 2);
+    QVERIFY(Form1->Label3->text().startsWith("Страница N 2 "));
 }
 
 void PresenterTest::frameTableProblems_data()

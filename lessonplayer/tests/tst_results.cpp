@@ -69,6 +69,8 @@ private Q_SLOTS:
     void resultsGoToTheSignedInRow();
     void deletedRowGetsNothing();
     void refusedStoreKeepsWindowOpen();
+    void refusedStoreLetsTheStudentLeave();
+    void unreadableRegisterRunsLessonWithoutResults();
     void anotherCopyFinishingAtOnce();
     void editorResizeRule();
     void editorMovesTheLesson();
@@ -106,7 +108,7 @@ void ResultsTest::waysOut_data()
     QTest::newRow("close, 6 answers") << "close" << 6 << 1 << "4,28571428571429" << 3.64;
     QTest::newRow("panel, 6 answers") << "panel" << 5 << 1 << "4,16666666666667" << 3.58;
     QTest::newRow("Button2 stores no grade") << "button2" << 6 << 1 << "4,28571428571429" << 3.0;
-    QTest::newRow("five answers give no grade") << "close" << 5 << 0 << "0" << 3.0;
+    QTest::newRow("five answers give no grade") << "close" << 5 << 0 << TItog::NoGradeText << 3.0;
 }
 
 void ResultsTest::waysOut()
@@ -212,16 +214,66 @@ void ResultsTest::refusedStoreKeepsWindowOpen()
     sqlite3_exec(regi->Table1->connection(),
                  "CREATE TRIGGER frozen BEFORE UPDATE ON reg BEGIN SELECT RAISE(ABORT, 'журнал закрыт'); END",
                  nullptr, nullptr, nullptr);
+    fx.answers = {QMessageBox::No};
     Itog->close();
     QVERIFY(!fx.ended);
     QVERIFY(Itog->isVisible());
     QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages.first().contains("журнал закрыт"), qPrintable(fx.messages.first()));
+    QVERIFY2(fx.messages.first().contains("Выйти без сохранения?"), qPrintable(fx.messages.first()));
     QCOMPARE(fx.registerRow("Зуева Ольга").value("Rejting").toDouble(), 10.0);
     // Once the table accepts it again, leaving stores the same results once.
     sqlite3_exec(regi->Table1->connection(), "DROP TRIGGER frozen", nullptr, nullptr, nullptr);
     Itog->close();
     QVERIFY(fx.ended);
     QCOMPARE(fx.registerRow("Зуева Ольга").value("Rejting").toDouble(), 12.0);
+}
+
+void ResultsTest::refusedStoreLetsTheStudentLeave()
+{
+    // A register locked by another program for good: the student is not kept here.
+    LessonFixture fx;
+    signIn(fx, "olga");
+    finishLesson(6, 1, 7);
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(fx.path("reg.db").toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    fx.answers = {QMessageBox::Yes};
+    Itog->close();
+    QVERIFY(fx.ended);
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages.first().contains("Выйти без сохранения?"), qPrintable(fx.messages.first()));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    const QVariantMap row = fx.registerRow("Зуева Ольга");
+    QCOMPARE(row.value("Rejting").toDouble(), 10.0);
+    QCOMPARE(row.value("ocenka").toDouble(), 3.0);
+    QCOMPARE(row.value("Page").toInt(), 2);
+}
+
+void ResultsTest::unreadableRegisterRunsLessonWithoutResults()
+{
+    LessonFixture fx;
+    fx.writeFrames({LessonFixture::frame(1), LessonFixture::frame(2)});
+    fx.writeText("reg.db", "это не журнал, а текст");
+    fx.start();
+    // One message, naming the file and saying what follows.
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages.first().contains(fx.path("reg.db")), qPrintable(fx.messages.first()));
+    QVERIFY2(fx.messages.first().contains("без сохранения результатов"), qPrintable(fx.messages.first()));
+    zastavka->Image1DblClick();
+    QVERIFY(regi->isVisible());
+    // The way on is the one button there is; no code word is asked for.
+    QVERIFY(regi->Edit2->isHidden());
+    QCOMPARE(regi->Button3->text(), QString("Начать урок"));
+    QTest::mouseClick(regi->Button3, Qt::LeftButton);
+    QVERIFY(Form1->isVisible());
+    QVERIFY(!lesson.SignedIn);
+    finishLesson(4, 1, 2);
+    QCOMPARE(Itog->Edit1->text(), QString("3")); // this lesson's rating alone
+    Itog->close();
+    QVERIFY(fx.ended);
+    QCOMPARE(fx.messages.size(), 1);
 }
 
 void ResultsTest::anotherCopyFinishingAtOnce()

@@ -55,6 +55,8 @@ private Q_SLOTS:
     void changeCodeWord();
     void codeWordsAreNeverStoredInClear();
     void refusedStoreKeepsRegistration();
+    void lockedRegisterLetsTheStudentLearn();
+    void failingLookupKeepsTheWayOut();
     void titleTimer_data();
     void titleTimer();
 };
@@ -239,6 +241,55 @@ void SignInTest::refusedStoreKeepsRegistration()
     QCOMPARE(regi->Table1->state(), plat::Dataset::State::Edit);
     QVERIFY(lesson.SignedIn); // unchanged since creation
     QVERIFY(!lesson.TeacherMode);
+}
+
+void SignInTest::lockedRegisterLetsTheStudentLearn()
+{
+    // Another program holds the register for writing and never lets go: the new student
+    // may go on to the lesson without a row instead of sitting in front of the sign-in.
+    LessonFixture fx;
+    startWithStudents(fx);
+    typeCodeWord("novy");
+    QTest::keyClicks(regi->DBEdit1, "Novikov Nikita");
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(fx.path("reg.db").toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    fx.messages.clear();
+    fx.answers = {QMessageBox::No, QMessageBox::Yes};
+    QTest::mouseClick(regi->Button1, Qt::LeftButton); // «Нет»: stays to try again
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages.first().contains("Начать урок без сохранения"), qPrintable(fx.messages.first()));
+    QVERIFY(regi->isVisible());
+    QVERIFY(lesson.SignedIn);
+    QTest::mouseClick(regi->Button1, Qt::LeftButton); // «Да»: on to the lesson
+    QCOMPARE(fx.messages.size(), 2);
+    QVERIFY(!regi->isVisible());
+    QVERIFY(Form1->isVisible());
+    QVERIFY(!lesson.SignedIn); // so the results window stores nothing
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QCOMPARE(fx.registerCount(), 4);
+}
+
+void SignInTest::failingLookupKeepsTheWayOut()
+{
+    // The register cannot even be read when the code word is looked up: the message is
+    // shown, and «Отказ от регистрации» is still on screen.
+    LessonFixture fx;
+    startWithStudents(fx);
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(fx.path("reg.db").toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    fx.messages.clear();
+    typeCodeWord("sova");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY(!regi->GroupBox3->isHidden());
+    QVERIFY(regi->Button3->isVisible());
+    QVERIFY(regi->GroupBox2->isHidden());
+    QTest::mouseClick(regi->Button3, Qt::LeftButton);
+    QVERIFY(Form1->isVisible());
 }
 
 void SignInTest::titleTimer_data()

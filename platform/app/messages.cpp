@@ -25,6 +25,8 @@ QMessageBox::StandardButton showMessage(QWidget* parent, const MessageRequest& r
     if (hook())
         return hook()(request);
     QMessageBox box(request.icon, request.caption, request.text, request.buttons, parent);
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
     // Russian captions on the buttons whatever translations are installed.
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
         {QMessageBox::Ok, "OK"},          {QMessageBox::Cancel, "Отмена"}, {QMessageBox::Yes, "Да"},

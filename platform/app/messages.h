@@ -17,6 +17,8 @@ struct MessageRequest
     QString text;
     QMessageBox::Icon icon = QMessageBox::Information;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    // The button Enter presses; NoButton lets the box choose.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 using MessageHook = std::function<QMessageBox::StandardButton(const MessageRequest&)>;

@@ -239,6 +239,13 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
 {
     if (!m_dataset || !index.isValid() || index.column() >= m_columns.size()) return {};
     const GridColumn& column = m_columns.at(index.column());
+    if (column.warning && (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::ToolTipRole)) {
+        const QString warning = column.warning(datasetRow(index.row()));
+        if (!warning.isEmpty()) {
+            if (role == Qt::ToolTipRole) return warning;
+            return role == Qt::BackgroundRole ? WarningBackground : QColor(Qt::black);
+        }
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 namespace plat {
 
 class Dataset;
@@ -20,7 +22,12 @@ struct GridColumn
     QColor foreground;
     QChar passwordChar; // when set, each character shows as this one
     QString mask;       // when set, a non-blank value shows as this fixed text, never as itself
+    // When set: for a dataset row, what is wrong with the cell's value, or empty. A cell
+    // with a warning stands out in WarningBackground and shows the warning as its tip.
+    std::function<QString(int datasetRow)> warning;
 };
+
+inline const QColor WarningBackground{0xff, 0xa5, 0x00};
 
 // The rows of a Dataset as a table model: row i is the dataset's row i in its sort and
 // filter, columns are the listed fields. An edited cell first becomes the dataset's

@@ -99,4 +99,105 @@ inline bool waitUntilGone(const QString& title, int timeoutMs)
     return false;
 }
 
+// Polls until the X input focus is on the window (or one of its children), so keys typed
+// next reach it and not the window that had the focus a moment ago.
+inline bool waitForFocus(const QString& window, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (xdotool({"getwindowfocus", "-f"}) == window) return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// The real program on the display in a session bus of its own, with the accessibility bus
+// started in it, so the test reads its windows as a screen reader does (atspi_probe.py) and
+// still works it with real keys and clicks.
+class AccessibleProgram
+{
+public:
+    // appName: the program's application name, as the accessibility tree shows it.
+    AccessibleProgram(QString appName, QString probe) : m_app(std::move(appName)), m_probe(std::move(probe)) {}
+    ~AccessibleProgram() { stop(); }
+
+    // Starts binary in folder; bus address and process id are left in files there.
+    bool start(const QString& binary, const QString& folder, QProcessEnvironment env = onDisplay())
+    {
+        m_addressFile = folder + QStringLiteral("/.bus-address");
+        m_pidFile = folder + QStringLiteral("/.program-pid");
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(env);
+        m_process.setWorkingDirectory(folder);
+        m_process.start(QStringLiteral("dbus-run-session"),
+                        {"--", "bash", "-c",
+                         "echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0\"; echo $$ > \"$1\"; "
+                         "\"$2\" --launch-immediately & exec \"$3\"",
+                         m_addressFile, m_pidFile, BusLauncher, binary});
+        if (!m_process.waitForStarted()) return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && (readFile(m_addressFile).isEmpty() || readFile(m_pidFile).isEmpty()))
+            QTest::qWait(50);
+        m_busEnv = QProcessEnvironment::systemEnvironment();
+        m_busEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), readFile(m_addressFile));
+        return !pid().isEmpty();
+    }
+    QString pid() const { return readFile(m_pidFile); }
+    QProcess& process() { return m_process; }
+
+    int probe(const QStringList& args, QString* output = nullptr)
+    {
+        int code = -1;
+        const QString out = run(SystemPython, QStringList{m_probe, m_app} + args, m_busEnv, &code);
+        if (output) *output = out;
+        return code;
+    }
+    // Text the program shows that contains part, or empty after timeoutS seconds.
+    QString shownText(const QString& part, int timeoutS = 20)
+    {
+        QString text;
+        probe({QStringLiteral("text"), part, QString::number(timeoutS)}, &text);
+        return text;
+    }
+    bool gone(const QString& part) { return probe({QStringLiteral("absent"), part, QStringLiteral("20")}) == 0; }
+    bool press(const QString& button) { return probe({QStringLiteral("press"), button, QStringLiteral("20")}) == 0; }
+    // A real click on the shown button (or check box) named name.
+    bool click(const QString& name)
+    {
+        QString at;
+        if (probe({QStringLiteral("where"), name, QStringLiteral("20")}, &at) != 0) return false;
+        const QStringList xy = at.split(QLatin1Char(' '));
+        xdotool({"mousemove", "--sync", xy.value(0), xy.value(1), "click", "1"});
+        return true;
+    }
+    // The program's first visible window, or empty.
+    QString firstWindow() const
+    {
+        return xdotool({"search", "--onlyvisible", "--pid", pid()}).split(QLatin1Char('\n')).first();
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning) return;
+        run(QStringLiteral("kill"), {pid()});
+        if (!m_process.waitForFinished(10000)) m_process.kill();
+    }
+
+private:
+    static QString readFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    }
+
+    QString m_app;
+    QString m_probe;
+    QString m_addressFile;
+    QString m_pidFile;
+    QProcess m_process;
+    QProcessEnvironment m_busEnv;
+};
+
 } // namespace endtoend
