@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QStyle>
@@ -511,11 +512,19 @@ void TForm1::applyWindowMode(int mode)
             show();
     }
     if (mode == 0) {
+        // Without a window manager nobody maximizes the window: it is given the screen
+        // first (a new geometry would end the maximized state).
+        if (const QScreen* s = screen())
+            setGeometry(QRect(QPoint(0, 0), s->availableGeometry().size()));
         setWindowState(Qt::WindowMaximized);
         move(0, 0);
     } else {
         setWindowState(Qt::WindowNoState);
         move(100, 100);
+        // A window restored from full screen goes back to whatever size it had before;
+        // it takes the size of the picture it shows, as every windowed frame does, also
+        // when this frame keeps the picture (Image1 "w").
+        resize(Image1->size());
     }
 }
 

@@ -200,7 +200,7 @@ void EndToEndTest::lockedRegisterAtSignIn()
     QVERIFY(lock.held());
     endtoend::AccessibleProgram program("lessonplayer", LESSONPLAYER_PROBE);
     QVERIFY(start(program, fx));
-    QVERIFY(signIn("sova7"));
+    QVERIFY(signIn("novy5")); // a new student: a row to insert
     // The row cannot be stored: the student is offered the lesson without results.
     QVERIFY(!program.shownText("Начать урок без сохранения результатов?").isEmpty());
     QVERIFY(program.click("Да"));
@@ -209,9 +209,8 @@ void EndToEndTest::lockedRegisterAtSignIn()
     clickResultsPanel(program);
     QVERIFY2(program.process().waitForFinished(20000), "the program did not end after the results");
     lock.release();
-    const QVariantMap row = fx.registerRow("Petrov");
-    QCOMPARE(row.value("Rejting").toDouble(), 5.0);
-    QCOMPARE(row.value("Page").toInt(), 0);
+    QCOMPARE(fx.registerCount(), 1);
+    QCOMPARE(fx.registerRow("Petrov").value("Rejting").toDouble(), 5.0);
 }
 
 void EndToEndTest::lockedRegisterAtTheEnd()

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void answerListOrNote();
     void windowModeAndStatusLine_data();
     void windowModeAndStatusLine();
+    void windowedAfterFullScreen_data();
+    void windowedAfterFullScreen();
     void mainPictureAndMarkers();
     void endOfLessonFrame();
     void streakJumpsToRemedialFrame();
@@ -176,6 +178,38 @@ void PresenterTest::windowModeAndStatusLine()
     QCOMPARE(bool(Form1->windowState() & Qt::WindowMaximized), maximized);
     if (!maximized)
         QCOMPARE(Form1->pos(), QPoint(100, 100));
+}
+
+void PresenterTest::windowedAfterFullScreen_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("borderless, same picture") << 1 << "w";
+    QTest::newRow("with caption, same picture") << 2 << "w";
+    QTest::newRow("borderless, new picture") << 1 << "small.jpg";
+}
+
+void PresenterTest::windowedAfterFullScreen()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, picture);
+    LessonFixture fx;
+    fx.writePicture("jpg/big.jpg", QSize(900, 560));
+    fx.writePicture("jpg/small.jpg", QSize(500, 300));
+    fx.writeFrames({LessonFixture::frame(1, {{"Form1_type", 0}, {"Image1", "big.jpg"}}),
+                    LessonFixture::frame(2, {{"Form1_type", mode}, {"Image1", picture}})});
+    fx.writeRegister({});
+    fx.start();
+    fx.showLesson();
+    QVERIFY(Form1->windowState() & Qt::WindowMaximized);
+    Form1->Table1->locate("N", 2);
+    present();
+    QCOMPARE(fx.messages, QStringList());
+    // The window is the picture's size, whatever it had before full screen.
+    const QSize expected = picture == "w" ? QSize(900, 560) : QSize(500, 300);
+    QCOMPARE(Form1->Image1->size(), expected);
+    QTRY_COMPARE(Form1->size(), expected);
+    QCOMPARE(Form1->pos(), QPoint(100, 100));
 }
 
 void PresenterTest::mainPictureAndMarkers()
