@@ -112,7 +112,6 @@ TForm2::TForm2(QWidget* parent) : plat::Form(parent)
     JumpSummary = new QLabel(this);
     JumpSummary->setObjectName(QStringLiteral("JumpSummary"));
     JumpSummary->setAccessibleName(QStringLiteral("Проверка переходов"));
-    JumpSummary->setGeometry(408, 0, 400, 20);
     for (auto signal : {&plat::Dataset::rowsChanged, &plat::Dataset::valuesChanged, &plat::Dataset::currentChanged})
         connect(Form1->DataSource1, signal, this, [this] {
             // Only the teacher at the editor needs it; a student's moves cost nothing.
@@ -197,6 +196,8 @@ void TForm2::FormResize()
     const QSize outer = frameGeometry().size();
     DBGrid1->resize(outer.width() - 100, outer.height() - 70);
     DBGrid2->resize(DBGrid2->width(), outer.height() - 90);
+    // Under the grids, along the window's bottom edge.
+    JumpSummary->setGeometry(0, height() - 20, width(), 18);
 }
 
 void TForm2::showEvent(QShowEvent* e)

@@ -28,7 +28,7 @@ public:
     plat::DBNavigator* DBNavigator1;
     plat::DBGrid* DBGrid2;
     plat::DBGrid* DBGrid1;
-    // Beside the record bar: how many jumps lead nowhere and frames nobody reaches.
+    // Along the bottom: how many jumps lead nowhere and frames nobody reaches.
     QLabel* JumpSummary;
 
 protected:
