@@ -148,8 +148,18 @@ void Tregi::FormCreate()
 {
     move(200, 200);
     const QString path = QDir(DirectoryListBox1Directory).filePath(QString::fromLatin1(registerstore::FileName));
-    // A class's first run starts with no register: it is made, empty, with its schema.
-    registerstore::ensure(path);
+    // A class's first run starts with no register: it is made, empty, with its schema. A
+    // register from before hashing is converted once, and the teacher has to know of the copy.
+    const registerstore::EnsureReport report = registerstore::ensure(path);
+    if (report.converted()) {
+        plat::MessageRequest box;
+        box.caption = QStringLiteral("Журнал учащихся");
+        box.text = QStringLiteral("Кодовые слова журнала %1 теперь хранятся в виде хешей.\n\n"
+                                  "Копия прежнего файла сохранена как %2. В ней кодовые слова записаны "
+                                  "открыто: храните её в надёжном месте или удалите.")
+                       .arg(path, report.backupPath);
+        plat::showMessage(this, box);
+    }
     Table1->setDatabaseFile(path);
     Table1->setTableName(QString::fromLatin1(registerstore::TableName));
     Table1->setSort(QStringLiteral("Fio")); // the order of index fio1
