@@ -71,6 +71,19 @@ KeyParams readKey(sqlite3* db)
     return key;
 }
 
+sqlite3* openRegister(const QString& path, int flags)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw plat::Error(QStringLiteral("Не удалось открыть журнал учащихся %1: %2")
+                              .arg(QFileInfo(path).absoluteFilePath(), reason));
+    }
+    sqlite3_busy_timeout(db, 2000);
+    return db;
+}
+
 void initSodium()
 {
     if (sodium_init() < 0)
@@ -206,14 +219,7 @@ EnsureReport ensure(const QString& path)
 {
     initSodium();
     const QString where = QFileInfo(path).absoluteFilePath();
-    sqlite3* db = nullptr;
-    const QByteArray name = path.toUtf8();
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        throw plat::Error(QStringLiteral("Не удалось открыть журнал учащихся %1: %2").arg(where, reason));
-    }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3* db = openRegister(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     EnsureReport report;
     try {
         exec(db, "SELECT count(*) FROM sqlite_master",
@@ -267,16 +273,20 @@ EnsureReport ensure(const QString& path)
     return report;
 }
 
+QString conversionNotice(const QString& path, const EnsureReport& report)
+{
+    return QStringLiteral("Кодовые слова журнала %1 теперь хранятся в виде хешей (заменено: %2).\n\n"
+                          "Копия прежнего файла сохранена как %3. В ней кодовые слова записаны открыто: "
+                          "храните её в надёжном месте или удалите.")
+        .arg(QFileInfo(path).absoluteFilePath())
+        .arg(report.hashedWords)
+        .arg(report.backupPath);
+}
+
 TeacherResult storeTeacher(const QString& path, const QString& name, const QString& codeWord)
 {
     const QString where = QFileInfo(path).absoluteFilePath();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        throw plat::Error(QStringLiteral("Не удалось открыть журнал учащихся %1: %2").arg(where, reason));
-    }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3* db = openRegister(path, SQLITE_OPEN_READWRITE);
     sqlite3_stmt* st = nullptr;
     const auto prepare = [&](const char* sql) {
         sqlite3_finalize(st);

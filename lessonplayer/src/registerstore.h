@@ -32,6 +32,10 @@ struct EnsureReport
 // is then left as it was.
 EnsureReport ensure(const QString& path);
 
+// What the teacher is told after a conversion: the register's code words are hashes now,
+// and where the copy with the words in the clear is.
+QString conversionNotice(const QString& path, const EnsureReport& report);
+
 enum class TeacherResult { Stored, WordTaken };
 
 // Makes or replaces the teacher's row (Nom 1; the first by name when there are several):

@@ -154,10 +154,7 @@ void Tregi::FormCreate()
     if (report.converted()) {
         plat::MessageRequest box;
         box.caption = QStringLiteral("Журнал учащихся");
-        box.text = QStringLiteral("Кодовые слова журнала %1 теперь хранятся в виде хешей.\n\n"
-                                  "Копия прежнего файла сохранена как %2. В ней кодовые слова записаны "
-                                  "открыто: храните её в надёжном месте или удалите.")
-                       .arg(path, report.backupPath);
+        box.text = registerstore::conversionNotice(path, report);
         plat::showMessage(this, box);
     }
     Table1->setDatabaseFile(path);

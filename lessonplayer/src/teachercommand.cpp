@@ -98,12 +98,7 @@ int makeTeacher(const QString& registerPath, Console& c)
     try {
         const registerstore::EnsureReport report = registerstore::ensure(registerPath);
         if (report.converted())
-            say(c.out, QStringLiteral("Кодовые слова журнала %1 теперь хранятся в виде хешей (заменено: %2). Копия прежнего "
-                                      "файла, где кодовые слова записаны открыто: %3. Храните её в надёжном месте "
-                                      "или удалите.")
-                           .arg(where)
-                           .arg(report.hashedWords)
-                           .arg(report.backupPath));
+            say(c.out, registerstore::conversionNotice(registerPath, report));
 
         const auto inputEnded = [&] {
             say(c.err, QStringLiteral("Ввод закончился раньше времени: нужны три строки — ФИО учителя, кодовое "
