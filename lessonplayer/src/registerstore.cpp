@@ -2,11 +2,11 @@
 
 #include "app/error.h"
 
+#include <QCursor>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QHash>
 #include <QList>
@@ -169,8 +169,9 @@ private:
 };
 
 // Replaces every clear code word by its hash, inside the caller's transaction. Values that
-// already carry the hash's prefix are left alone, so a half-finished run cannot hash a
-// hash. Returns how many rows changed.
+// already carry the hash's prefix (put there by hand, or left from a lost key table) are
+// left alone: hashing a hash would only lock that student out for good. Returns how many
+// rows changed.
 int hashClearWords(sqlite3* db, const QString& where)
 {
     QList<QPair<qint64, QString>> rows;
