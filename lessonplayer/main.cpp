@@ -1,5 +1,6 @@
 #include "program.h"
 #include "splashwindow.h"
+#include "teachercommand.h"
 
 #include "app/messages.h"
 #include "web/webview.h"
@@ -8,6 +9,9 @@
 
 int main(int argc, char* argv[])
 {
+    // The teacher command works on the register alone: no window, no display.
+    if (const std::optional<int> code = teachercommand::run(argc, argv))
+        return *code;
     plat::prepareWebEngine();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("lessonplayer"));

@@ -2,7 +2,20 @@
 
 #include "app/error.h"
 
+#include <QCursor>
+#include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QList>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sodium.h>
 #include <sqlite3.h>
@@ -58,38 +71,174 @@ KeyParams readKey(sqlite3* db)
     return key;
 }
 
-void initSodium()
+sqlite3* openRegister(const QString& path, int flags)
 {
-    if (sodium_init() < 0)
-        throw plat::Error(QStringLiteral("Не удалось подготовить хеширование кодовых слов."));
-}
-
-} // namespace
-
-void ensure(const QString& path)
-{
-    initSodium();
     sqlite3* db = nullptr;
-    const QByteArray name = path.toUtf8();
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
         throw plat::Error(QStringLiteral("Не удалось открыть журнал учащихся %1: %2")
                               .arg(QFileInfo(path).absoluteFilePath(), reason));
     }
     sqlite3_busy_timeout(db, 2000);
+    return db;
+}
+
+void initSodium()
+{
+    if (sodium_init() < 0)
+        throw plat::Error(QStringLiteral("Не удалось подготовить хеширование кодовых слов."));
+}
+
+// A copy of the register beside it, named with today's date (and a number when that name
+// is taken), readable by its owner alone: it holds the code words in the clear. The file
+// is created exclusively, so an existing copy is never overwritten.
+QString backUp(const QString& where)
+{
+    const QFileInfo info(where);
+    const QString stem = info.completeBaseName() + QLatin1Char('-') + QDate::currentDate().toString(Qt::ISODate);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const auto failed = [&](const QString& copy, int error) {
+        return plat::Error(QStringLiteral("Не удалось сохранить копию журнала учащихся %1 в %2: %3")
+                               .arg(where, copy, QString::fromLocal8Bit(std::strerror(error))));
+    };
+    for (int n = 1; n < 1000; ++n) {
+        const QString copy =
+            info.dir().filePath(n == 1 ? stem + suffix : QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix));
+        const int out = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0 && errno == EEXIST)
+            continue;
+        if (out < 0)
+            throw failed(copy, errno);
+        int error = ::fchmod(out, 0600) == 0 ? 0 : errno; // whatever the umask
+        const int in = error ? -1 : ::open(QFile::encodeName(where).constData(), O_RDONLY | O_CLOEXEC);
+        if (!error && in < 0)
+            error = errno;
+        char buffer[64 * 1024];
+        while (!error) {
+            const ssize_t got = ::read(in, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                error = got < 0 ? errno : 0;
+                break;
+            }
+            for (ssize_t done = 0; done < got && !error;) {
+                const ssize_t put = ::write(out, buffer + done, size_t(got - done));
+                if (put >= 0)
+                    done += put;
+                else if (errno != EINTR)
+                    error = errno;
+            }
+        }
+        if (in >= 0)
+            ::close(in);
+        if (!error && ::fsync(out) != 0)
+            error = errno;
+        if (::close(out) != 0 && !error)
+            error = errno;
+        if (error) {
+            ::unlink(QFile::encodeName(copy).constData());
+            throw failed(copy, error);
+        }
+        return copy;
+    }
+    throw plat::Error(QStringLiteral("Не удалось сохранить копию журнала учащихся %1: в папке уже слишком много копий")
+                          .arg(where));
+}
+
+// Shown while a window waits on work that takes seconds; the command line has no cursor.
+class BusyCursor
+{
+public:
+    BusyCursor()
+    {
+        if (m_gui)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor()
+    {
+        if (m_gui)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    const bool m_gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+};
+
+// Replaces every clear code word by its hash, inside the caller's transaction. Values that
+// already carry the hash's prefix (put there by hand, or left from a lost key table) are
+// left alone: hashing a hash would only lock that student out for good. Returns how many
+// rows changed.
+int hashClearWords(sqlite3* db, const QString& where)
+{
+    QList<QPair<qint64, QString>> rows;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT rowid, Word FROM reg WHERE Word IS NOT NULL AND Word <> '' "
+                           "AND substr(Word, 1, 9) <> 'argon2id:'",
+                           -1, &st, nullptr) != SQLITE_OK)
+        fail(db, QStringLiteral("Не удалось прочитать кодовые слова журнала ") + where);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        rows.append({sqlite3_column_int64(st, 0),
+                     QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
+    sqlite3_finalize(st);
+    if (rows.isEmpty())
+        return 0;
+
+    QHash<QString, QString> hashes; // students who share a word share its hash: hash it once
+    {
+        const BusyCursor busy;
+        for (const auto& row : rows) {
+            if (!hashes.contains(row.second))
+                hashes.insert(row.second, hashCodeWord(db, row.second));
+        }
+    }
+    if (sqlite3_prepare_v2(db, "UPDATE reg SET Word = ? WHERE rowid = ?", -1, &st, nullptr) != SQLITE_OK)
+        fail(db, QStringLiteral("Не удалось записать кодовые слова журнала ") + where);
+    for (const auto& [rowId, word] : rows) {
+        const QByteArray stored = hashes.value(word).toUtf8();
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, stored.constData(), int(stored.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, rowId);
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(st);
+            throw plat::Error(
+                QStringLiteral("Не удалось заменить кодовые слова журнала %1 хешами: %2").arg(where, reason));
+        }
+    }
+    sqlite3_finalize(st);
+    return int(rows.size());
+}
+
+} // namespace
+
+EnsureReport ensure(const QString& path)
+{
+    initSodium();
+    const QString where = QFileInfo(path).absoluteFilePath();
+    sqlite3* db = openRegister(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    EnsureReport report;
     try {
         exec(db, "SELECT count(*) FROM sqlite_master",
-             QStringLiteral("Журнал учащихся %1 не читается как база SQLite").arg(QFileInfo(path).absoluteFilePath()));
+             QStringLiteral("Журнал учащихся %1 не читается как база SQLite").arg(where));
         if (!tableExists(db, "reg") || !tableExists(db, "reg_key")) {
-            exec(db, "BEGIN IMMEDIATE", QStringLiteral("Журнал учащихся занят"));
+            exec(db, "BEGIN IMMEDIATE", QStringLiteral("Журнал учащихся %1 занят или закрыт для записи").arg(where));
+            // Asked again under the lock: another copy of the program may have converted the
+            // register while this one waited.
+            const bool clearWords = tableExists(db, "reg") && !tableExists(db, "reg_key");
+            if (clearWords)
+                report.backupPath = backUp(where);
             exec(db,
                  "CREATE TABLE IF NOT EXISTS reg (Nom INTEGER, Fio TEXT, Gruppa TEXT, Rejting REAL DEFAULT 0, "
                  "Page INTEGER DEFAULT 0, Word TEXT, ocenka REAL DEFAULT 0);"
                  "CREATE INDEX IF NOT EXISTS fio1 ON reg (Fio);"
                  "CREATE TABLE IF NOT EXISTS reg_key (salt BLOB NOT NULL, opslimit INTEGER NOT NULL, "
                  "memlimit INTEGER NOT NULL);",
-                 QStringLiteral("Не удалось создать журнал учащихся ") + QFileInfo(path).absoluteFilePath());
+                 QStringLiteral("Не удалось создать журнал учащихся ") + where);
             sqlite3_stmt* count = nullptr;
             sqlite3_prepare_v2(db, "SELECT count(*) FROM reg_key", -1, &count, nullptr);
             sqlite3_step(count);
@@ -107,16 +256,81 @@ void ensure(const QString& path)
                 const int rc = sqlite3_step(st);
                 sqlite3_finalize(st);
                 if (rc != SQLITE_DONE)
-                    fail(db, QStringLiteral("Не удалось записать ключ журнала"));
+                    fail(db, QStringLiteral("Не удалось записать ключ журнала ") + where);
             }
-            exec(db, "COMMIT", QStringLiteral("Не удалось сохранить журнал учащихся"));
+            if (clearWords)
+                report.hashedWords = hashClearWords(db, where);
+            exec(db, "COMMIT", QStringLiteral("Не удалось сохранить журнал учащихся ") + where);
         }
     } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        // The register is as it was, so its copy would only be one more file of clear words.
+        if (!report.backupPath.isEmpty())
+            QFile::remove(report.backupPath);
+        throw;
+    }
+    sqlite3_close(db);
+    return report;
+}
+
+QString conversionNotice(const QString& path, const EnsureReport& report)
+{
+    return QStringLiteral("Кодовые слова журнала %1 теперь хранятся в виде хешей (заменено: %2).\n\n"
+                          "Копия прежнего файла сохранена как %3. В ней кодовые слова записаны открыто: "
+                          "храните её в надёжном месте или удалите.")
+        .arg(QFileInfo(path).absoluteFilePath())
+        .arg(report.hashedWords)
+        .arg(report.backupPath);
+}
+
+TeacherResult storeTeacher(const QString& path, const QString& name, const QString& codeWord)
+{
+    const QString where = QFileInfo(path).absoluteFilePath();
+    sqlite3* db = openRegister(path, SQLITE_OPEN_READWRITE);
+    sqlite3_stmt* st = nullptr;
+    const auto prepare = [&](const char* sql) {
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+            fail(db, QStringLiteral("Не удалось записать учителя в журнал учащихся ") + where);
+    };
+    try {
+        // Hashed before taking the lock: it is the slow step, and nobody has to wait for it.
+        const QByteArray hash = hashCodeWord(db, codeWord).toUtf8();
+        const QByteArray fio = name.toUtf8();
+        exec(db, "BEGIN IMMEDIATE", QStringLiteral("Журнал учащихся %1 занят или закрыт для записи").arg(where));
+        prepare("SELECT rowid FROM reg WHERE Nom = 1 ORDER BY Fio, rowid LIMIT 1");
+        const bool replace = sqlite3_step(st) == SQLITE_ROW;
+        const qint64 teacherRow = replace ? sqlite3_column_int64(st, 0) : -1;
+        prepare("SELECT 1 FROM reg WHERE Word = ? AND rowid <> ?");
+        sqlite3_bind_text(st, 1, hash.constData(), int(hash.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 2, teacherRow);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            sqlite3_finalize(st);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            return TeacherResult::WordTaken;
+        }
+        prepare(replace ? "UPDATE reg SET Fio = ?, Word = ? WHERE rowid = ?"
+                        : "INSERT INTO reg (Nom, Fio, Word, Rejting, Page, ocenka) VALUES (1, ?, ?, 0, 0, 0)");
+        sqlite3_bind_text(st, 1, fio.constData(), int(fio.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, hash.constData(), int(hash.size()), SQLITE_STATIC);
+        if (replace)
+            sqlite3_bind_int64(st, 3, teacherRow);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            fail(db, QStringLiteral("Не удалось записать учителя в журнал учащихся ") + where);
+        sqlite3_finalize(st);
+        st = nullptr;
+        exec(db, "COMMIT", QStringLiteral("Не удалось сохранить журнал учащихся ") + where);
+    } catch (...) {
+        sqlite3_finalize(st);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         throw;
     }
     sqlite3_close(db);
+    return TeacherResult::Stored;
 }
 
 QString hashCodeWord(sqlite3* db, const QString& codeWord)

@@ -16,10 +16,34 @@ namespace registerstore {
 inline constexpr const char* FileName = "reg.db";
 inline constexpr const char* TableName = "reg";
 
+// What ensure() did beyond creating: a register from before hashing (code words in the
+// clear, no key table) is copied aside and its code words replaced by their hashes.
+struct EnsureReport
+{
+    QString backupPath; // the copy of the clear-text file, empty when none was made
+    int hashedWords = 0;
+    bool converted() const { return !backupPath.isEmpty(); }
+};
+
 // Creates the register with its schema when the file is missing, and the key table when
-// an existing register lacks it. Throws plat::Error naming the path when the file cannot
-// be created or is not an SQLite database.
-void ensure(const QString& path);
+// an existing register lacks it; an existing register's clear code words are hashed after
+// a dated copy of the file is kept beside it. Throws plat::Error naming the path when the
+// file cannot be created, copied or changed, or is not an SQLite database; the register
+// is then left as it was.
+EnsureReport ensure(const QString& path);
+
+// What the teacher is told after a conversion: the register's code words are hashes now,
+// and where the copy with the words in the clear is.
+QString conversionNotice(const QString& path, const EnsureReport& report);
+
+enum class TeacherResult { Stored, WordTaken };
+
+// Makes or replaces the teacher's row (Nom 1; the first by name when there are several):
+// its name and code word, the rest kept; a new row starts with rating, page and grade 0.
+// Refuses a code word another row already has: signing in takes the first row with it, so
+// one of the two would sign in as the other. Needs the key table (ensure). Throws
+// plat::Error naming the path when the register cannot be opened or written.
+TeacherResult storeTeacher(const QString& path, const QString& name, const QString& codeWord);
 
 // The stored form of a code word in this register (needs the key table).
 QString hashCodeWord(sqlite3* db, const QString& codeWord);

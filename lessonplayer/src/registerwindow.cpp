@@ -150,7 +150,15 @@ void Tregi::FormCreate()
     const QString path = QDir(DirectoryListBox1Directory).filePath(QString::fromLatin1(registerstore::FileName));
     try {
         // A class's first run starts with no register: it is made, empty, with its schema.
-        registerstore::ensure(path);
+        // A register from before hashing is converted once, and the teacher has to know of
+        // the copy.
+        const registerstore::EnsureReport report = registerstore::ensure(path);
+        if (report.converted()) {
+            plat::MessageRequest box;
+            box.caption = QStringLiteral("Журнал учащихся");
+            box.text = registerstore::conversionNotice(path, report);
+            plat::showMessage(this, box);
+        }
         Table1->setDatabaseFile(path);
         Table1->setTableName(QString::fromLatin1(registerstore::TableName));
         Table1->setSort(QStringLiteral("Fio")); // the order of index fio1
@@ -158,7 +166,8 @@ void Tregi::FormCreate()
     } catch (const plat::Error& e) {
         // The lesson itself does not need the register: it runs, and nothing is stored.
         showRegisterUnavailable();
-        throw plat::Error(e.message() + QStringLiteral("\nУрок пройдёт без сохранения результатов."));
+        throw plat::Error(e.message() + QStringLiteral("
+Урок пройдёт без сохранения результатов."));
     }
     lesson.SignedIn = true;
     lesson.TeacherMode = false;

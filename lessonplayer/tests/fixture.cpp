@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <csignal>
 #include <sqlite3.h>
 
 namespace {
@@ -137,6 +138,16 @@ void LessonFixture::writeRegister(const QList<QVariantMap>& rows)
     sqlite3_close(db);
 }
 
+void LessonFixture::writeClearRegister(const QList<QVariantMap>& rows)
+{
+    sqlite3* db = openFresh(path(QStringLiteral("reg.db")));
+    exec(db, "CREATE TABLE reg (Nom INTEGER, Fio TEXT, Gruppa TEXT, Rejting REAL DEFAULT 0, Page INTEGER DEFAULT 0, "
+             "Word TEXT, ocenka REAL DEFAULT 0); CREATE INDEX fio1 ON reg (Fio);");
+    for (const QVariantMap& r : rows)
+        insertRow(db, QStringLiteral("reg"), r);
+    sqlite3_close(db);
+}
+
 QVariantMap LessonFixture::registerRow(const QString& fio) const
 {
     QVariantMap row;
@@ -175,6 +186,29 @@ int LessonFixture::registerCount() const
     return n;
 }
 
+QString LessonFixture::signInName(const QString& codeWord) const
+{
+    const QString file = path(QStringLiteral("reg.db"));
+    const QByteArray hash = registerstore::hashCodeWord(file, codeWord).toUtf8();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Fio FROM reg WHERE Word = ? ORDER BY Fio LIMIT 1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+    const QString fio = sqlite3_step(st) == SQLITE_ROW
+                            ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                            : QString();
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return fio;
+}
+
+QByteArray LessonFixture::readBytes(const QString& relative) const
+{
+    QFile f(path(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 void LessonFixture::writePicture(const QString& relative, QSize size, QColor colour)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -207,4 +241,19 @@ void LessonFixture::start()
 void LessonFixture::showLesson()
 {
     Form1->showActive();
+}
+
+NoRoomForFiles::NoRoomForFiles()
+{
+    getrlimit(RLIMIT_FSIZE, &m_saved);
+    m_handler = std::signal(SIGXFSZ, SIG_IGN); // a write then fails instead of ending the test
+    rlimit none = m_saved;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+}
+
+NoRoomForFiles::~NoRoomForFiles()
+{
+    setrlimit(RLIMIT_FSIZE, &m_saved);
+    std::signal(SIGXFSZ, m_handler);
 }

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <sys/resource.h>
+
 // A course folder of the lesson player made for one test: frames, register, pictures and
 // sounds written on demand; start() creates the program's windows from it. Messages the
 // program would show in boxes are collected instead, and the end of the run is recorded.
@@ -28,9 +30,14 @@ public:
     // Register rows (Nom, Fio, Gruppa, Rejting, Page, Word, ocenka), code words given in the
     // clear; its current row after opening is the first by name.
     void writeRegister(const QList<QVariantMap>& rows);
+    // A register from before hashing: the same table with its code words in the clear, no key.
+    void writeClearRegister(const QList<QVariantMap>& rows);
     // The stored register row with this name (empty when none), read from the file.
     QVariantMap registerRow(const QString& fio) const;
     int registerCount() const;
+    // The name the sign-in finds for a typed code word: the first row by name with its hash.
+    QString signInName(const QString& codeWord) const;
+    QByteArray readBytes(const QString& relative) const; // relative to the folder, or absolute
     void writePicture(const QString& relative, QSize size = QSize(640, 400), QColor colour = Qt::darkCyan);
     void writeWav(const QString& relative, int durationMs = 3000);
     void writeText(const QString& relative, const QByteArray& bytes);
@@ -49,4 +56,19 @@ private:
     QTemporaryDir m_dir;
     QString m_previousDir;
     bool m_started = false;
+};
+
+// While it lives, no file may grow, as on a full disk; unlike file permissions this also
+// stops root, who runs the tests in CI.
+class NoRoomForFiles
+{
+public:
+    NoRoomForFiles();
+    ~NoRoomForFiles();
+    NoRoomForFiles(const NoRoomForFiles&) = delete;
+    NoRoomForFiles& operator=(const NoRoomForFiles&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "data/dbwidgets.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void refusedStoreKeepsRegistration();
     void lockedRegisterLetsTheStudentLearn();
     void failingLookupKeepsTheWayOut();
+    void oldRegisterIsHashedAndSaidOnce();
     void titleTimer_data();
     void titleTimer();
 };
@@ -290,6 +292,34 @@ void SignInTest::failingLookupKeepsTheWayOut()
     QVERIFY(regi->GroupBox2->isHidden());
     QTest::mouseClick(regi->Button3, Qt::LeftButton);
     QVERIFY(Form1->isVisible());
+}
+
+void SignInTest::oldRegisterIsHashedAndSaidOnce()
+{
+    LessonFixture fx;
+    fx.writeFrames({LessonFixture::frame(1), LessonFixture::frame(2)});
+    fx.writeClearRegister({{{"Nom", 1}, {"Fio", "Учитель"}, {"Word", "Kafedra"}},
+                           {{"Nom", 2}, {"Fio", "Андреева Анна"}, {"Word", "sova"}, {"Page", 2}}});
+    fx.start();
+    const QStringList copies = QDir(fx.folder()).entryList({"reg-*.db"}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages.first().contains(fx.path("reg.db")), qPrintable(fx.messages.first()));
+    QVERIFY2(fx.messages.first().contains(fx.path(copies.first())), qPrintable(fx.messages.first()));
+    QVERIFY(!QGuiApplication::overrideCursor()); // the busy cursor is gone again
+
+    zastavka->showActive();
+    zastavka->Image1DblClick();
+    typeCodeWord("sova"); // the old word, typed as always
+    QCOMPARE(regi->Table1->state(), plat::Dataset::State::Edit);
+    QCOMPARE(regi->DBEdit1->text(), QString("Андреева Анна"));
+
+    // The next start finds the register converted: no box, no second copy.
+    program::destroyWindows();
+    fx.messages.clear();
+    program::createWindows();
+    QCOMPARE(fx.messages, QStringList());
+    QCOMPARE(QDir(fx.folder()).entryList({"reg-*.db"}, QDir::Files), copies);
 }
 
 void SignInTest::titleTimer_data()

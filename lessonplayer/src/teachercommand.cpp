@@ -1,0 +1,173 @@
+#include "teachercommand.h"
+
+#include "registerstore.h"
+
+#include "app/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <csignal>
+#include <termios.h>
+#include <unistd.h>
+
+namespace teachercommand {
+
+namespace {
+
+const char* const Usage =
+    "Использование: lessonplayer [--teacher | --help]\n"
+    "\n"
+    "Без параметров открывает урок из текущей папки.\n"
+    "\n"
+    "  --teacher  записать учителя в журнал учащихся reg.db текущей папки.\n"
+    "             Программа спрашивает ФИО учителя и дважды кодовое слово;\n"
+    "             на терминале кодовое слово не отображается. Если ввод идёт\n"
+    "             не с терминала, читаются три строки: ФИО, кодовое слово и\n"
+    "             оно же ещё раз. Прежняя строка учителя (Nom = 1) заменяется,\n"
+    "             её рейтинг, страница и оценка сохраняются. Журнала нет —\n"
+    "             он создаётся.\n"
+    "  --help     показать эту справку.\n";
+
+void say(QIODevice& device, const QString& text)
+{
+    device.write((text + QLatin1Char('\n')).toUtf8());
+}
+
+std::optional<QString> readLine(QIODevice& in)
+{
+    QByteArray line = in.readLine();
+    if (line.isEmpty())
+        return std::nullopt;
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r')) // a script written on Windows
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+std::optional<QString> ask(Console& c, const QString& prompt, bool secret)
+{
+    if (!c.echo)
+        return readLine(c.in);
+    c.out.write(prompt.toUtf8());
+    if (secret)
+        c.echo(false);
+    std::optional<QString> line = readLine(c.in);
+    if (secret)
+        c.echo(true);
+    return line;
+}
+
+// The terminal's settings before the echo went off, restored if the person gives up with
+// Ctrl+C while typing a code word.
+termios savedTerminal;
+
+void restoreTerminalAndStop(int signal)
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void terminalEcho(bool on)
+{
+    if (on) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        return;
+    }
+    if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0)
+        return;
+    std::signal(SIGINT, restoreTerminalAndStop);
+    std::signal(SIGTERM, restoreTerminalAndStop);
+    termios quiet = savedTerminal;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    quiet.c_lflag |= ECHONL; // the Enter still moves to the next line
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+}
+
+} // namespace
+
+int makeTeacher(const QString& registerPath, Console& c)
+{
+    const QString where = QFileInfo(registerPath).absoluteFilePath();
+    try {
+        const registerstore::EnsureReport report = registerstore::ensure(registerPath);
+        if (report.converted())
+            say(c.out, registerstore::conversionNotice(registerPath, report));
+
+        const auto inputEnded = [&] {
+            say(c.err, QStringLiteral("Ввод закончился раньше времени: нужны три строки — ФИО учителя, кодовое "
+                                      "слово и оно же ещё раз. Учитель не записан."));
+            return 1;
+        };
+        const std::optional<QString> name = ask(c, QStringLiteral("ФИО учителя: "), false);
+        if (!name)
+            return inputEnded();
+        const QString fio = name->trimmed();
+        if (fio.isEmpty()) {
+            say(c.err, QStringLiteral("ФИО учителя не может быть пустым. Учитель не записан."));
+            return 1;
+        }
+        const std::optional<QString> word = ask(c, QStringLiteral("Кодовое слово: "), true);
+        if (!word)
+            return inputEnded();
+        if (word->isEmpty()) {
+            say(c.err, QStringLiteral("Кодовое слово не может быть пустым. Учитель не записан."));
+            return 1;
+        }
+        const std::optional<QString> again = ask(c, QStringLiteral("Повторите кодовое слово: "), true);
+        if (!again)
+            return inputEnded();
+        if (*word != *again) {
+            say(c.err, QStringLiteral("Кодовые слова не совпадают. Учитель не записан."));
+            return 1;
+        }
+        if (registerstore::storeTeacher(registerPath, fio, *word) == registerstore::TeacherResult::WordTaken) {
+            say(c.err, QStringLiteral("Это кодовое слово уже принадлежит другому учащемуся журнала %1. "
+                                      "Выберите другое. Учитель не записан.")
+                           .arg(where));
+            return 1;
+        }
+        say(c.out, QStringLiteral("Учитель «%1» записан в журнал учащихся %2.").arg(fio, where));
+        return 0;
+    } catch (const plat::Error& e) {
+        say(c.err, e.message());
+        return 1;
+    }
+}
+
+std::optional<int> run(int argc, char* argv[])
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const bool help = args.contains(QLatin1String("--help"));
+    if (!help && !args.contains(QLatin1String("--teacher")))
+        return std::nullopt;
+
+    QFile in;
+    QFile out;
+    QFile err;
+    in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered);
+    out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (help) {
+        out.write(Usage);
+        return 0;
+    }
+    if (args.size() != 1) {
+        err.write(Usage);
+        return 2;
+    }
+    Console console{in, out, err, {}};
+    if (isatty(STDIN_FILENO))
+        console.echo = terminalEcho;
+    return makeTeacher(QDir::current().filePath(QString::fromLatin1(registerstore::FileName)), console);
+}
+
+} // namespace teachercommand
