@@ -166,8 +166,7 @@ void Tregi::FormCreate()
     } catch (const plat::Error& e) {
         // The lesson itself does not need the register: it runs, and nothing is stored.
         showRegisterUnavailable();
-        throw plat::Error(e.message() + QStringLiteral("
-Урок пройдёт без сохранения результатов."));
+        throw plat::Error(e.message() + QStringLiteral("\nУрок пройдёт без сохранения результатов."));
     }
     lesson.SignedIn = true;
     lesson.TeacherMode = false;
