@@ -62,7 +62,7 @@ void TSpravka::FormCreate()
     const QString name = QStringLiteral("Справка.txt");
     // One read into lines and back: the text is shown with the line breaks it was written
     // with, whichever of CR LF, LF or CR they were. An RTF help text shows formatted.
-    const QStringList lines = questions::readTextLines(name, QStringLiteral("файл справки"));
+    const QStringList lines = questions::readTextLines(name, questions::FileKind::Help);
     const QString text = lines.join(u'\n');
     if (plat::rtf::isRtf(text))
         plat::rtf::read(text, RichEdit1->document());
