@@ -1,6 +1,7 @@
 #include "entryscreen.h"
 #include "program.h"
 
+#include "app/application.h"
 #include "app/messages.h"
 #include "web/webview.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
 #else
     app.setApplicationName(QStringLiteral("pagebook"));
 #endif
+    plat::loadRussianQtTranslations();
     // Windows live for the whole run, hidden or not; the run ends by the program's own
     // decision (the entry screen or the catalogue closed, or "Выход из программы").
     app.setQuitOnLastWindowClosed(false);

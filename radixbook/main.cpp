@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "program.h"
 
+#include "app/application.h"
 #include "web/webview.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     plat::prepareWebEngine();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("radixbook"));
+    plat::loadRussianQtTranslations();
     // The windows live for the whole run, hidden or not; the run ends only through the
     // main window's exit question.
     app.setQuitOnLastWindowClosed(false);

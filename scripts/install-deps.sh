@@ -10,6 +10,8 @@ PACKAGES=(
   # Qt 6 and its SQLite driver, image plugins, web view and multimedia
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-image-formats-plugins
   qt6-webengine-dev qt6-multimedia-dev libgl-dev
+  # Qt's own Russian texts: context menus, standard dialogs and buttons
+  qt6-translations-l10n
   # stores, archives, hashing
   libsqlite3-dev sqlite3 libgmime-3.0-dev libsodium-dev libgstreamer1.0-dev
   # media: WAV, MIDI through FluidSynth with a General MIDI soundfont, AVI

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void decodeCharset_data();
     void decodeCharset();
     void unknownCharsetIsNamedInError();
+    void decodeText_data();
+    void decodeText();
     void splitLines_data();
     void splitLines();
     void readLinesCp1251();
@@ -122,6 +124,41 @@ void TextEncodingTest::unknownCharsetIsNamedInError()
     } catch (const Error& e) {
         QVERIFY2(e.message().contains("no-such-charset"), qPrintable(e.message()));
     }
+}
+
+void TextEncodingTest::decodeText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    const QString question("Вопрос 1: 1010(2) = ?\r\nОтвет – «B»");
+    const QByteArray mark("\xEF\xBB\xBF");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("pure ASCII") << QByteArray("A\r\nB\r\n*****") << QString("A\r\nB\r\n*****");
+    QTest::newRow("windows-1251 Cyrillic") << plat::encodeCp1251(question) << question;
+    QTest::newRow("UTF-8 Cyrillic") << question.toUtf8() << question;
+    QTest::newRow("UTF-8 Cyrillic with mark") << mark + question.toUtf8() << question;
+    QTest::newRow("mark before ASCII") << mark + QByteArray("A\r\n") << QString("A\r\n");
+    QTest::newRow("only the mark") << mark << QString();
+    QTest::newRow("UTF-8 beyond the BMP") << QString("x😀ж").toUtf8() << QString("x😀ж");
+    // "Рђ" is D0 90, a well-formed UTF-8 pair; the rest of the text is not UTF-8.
+    const QString fragment("Ответ: Рђ");
+    QTest::newRow("windows-1251 with a UTF-8-looking pair") << plat::encodeCp1251(fragment) << fragment;
+    // Every byte pair of this text is lead + continuation, but C0 83 is an overlong form.
+    QTest::newRow("windows-1251 overlong look-alike") << plat::encodeCp1251("Аѓ") << QString("Аѓ");
+    // ED A0 80 would be a UTF-16 surrogate, which UTF-8 never holds.
+    const QString surrogate = QString("н") + QChar(0x00A0) + QString("Ђ");
+    QTest::newRow("windows-1251 surrogate look-alike") << plat::encodeCp1251(surrogate) << surrogate;
+    QTest::newRow("UTF-8 cut short is windows-1251")
+        << QString("Да").toUtf8().chopped(1) << plat::decodeCp1251(QString("Да").toUtf8().chopped(1));
+    QTest::newRow("lone windows-1251 letter") << QByteArray("\xB8") << QString("ё");
+}
+
+void TextEncodingTest::decodeText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(plat::decodeText(bytes), text);
 }
 
 void TextEncodingTest::splitLines_data()

@@ -1,6 +1,7 @@
 // The embedded web view on local pages written here: the engine starts only with the
 // first page, navigation returns at once, and loads report how they ended.
 
+#include "app/application.h"
 #include "web/webview.h"
 
 #include <QApplication>
@@ -8,7 +9,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <memory>
 
 using namespace plat;
 
@@ -87,6 +93,54 @@ private Q_SLOTS:
         QCOMPARE(engine->geometry(), view.rect());
     }
 
+    // A right click on a page: the engine's own menu, in Russian, without the items that
+    // save the page or show its source.
+    void contextMenuKeepsPagesAndSpeaksRussian()
+    {
+        WebView view;
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy loaded(&view, &WebView::loadFinished);
+        view.navigate(path("first.html"));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, LoadTimeout);
+        QWidget* surface = view.engine()->focusProxy();
+        QVERIFY(surface);
+        QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(200, 150));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()), 10000);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+
+        QWebEnginePage* page = view.engine()->page();
+        const QList<QAction*> items = menu->actions();
+        QVERIFY(items.contains(page->action(QWebEnginePage::Back)));
+        for (QWebEnginePage::WebAction unwanted :
+             {QWebEnginePage::SavePage, QWebEnginePage::ViewSource, QWebEnginePage::InspectElement})
+            QVERIFY2(!items.contains(page->action(unwanted)), qPrintable(page->action(unwanted)->text()));
+        const QRegularExpression cyrillic("[А-Яа-яЁё]");
+        for (QAction* item : items) {
+            QVERIFY(!item->isSeparator() || (item != items.first() && item != items.last()));
+            if (!item->isSeparator()) QVERIFY2(item->text().contains(cyrillic), qPrintable(item->text()));
+        }
+        menu->close();
+    }
+
+    void showTextReplacesThePage()
+    {
+        WebView view;
+        QSignalSpy loaded(&view, &WebView::loadFinished);
+        view.navigate(path("first.html"));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, LoadTimeout);
+        view.showText("Страница не открылась", "Нет файла <b>C:\\Курс</b>\nвторая строка");
+        QVERIFY(view.url().isEmpty());
+        auto shown = std::make_shared<QString>();
+        // Shown as written: the markup-like text is not markup.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (view.engine()->page()->toPlainText([shown](const QString& text) { *shown = text; }),
+             shown->startsWith("Страница не открылась") &&
+                 shown->contains("Нет файла <b>C:\\Курс</b>\nвторая строка")),
+            LoadTimeout);
+    }
+
     void missingPageFails()
     {
         WebView view;
@@ -99,11 +153,12 @@ private Q_SLOTS:
 };
 
 // The engine's settings must be in place before the application object exists, so
-// this test has a main of its own.
+// this test has a main of its own. Qt's Russian texts are loaded as the programs load them.
 int main(int argc, char** argv)
 {
     prepareWebEngine();
     QApplication app(argc, argv);
+    plat::loadRussianQtTranslations();
     TestWebView test;
     return QTest::qExec(&test, argc, argv);
 }

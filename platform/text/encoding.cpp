@@ -74,7 +74,55 @@ const Cp1251Tables& cp1251()
     return tables;
 }
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF, no sequence
+// cut short. Sets nonAscii when a multi-byte character was seen.
+bool isValidUtf8(const QByteArray& bytes, bool& nonAscii)
+{
+    nonAscii = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char lead = *p++;
+        if (lead < 0x80) continue;
+        int more;
+        char32_t code;
+        char32_t least;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            code = lead & 0x1F;
+            least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            code = lead & 0x0F;
+            least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            code = lead & 0x07;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p < more) return false;
+        for (int i = 0; i < more; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80) return false;
+            code = (code << 6) | (*p & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        nonAscii = true;
+    }
+    return true;
+}
+
 } // namespace
+
+QString decodeText(const QByteArray& bytes)
+{
+    static const QByteArray utf8Mark("\xEF\xBB\xBF");
+    if (bytes.startsWith(utf8Mark)) return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    bool nonAscii = false;
+    if (isValidUtf8(bytes, nonAscii) && nonAscii) return QString::fromUtf8(bytes);
+    return decodeCp1251(bytes);
+}
 
 QString decodeCp1251(const QByteArray& bytes)
 {

@@ -17,6 +17,14 @@ int cp1251Code(QChar ch);
 // unknown charset name.
 QString decodeCharset(const QByteArray& bytes, const char* charset);
 
+// A course text file as a teacher saved it, whichever of the two encodings their editor
+// used: a UTF-8 byte-order mark means UTF-8 (the mark is not part of the text); otherwise
+// bytes that are valid UTF-8 and hold at least one character beyond ASCII are UTF-8, and
+// anything else is windows-1251. A windows-1251 Cyrillic text is almost never valid UTF-8:
+// its letters are bytes from 0xC0 up, and UTF-8 wants each such byte followed by one from
+// 0x80 to 0xBF, which in windows-1251 are rare signs, not letters.
+QString decodeText(const QByteArray& bytes);
+
 // Splits a text into lines at CR LF, LF or a lone CR; a final line break does not make
 // an extra empty line.
 QStringList splitLines(const QString& text);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMenu>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -70,20 +71,64 @@ void prepareWebEngine()
 
 WebView::WebView(QWidget* parent) : QWidget(parent) {}
 
+void WebView::makeEngine()
+{
+    if (m_engine) return;
+    m_engine = new QWebEngineView(this);
+    m_engine->setPage(new ViewPage(m_engine));
+    m_engine->setGeometry(rect());
+    connect(m_engine, &QWebEngineView::loadFinished, this, &WebView::loadFinished);
+    m_engine->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_engine, &QWidget::customContextMenuRequested, this, &WebView::showContextMenu);
+    // A child made after its parent was shown stays hidden unless shown itself; one
+    // made earlier appears with the parent either way.
+    m_engine->show();
+}
+
 void WebView::navigate(const QString& localPath)
 {
     const QString full = QFileInfo(localPath).absoluteFilePath();
     m_url = QUrl::fromLocalFile(full);
-    if (!m_engine) {
-        m_engine = new QWebEngineView(this);
-        m_engine->setPage(new ViewPage(m_engine));
-        m_engine->setGeometry(rect());
-        connect(m_engine, &QWebEngineView::loadFinished, this, &WebView::loadFinished);
-        // A child made after its parent was shown stays hidden unless shown itself; one
-        // made earlier appears with the parent either way.
-        m_engine->show();
-    }
+    makeEngine();
     static_cast<ViewPage*>(m_engine->page())->loadAddress(isArchiveFileName(full) ? archiveUrl(full) : m_url);
+}
+
+void WebView::showText(const QString& heading, const QString& text)
+{
+    m_url = QUrl();
+    makeEngine();
+    m_engine->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    m_engine->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                                     "<body style=\"font-family: sans-serif; margin: 2em\"><h2>%1</h2>"
+                                     "<p style=\"white-space: pre-wrap\">%2</p></body></html>")
+                          .arg(heading.toHtmlEscaped(), text.toHtmlEscaped()));
+}
+
+void WebView::showContextMenu(const QPoint& pos)
+{
+    QMenu* menu = m_engine->createStandardContextMenu();
+    if (!menu) return;
+    QWebEnginePage* page = m_engine->page();
+    for (QWebEnginePage::WebAction unwanted :
+         {QWebEnginePage::SavePage, QWebEnginePage::ViewSource, QWebEnginePage::InspectElement,
+          QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::DownloadImageToDisk,
+          QWebEnginePage::DownloadMediaToDisk})
+        menu->removeAction(page->action(unwanted));
+    // No separator at either end or next to another, where removed items stood.
+    QAction* previous = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() && (!previous || previous->isSeparator()))
+            menu->removeAction(action);
+        else
+            previous = action;
+    }
+    if (previous && previous->isSeparator()) menu->removeAction(previous);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose, true);
+    menu->popup(m_engine->mapToGlobal(pos));
 }
 
 void WebView::resizeEvent(QResizeEvent* event)

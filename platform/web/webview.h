@@ -16,10 +16,13 @@ void prepareWebEngine();
 
 // The embedded web view. The engine is created on first navigation, so windows that
 // never show a page do not start a browser. navigate() returns at once; the page loads
-// on its own and follows its own links. A missing page shows the engine's own error page.
+// on its own and follows its own links. A missing page shows the engine's own error page;
+// a program that checks for its page first shows its own words instead (showText).
 // Web archives (.mht, .mhtml) are read by our own archive reader, whether navigate() or a
 // link opens them, and show with their pictures whichever program wrote them; scripts
-// run in ordinary pages only, never in archives.
+// run in ordinary pages only, never in archives. The context menu offers no way to save
+// a page or see its source: pages are course material, and a student who saves or edits
+// them only ends up with copies the teacher never made.
 class WebView : public QWidget
 {
     Q_OBJECT
@@ -27,6 +30,9 @@ public:
     explicit WebView(QWidget* parent = nullptr);
 
     void navigate(const QString& localPath);
+    // Shows a heading and plain text (line breaks kept) in place of a page, without
+    // scripts; url() becomes empty.
+    void showText(const QString& heading, const QString& text);
     QUrl url() const { return m_url; } // the last address asked for
     QWebEngineView* engine() const { return m_engine; }
 
@@ -37,6 +43,9 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    void makeEngine();
+    void showContextMenu(const QPoint& pos);
+
     QWebEngineView* m_engine = nullptr;
     QUrl m_url;
 };

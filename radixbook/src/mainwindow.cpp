@@ -9,6 +9,7 @@
 #include "theorytestwindow.h"
 
 #include "app/application.h"
+#include "app/error.h"
 #include "app/guard.h"
 #include "app/messages.h"
 #include "web/webview.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -180,13 +182,10 @@ TGlavnaya::TGlavnaya(QWidget* parent) : plat::Form(parent)
     connect(BitBtn1, &QPushButton::clicked, this, plat::guard([this] { BitBtn1Click(); }));
     connect(BitBtn4, &QPushButton::clicked, this, plat::guard([this] { BitBtn4Click(); }));
     connect(BackButton, &QPushButton::clicked, this, plat::guard([this] { BackButtonClick(); }));
-    // A radio button reacts only when it becomes selected, as its click event did.
-    connect(RadioButton6, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) plat::guarded([this] { RadioButton6Click(); });
-    });
-    connect(RadioButton7, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) plat::guarded([this] { RadioButton7Click(); });
-    });
+    // Every choice opens its test, the one already selected too: after a test the student
+    // chooses it again to retake it. A click, Space and the arrow keys all click.
+    connect(RadioButton6, &QRadioButton::clicked, this, plat::guard([this] { RadioButton6Click(); }));
+    connect(RadioButton7, &QRadioButton::clicked, this, plat::guard([this] { RadioButton7Click(); }));
     // QAction toggles a check item's mark before it emits triggered, as the menu did.
     connect(Test_teor, &QAction::triggered, this, plat::guard([this] { Test_teorClick(); }));
     connect(Test_pr, &QAction::triggered, this, plat::guard([this] { Test_prClick(); }));
@@ -207,7 +206,24 @@ void TGlavnaya::setAlphaBlendValue(quint8 value)
 void TGlavnaya::FormCreate()
 {
     // The directory is read at the moment the page is opened; the program never changes it.
-    WebBrowser1->navigate(QDir::currentPath() + QDir::separator() + QString::fromUtf8(StartPage));
+    const QString page = QDir::currentPath() + QDir::separator() + QString::fromUtf8(StartPage);
+    const QFileInfo info(page);
+    const QString shown = QDir::toNativeSeparators(page);
+    QString problem;
+    if (!info.exists())
+        problem = QStringLiteral("Не найдена начальная страница учебника: %1").arg(shown);
+    else if (info.isDir())
+        problem = QStringLiteral("Вместо начальной страницы учебника в папке лежит каталог: %1").arg(shown);
+    else if (!info.isReadable())
+        problem = QStringLiteral("Не удалось открыть начальную страницу учебника: %1").arg(shown);
+    if (problem.isEmpty()) {
+        WebBrowser1->navigate(page);
+        return;
+    }
+    // In place of the browser's own error page, which speaks English.
+    WebBrowser1->showText(QStringLiteral("Страница учебника не открылась"),
+                          problem + QStringLiteral("\n\nСообщите об этом учителю. Тесты и справка работают."));
+    throw plat::Error(problem);
 }
 
 void TGlavnaya::FormShow()

@@ -15,7 +15,7 @@ TTest_P* Test_P = nullptr;
 
 TTest_P::TTest_P(QWidget* parent)
     : TestWindow({.name = QStringLiteral("Test_P"),
-                  .title = QStringLiteral("Test_P"),
+                  .title = QStringLiteral("Практические упражнения"),
                   .background = look::practiceBackground(),
                   .heading = QStringLiteral("Перед Вами вопрос без вариантов ответа"),
                   .questionPixels = 32,
@@ -33,9 +33,8 @@ TTest_P::TTest_P(QWidget* parent)
     editFont.setPixelSize(19);
     Edit1->setFont(editFont);
     Edit1->setMinimumWidth(360);
+    // Enter in the answer field submits nothing: the window has no default button.
     Button1 = testlook::nextButton(this);
-    // "Далее" is not a default button: Enter in the answer field submits nothing.
-    Button1->setAutoDefault(false);
 
     auto* answerRow = new QHBoxLayout;
     answerRow->setSpacing(24);
@@ -67,6 +66,8 @@ void TTest_P::FormCreate()
 
 void TTest_P::Button2Click()
 {
+    questions::warnOfMissingAnswers(
+        this, Run, QStringLiteral("На остальные вопросы верным будет только пустой ответ."));
     Button1Click();
     // A file without a single separator ends the run at this first step: the window has
     // shown its message and closed, and must stay in its start state for the next opening.

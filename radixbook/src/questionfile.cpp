@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace questions {
 
 namespace {
@@ -20,14 +22,36 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(fullPath(path));
 }
 
+// The name of a kind of file as a message uses it: after "Не найден" and the like, and
+// after "Вместо".
+struct KindNames
+{
+    QString name;
+    QString genitive;
+};
+
+KindNames namesOf(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Questions:
+        return {QStringLiteral("файл вопросов"), QStringLiteral("файла вопросов")};
+    case FileKind::Answers:
+        return {QStringLiteral("файл ответов"), QStringLiteral("файла ответов")};
+    case FileKind::Help:
+        break;
+    }
+    return {QStringLiteral("файл справки"), QStringLiteral("файла справки")};
+}
+
 // The bytes of a course text file, refused with a message naming the file whenever they
 // cannot be a text a teacher wrote.
-QByteArray readTextBytes(const QString& path, const QString& what)
+QByteArray readTextBytes(const QString& path, FileKind kind)
 {
+    const auto [what, whatGenitive] = namesOf(kind);
     const QFileInfo info(path);
     if (!info.exists()) throw plat::Error(QStringLiteral("Не найден %1: %2").arg(what, shown(path)));
     if (info.isDir())
-        throw plat::Error(QStringLiteral("Вместо %1 в папке лежит каталог: %2").arg(what, shown(path)));
+        throw plat::Error(QStringLiteral("Вместо %1 в папке лежит каталог: %2").arg(whatGenitive, shown(path)));
     // The size is looked at before reading, so a huge file costs nothing.
     if (info.size() > MaxFileBytes)
         throw plat::Error(QStringLiteral("Слишком большой %1: %2 (%3 МБ, допускается не больше %4 МБ)")
@@ -63,18 +87,23 @@ QString fullPath(const QString& name)
     return QFileInfo(name).absoluteFilePath();
 }
 
-QStringList readTextLines(const QString& path, const QString& what)
+QStringList readTextLines(const QString& path, FileKind kind)
 {
-    return plat::splitLines(plat::decodeCp1251(readTextBytes(path, what)));
+    return plat::splitLines(plat::decodeText(readTextBytes(path, kind)));
 }
 
 QStringList readQuestionLines(const QString& path)
 {
-    const QString text = plat::decodeCp1251(readTextBytes(path, QStringLiteral("файл вопросов")));
+    const QString text = plat::decodeText(readTextBytes(path, FileKind::Questions));
     if (!plat::rtf::isRtf(text)) return plat::splitLines(text);
     QTextDocument document;
     plat::rtf::read(text, &document);
     return plat::splitLines(document.toPlainText());
+}
+
+int TestRun::questionCount() const
+{
+    return int(std::count_if(questionLines.cbegin(), questionLines.cend(), isSeparator));
 }
 
 QString TestRun::answerLine(int k) const
@@ -126,6 +155,11 @@ void showGrade(QWidget* parent, const TestRun& run)
     box.buttons = QMessageBox::Ok;
     if (run.hasAnswers()) {
         box.text = QStringLiteral("Ваша оценка - ") + plat::formatGeneral(run.grade());
+    } else if (!run.questionsRead) {
+        // The separator rule would send the teacher looking for a fault the file may not
+        // have; the start-up message already said why it could not be read.
+        box.text = QStringLiteral("Оценка не выставлена: не удалось прочитать файл вопросов %1")
+                       .arg(QDir::toNativeSeparators(run.questionPath));
     } else {
         // Without a single answer the grade would be 0/0; the teacher needs to know why.
         box.text = QStringLiteral("В тесте нет ни одного вопроса, оценка не выставлена.\n"
@@ -133,6 +167,35 @@ void showGrade(QWidget* parent, const TestRun& run)
                                   "из пяти звёздочек «*****»: %1")
                        .arg(QDir::toNativeSeparators(run.questionPath));
     }
+    plat::showMessage(parent, box);
+}
+
+QString countOf(int n, const char* one, const char* few, const char* many)
+{
+    const int lastTwo = n % 100;
+    const int last = n % 10;
+    const char* noun = many;
+    if (lastTwo < 11 || lastTwo > 14) {
+        if (last == 1)
+            noun = one;
+        else if (last >= 2 && last <= 4)
+            noun = few;
+    }
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(noun));
+}
+
+void warnOfMissingAnswers(QWidget* parent, const TestRun& run, const QString& rest)
+{
+    const int questions = run.questionCount();
+    const int answers = int(run.answerLines.size());
+    if (answers >= questions) return;
+    plat::MessageRequest box;
+    box.caption = plat::applicationTitle();
+    box.icon = QMessageBox::Warning;
+    box.buttons = QMessageBox::Ok;
+    box.text = QStringLiteral("В файле ответов %1 — %2 на %3.\n%4")
+                   .arg(QDir::toNativeSeparators(run.answerPath), countOf(answers, "ответ", "ответа", "ответов"),
+                        countOf(questions, "вопрос", "вопроса", "вопросов"), rest);
     plat::showMessage(parent, box);
 }
 

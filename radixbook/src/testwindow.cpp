@@ -40,8 +40,10 @@ void TestWindow::placeAnswers(QBoxLayout* answers)
 void TestWindow::loadQuestions(const QString& questionFile, const QString& answerFile)
 {
     Run.questionPath = questions::fullPath(questionFile);
+    Run.answerPath = questions::fullPath(answerFile);
     Run.questionLines = questions::readQuestionLines(questionFile);
-    Run.answerLines = questions::readTextLines(answerFile, QStringLiteral("файл ответов"));
+    Run.questionsRead = true;
+    Run.answerLines = questions::readTextLines(answerFile, questions::FileKind::Answers);
 }
 
 void TestWindow::showNextQuestion()

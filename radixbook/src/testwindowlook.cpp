@@ -43,6 +43,9 @@ QPushButton* nextButton(QWidget* window)
     button->setFont(f);
     button->setMinimumSize(160, 50);
     button->setCursor(Qt::PointingHandCursor);
+    // Enter on the focused button presses it. The windows are no dialogs, so this never
+    // makes it a default button: Enter elsewhere, in the answer field say, is left alone.
+    button->setAutoDefault(true);
     return button;
 }
 

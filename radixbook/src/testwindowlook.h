@@ -21,7 +21,7 @@ namespace testlook {
 void prepareTestWindow(QWidget* window, const QColor& background);
 
 QPushButton* startButton(QWidget* window); // "Начать", large and bold
-QPushButton* nextButton(QWidget* window);  // "Далее", bold
+QPushButton* nextButton(QWidget* window);  // "Далее", bold; Enter on it when focused presses it
 // Radio buttons with large captions get a circle to match, easy to hit.
 void enlargeIndicator(QWidget* button, int pixels);
 QLabel* boldLabel(const QString& text, int pixelSize, QWidget* window);

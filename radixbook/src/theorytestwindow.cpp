@@ -83,6 +83,8 @@ QString TTest_T::selectedLetter() const
 
 void TTest_T::Button2Click()
 {
+    questions::warnOfMissingAnswers(this, Run,
+                                    QStringLiteral("Ответы на остальные вопросы будут засчитаны как неверные."));
     Button1Click();
     // A file without a single separator ends the run at this first step: the window has
     // shown its message and closed, and must stay in its start state for the next opening.

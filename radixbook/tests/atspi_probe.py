@@ -5,6 +5,8 @@
                                               containing SUBSTRING
     atspi_probe.py absent SUBSTRING TIMEOUT_S waits until nothing shown contains SUBSTRING
     atspi_probe.py press NAME TIMEOUT_S       presses the shown (radio) button named NAME
+    atspi_probe.py where NAME TIMEOUT_S       prints "X Y", the screen point at the centre
+                                              of the shown (radio) button named NAME
 
 Exits 1 when nothing matched within the timeout. The end-to-end test runs it in the
 program's own session bus.
@@ -103,6 +105,19 @@ def main():
                 return True
             return None
         return 0 if search(press, timeout) else 1
+    if command == "where":
+        # The centre of a shown button on the screen, for a real mouse click.
+        def where(node):
+            if node.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_RADIO_BUTTON) and node.name == argument:
+                box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                if box.width > 0 and box.height > 0:
+                    return "%d %d" % (box.x + box.width // 2, box.y + box.height // 2)
+            return None
+        found = search(where, timeout)
+        if found is None:
+            return 1
+        print(found)
+        return 0
     print("unknown command " + command, file=sys.stderr)
     return 2
 

@@ -22,7 +22,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QtTest>
+
+#include <memory>
 
 class MainWindowTest : public QObject
 {
@@ -31,7 +35,11 @@ class MainWindowTest : public QObject
 private Q_SLOTS:
     void startUp();
     void startUpReportsEachMissingFile();
+    void startPageThatCannotBeShown_data();
+    void startPageThatCannotBeShown();
     void radioButtonsOpenTheirTest();
+    void sameChoiceOpensAgain_data();
+    void sameChoiceOpensAgain();
     void menuItemsOpenEveryTime();
     void openWindowComesToFront();
     void helpKeyFromEveryWindow_data();
@@ -39,6 +47,8 @@ private Q_SLOTS:
     void focusGoesBackWhenAWindowCloses();
     void wayBackToThePages();
     void enterPressesCheckYourself();
+    void enterPressesFocusedNext_data();
+    void enterPressesFocusedNext();
     void exitQuestion_data();
     void exitQuestion();
 };
@@ -50,6 +60,8 @@ void MainWindowTest::startUp()
     QVERIFY(fx.boxes.isEmpty());
     QCOMPARE(plat::applicationTitle(), QString("Тестирование"));
     QCOMPARE(Glavnaya->windowTitle(), QString("Тестирование"));
+    QCOMPARE(Test_T->windowTitle(), QString("Проверим знание теории"));
+    QCOMPARE(Test_P->windowTitle(), QString("Практические упражнения"));
     QCOMPARE(Glavnaya->WebBrowser1->url(),
              QUrl::fromLocalFile(QDir(fx.folder()).filePath("Здравствуйте.htm")));
     QCOMPARE(Glavnaya->AlphaBlendValue(), 0);
@@ -79,9 +91,42 @@ void MainWindowTest::startUpReportsEachMissingFile()
     QVERIFY2(texts[0].contains(QDir::toNativeSeparators(fx.path("Справка.txt"))), qPrintable(texts[0]));
     QVERIFY2(texts[1].contains(QDir::toNativeSeparators(fx.path("wopros.dll"))), qPrintable(texts[1]));
     QVERIFY2(texts[2].contains(QDir::toNativeSeparators(fx.path("otwet1.dll"))), qPrintable(texts[2]));
-    QVERIFY(Spravka->RichEdit1->toPlainText().isEmpty());
+    // The help window says why it has nothing to show.
+    QVERIFY2(Spravka->RichEdit1->toPlainText().startsWith("Справка недоступна."),
+             qPrintable(Spravka->RichEdit1->toPlainText()));
+    QVERIFY(Spravka->RichEdit1->toPlainText().contains(texts[0]));
     QCOMPARE(Test_P->Run.lineCount(), 4); // its question file did load
     QVERIFY(Glavnaya && Zastavka && Test_T);
+}
+
+void MainWindowTest::startPageThatCannotBeShown_data()
+{
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << false << "Не найдена начальная страница учебника: %1";
+    QTest::newRow("a directory in its place") << true
+                                              << "Вместо начальной страницы учебника в папке лежит каталог: %1";
+}
+
+void MainWindowTest::startPageThatCannotBeShown()
+{
+    QFETCH(bool, directory);
+    QFETCH(QString, message);
+    RadixFixture fx;
+    fx.remove("Здравствуйте.htm");
+    if (directory) QVERIFY(QDir(fx.folder()).mkdir("Здравствуйте.htm"));
+    fx.start();
+    const QString expected = message.arg(QDir::toNativeSeparators(fx.path("Здравствуйте.htm")));
+    QCOMPARE(fx.messages(), QStringList{expected});
+    QCOMPARE(fx.boxes[0].icon, QMessageBox::Critical);
+    // The page view says the same in Russian, in place of the browser's English page.
+    fx.showMain();
+    QVERIFY(Glavnaya->WebBrowser1->engine());
+    QWebEnginePage* page = Glavnaya->WebBrowser1->engine()->page();
+    // Answers may still arrive after the test has ended.
+    auto shown = std::make_shared<QString>();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (page->toPlainText([shown](const QString& text) { *shown = text; }), shown->contains(expected)), 30000);
 }
 
 void MainWindowTest::radioButtonsOpenTheirTest()
@@ -100,16 +145,52 @@ void MainWindowTest::radioButtonsOpenTheirTest()
     QVERIFY(Glavnaya->RadioButton6->isChecked());
     QVERIFY(Glavnaya->Panel4->isVisible());
 
-    // The same choice again, in a row: the button is still selected, nothing happens.
+    // The same choice again, in a row: the button stays selected and the test opens again.
     Test_T->hide();
     QTest::mouseClick(Glavnaya->RadioButton6, Qt::LeftButton);
-    QVERIFY(!Test_T->isVisible());
+    QVERIFY(Test_T->isVisible());
+    QVERIFY(Glavnaya->RadioButton6->isChecked());
 
     QTest::mouseClick(Glavnaya->RadioButton7, Qt::LeftButton);
     QVERIFY(Test_P->isVisible());
     QVERIFY(!Glavnaya->RadioButton6->isChecked());
     QTest::mouseClick(Glavnaya->RadioButton6, Qt::LeftButton);
     QVERIFY(Test_T->isVisible());
+}
+
+void MainWindowTest::sameChoiceOpensAgain_data()
+{
+    QTest::addColumn<bool>("practice");
+    QTest::addColumn<bool>("keyboard"); // Space on the focused button instead of a click
+    QTest::newRow("theory, click") << false << false;
+    QTest::newRow("theory, Space") << false << true;
+    QTest::newRow("practice, click") << true << false;
+    QTest::newRow("practice, Space") << true << true;
+}
+
+void MainWindowTest::sameChoiceOpensAgain()
+{
+    QFETCH(bool, practice);
+    QFETCH(bool, keyboard);
+    RadixFixture fx;
+    fx.start();
+    fx.showMain();
+    QTest::mouseClick(Glavnaya->BitBtn4, Qt::LeftButton);
+    QRadioButton* choice = practice ? Glavnaya->RadioButton7 : Glavnaya->RadioButton6;
+    TestWindow* test = practice ? static_cast<TestWindow*>(Test_P) : static_cast<TestWindow*>(Test_T);
+    for (int time = 1; time <= 2; ++time) {
+        if (keyboard) {
+            choice->setFocus();
+            QTest::keyClick(choice, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(choice, Qt::LeftButton);
+        }
+        QVERIFY2(test->isVisible(), qPrintable(QString("choice %1").arg(time)));
+        QVERIFY(choice->isChecked());
+        // The test ends and closes; the choice stays selected on the panel.
+        test->close();
+        QVERIFY(!test->isVisible());
+    }
 }
 
 void MainWindowTest::menuItemsOpenEveryTime()
@@ -245,6 +326,33 @@ void MainWindowTest::enterPressesCheckYourself()
     Glavnaya->BackButton->setFocus();
     QTest::keyClick(Glavnaya->BackButton, Qt::Key_Return);
     QVERIFY(!Glavnaya->Panel4->isVisible());
+}
+
+void MainWindowTest::enterPressesFocusedNext_data()
+{
+    QTest::addColumn<bool>("practice");
+    QTest::addColumn<int>("key");
+    QTest::newRow("theory, Return") << false << int(Qt::Key_Return);
+    QTest::newRow("theory, keypad Enter") << false << int(Qt::Key_Enter);
+    QTest::newRow("practice, Return") << true << int(Qt::Key_Return);
+    QTest::newRow("practice, keypad Enter") << true << int(Qt::Key_Enter);
+}
+
+void MainWindowTest::enterPressesFocusedNext()
+{
+    QFETCH(bool, practice);
+    QFETCH(int, key);
+    RadixFixture fx;
+    fx.start();
+    TestWindow* test = practice ? static_cast<TestWindow*>(Test_P) : static_cast<TestWindow*>(Test_T);
+    test->showActive();
+    QVERIFY(QTest::qWaitForWindowActive(test));
+    QTest::mouseClick(test->Button2, Qt::LeftButton);
+    if (practice) Test_P->Edit1->setText("101");
+    test->Button1->setFocus();
+    QTest::keyClick(test->Button1, Qt::Key(key));
+    QCOMPARE(test->Run.AskedCount, 2);
+    QCOMPARE(test->Run.RightAnswers, 1);
 }
 
 void MainWindowTest::exitQuestion_data()

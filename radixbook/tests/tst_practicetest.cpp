@@ -179,10 +179,15 @@ void PracticeTestTest::shortAnswerFile()
     fx.start();
     Test_P->showActive();
     QTest::mouseClick(Test_P->Button2, Qt::LeftButton);
+    // Said when the test starts; then it goes on.
+    QCOMPARE(fx.messages(), QStringList{QString("В файле ответов %1 — 1 ответ на 3 вопроса.\nНа остальные "
+                                                "вопросы верным будет только пустой ответ.")
+                                            .arg(QDir::toNativeSeparators(fx.path("otwet1.dll")))});
+    QCOMPARE(fx.boxes[0].caption, QString("Тестирование"));
     type("11");
     type("");  // right: the missing line is empty text
     type("7"); // wrong
-    QCOMPARE(fx.messages(), QStringList{"Ваша оценка - 3,33333333333333"});
+    QCOMPARE(fx.messages().last(), QString("Ваша оценка - 3,33333333333333"));
 }
 
 void PracticeTestTest::enterSubmitsNothing()

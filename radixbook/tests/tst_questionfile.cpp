@@ -6,6 +6,7 @@
 #include "app/error.h"
 #include "text/encoding.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,6 +41,12 @@ private Q_SLOTS:
     void rtfQuestionFile();
     void refusedFiles_data();
     void refusedFiles();
+    void directoryNamesItsKind_data();
+    void directoryNamesItsKind();
+    void encodings_data();
+    void encodings();
+    void countOf_data();
+    void countOf();
 };
 
 void QuestionFileTest::separator_data()
@@ -157,7 +164,7 @@ void QuestionFileTest::rtfQuestionFile()
     QCOMPARE(questions::readQuestionLines(write("rtf.dll", rtf)),
              (QStringList{"Вопрос 1", "*****", "", "*****"}));
     // An answer file is plain text whatever it begins with.
-    QCOMPARE(questions::readTextLines(write("otw.dll", "{\\rtf1 A}\r\n"), "файл ответов"),
+    QCOMPARE(questions::readTextLines(write("otw.dll", "{\\rtf1 A}\r\n"), questions::FileKind::Answers),
              QStringList{"{\\rtf1 A}"});
 }
 
@@ -207,6 +214,80 @@ void QuestionFileTest::refusedFiles()
         QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
     }
     QVERIFY(clock.elapsed() < 2000);
+}
+
+void QuestionFileTest::directoryNamesItsKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("phrase");
+    QTest::newRow("question file") << int(questions::FileKind::Questions) << "Вместо файла вопросов в папке";
+    QTest::newRow("answer file") << int(questions::FileKind::Answers) << "Вместо файла ответов в папке";
+    QTest::newRow("help file") << int(questions::FileKind::Help) << "Вместо файла справки в папке";
+}
+
+void QuestionFileTest::directoryNamesItsKind()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, phrase);
+    QDir(m_dir.path()).mkdir("place.dll");
+    try {
+        questions::readTextLines(m_dir.filePath("place.dll"), questions::FileKind(kind));
+        QFAIL("a directory was accepted");
+    } catch (const plat::Error& e) {
+        QVERIFY2(e.message().startsWith(phrase), qPrintable(e.message()));
+    }
+}
+
+void QuestionFileTest::encodings_data()
+{
+    QTest::addColumn<QByteArray>("questionBytes");
+    QTest::addColumn<QByteArray>("answerBytes");
+    const QString questionText = "Сколько будет 10(2) + 1?\r\n*****\r\n";
+    const QString answerText = "11\r\nтри\r\n";
+    const QByteArray mark("\xEF\xBB\xBF");
+    QTest::newRow("windows-1251") << plat::encodeCp1251(questionText) << plat::encodeCp1251(answerText);
+    QTest::newRow("UTF-8") << questionText.toUtf8() << answerText.toUtf8();
+    QTest::newRow("UTF-8 with mark") << mark + questionText.toUtf8() << mark + answerText.toUtf8();
+}
+
+void QuestionFileTest::encodings()
+{
+    QFETCH(QByteArray, questionBytes);
+    QFETCH(QByteArray, answerBytes);
+    QCOMPARE(questions::readQuestionLines(write("q.dll", questionBytes)),
+             (QStringList{"Сколько будет 10(2) + 1?", "*****"}));
+    // The first answer line is compared with what the student gives: a mark left in it
+    // would make question 1 wrong whatever the answer.
+    QCOMPARE(questions::readTextLines(write("a.dll", answerBytes), questions::FileKind::Answers),
+             (QStringList{"11", "три"}));
+}
+
+void QuestionFileTest::countOf_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<QString>("questions");
+    QTest::newRow("0") << 0 << "0 ответов" << "0 вопросов";
+    QTest::newRow("1") << 1 << "1 ответ" << "1 вопрос";
+    QTest::newRow("2") << 2 << "2 ответа" << "2 вопроса";
+    QTest::newRow("4") << 4 << "4 ответа" << "4 вопроса";
+    QTest::newRow("5") << 5 << "5 ответов" << "5 вопросов";
+    QTest::newRow("11") << 11 << "11 ответов" << "11 вопросов";
+    QTest::newRow("12") << 12 << "12 ответов" << "12 вопросов";
+    QTest::newRow("14") << 14 << "14 ответов" << "14 вопросов";
+    QTest::newRow("21") << 21 << "21 ответ" << "21 вопрос";
+    QTest::newRow("22") << 22 << "22 ответа" << "22 вопроса";
+    QTest::newRow("111") << 111 << "111 ответов" << "111 вопросов";
+    QTest::newRow("101") << 101 << "101 ответ" << "101 вопрос";
+}
+
+void QuestionFileTest::countOf()
+{
+    QFETCH(int, n);
+    QFETCH(QString, answers);
+    QFETCH(QString, questions);
+    QCOMPARE(questions::countOf(n, "ответ", "ответа", "ответов"), answers);
+    QCOMPARE(questions::countOf(n, "вопрос", "вопроса", "вопросов"), questions);
 }
 
 QTEST_MAIN(QuestionFileTest)

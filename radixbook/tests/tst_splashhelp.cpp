@@ -8,13 +8,18 @@
 #include "splashwindow.h"
 #include "theorytestwindow.h"
 
+#include "text/encoding.h"
 #include "web/webview.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -25,6 +30,38 @@ void slowDownRealTicks()
     Zastavka->Timer1->setInterval(24 * 60 * 60 * 1000);
     Glavnaya->setAlphaBlendValue(0);
     Zastavka->setAlphaBlendValue(255);
+}
+
+// Buttons 80 × 30 near the named corners of the work area, in screen coordinates.
+QList<QRect> buttonsAt(const QStringList& corners)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QList<QRect> places;
+    for (const QString& corner : corners) {
+        const int x = corner.endsWith("right") ? area.right() - 100 : area.left() + 20;
+        const int y = corner.startsWith("bottom") ? area.bottom() - 50 : area.top() + 20;
+        places << QRect(x, y, 80, 30);
+    }
+    return places;
+}
+
+// Another window of the program over the whole screen, with push buttons at the places.
+std::unique_ptr<QWidget> windowWithButtons(const QList<QRect>& places)
+{
+    auto window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    window->setGeometry(QGuiApplication::primaryScreen()->geometry());
+    for (const QRect& place : places)
+        (new QPushButton(QStringLiteral("Кнопка"), window.get()))->setGeometry(place);
+    window->show();
+    return window;
+}
+
+bool coversAny(const QRect& help, const QList<QRect>& places)
+{
+    for (const QRect& place : places) {
+        if (help.intersects(place)) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -42,6 +79,16 @@ private Q_SLOTS:
     void helpTakesFocusBack();
     void helpLeavesModalBoxAlone();
     void helpReopensWithSameText();
+    void helpClosesItself_data();
+    void helpClosesItself();
+    void helpTextIsReadOnly();
+    void emptyHelpFile_data();
+    void emptyHelpFile();
+    void helpTextInEitherEncoding_data();
+    void helpTextInEitherEncoding();
+    void helpStandsClearOfButtons_data();
+    void helpStandsClearOfButtons();
+    void helpStepsAsideForButtonsThatAppear();
 };
 
 void SplashHelpTest::fade_data()
@@ -200,6 +247,153 @@ void SplashHelpTest::helpReopensWithSameText()
     Glavnaya->Spravka->trigger();
     QVERIFY(Spravka->isVisible());
     QCOMPARE(Spravka->RichEdit1->toPlainText(), QString("Первая редакция\nправка на экране"));
+}
+
+void SplashHelpTest::helpClosesItself_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc in the text") << "Esc";
+    QTest::newRow("Esc on the close button") << "Esc on button";
+    QTest::newRow("click on Закрыть") << "click";
+    QTest::newRow("Enter on Закрыть") << "Enter";
+}
+
+void SplashHelpTest::helpClosesItself()
+{
+    QFETCH(QString, how);
+    RadixFixture fx;
+    fx.start();
+    fx.showMain();
+    Test_T->showActive();
+    QVERIFY(QTest::qWaitForWindowActive(Test_T));
+    QTest::keyClick(Test_T, Qt::Key_F1);
+    QVERIFY(QTest::qWaitForWindowActive(Spravka));
+    QCOMPARE(Spravka->CloseButton->text(), QString("Закрыть"));
+    QVERIFY(Spravka->rect().contains(Spravka->CloseButton->geometry()));
+    QVERIFY(!Spravka->CloseButton->geometry().intersects(Spravka->RichEdit1->geometry()));
+
+    if (how == "Esc") {
+        Spravka->RichEdit1->setFocus();
+        QTest::keyClick(Spravka->RichEdit1, Qt::Key_Escape);
+    } else if (how == "Esc on button") {
+        Spravka->CloseButton->setFocus();
+        QTest::keyClick(Spravka->CloseButton, Qt::Key_Escape);
+    } else if (how == "click") {
+        QTest::mouseClick(Spravka->CloseButton, Qt::LeftButton);
+    } else {
+        Spravka->CloseButton->setFocus();
+        QTest::keyClick(Spravka->CloseButton, Qt::Key_Return);
+    }
+    QVERIFY(!Spravka->isVisible());
+    QVERIFY(!Spravka->Timer1->isActive());
+    // Back to the test it was opened over.
+    QVERIFY(QTest::qWaitForWindowActive(Test_T));
+}
+
+void SplashHelpTest::helpTextIsReadOnly()
+{
+    RadixFixture fx;
+    fx.writeText("Справка.txt", "Нажмите F1.\n");
+    fx.start();
+    Spravka->showActive();
+    QVERIFY(QTest::qWaitForWindowActive(Spravka));
+    Spravka->RichEdit1->setFocus();
+    QTest::keyClicks(Spravka->RichEdit1, "abc");
+    QTest::keyClick(Spravka->RichEdit1, Qt::Key_Backspace);
+    QTest::keyClick(Spravka->RichEdit1, Qt::Key_Delete);
+    QTest::keyClick(Spravka->RichEdit1, Qt::Key_Return);
+    QCOMPARE(Spravka->RichEdit1->toPlainText(), QString("Нажмите F1."));
+}
+
+void SplashHelpTest::emptyHelpFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("no bytes") << QByteArray();
+    QTest::newRow("blanks and line breaks") << QByteArray("  \r\n\t\r\n");
+}
+
+void SplashHelpTest::emptyHelpFile()
+{
+    QFETCH(QByteArray, bytes);
+    RadixFixture fx;
+    fx.writeBytes("Справка.txt", bytes);
+    fx.start();
+    const QString message =
+        QString("Файл справки пуст: %1").arg(QDir::toNativeSeparators(fx.path("Справка.txt")));
+    QCOMPARE(fx.messages(), QStringList{message});
+    QCOMPARE(Spravka->RichEdit1->toPlainText(),
+             QString("Справка недоступна.\n\n%1\n\nСообщите об этом учителю.").arg(message));
+}
+
+void SplashHelpTest::helpTextInEitherEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = "Справка: «Системы счисления».\r\nНажмите F1.\r\n";
+    QTest::newRow("windows-1251") << plat::encodeCp1251(text);
+    QTest::newRow("UTF-8") << text.toUtf8();
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+void SplashHelpTest::helpTextInEitherEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    RadixFixture fx;
+    fx.writeBytes("Справка.txt", bytes);
+    fx.start();
+    QVERIFY(fx.boxes.isEmpty());
+    QCOMPARE(Spravka->RichEdit1->toPlainText(), QString("Справка: «Системы счисления».\nНажмите F1."));
+}
+
+void SplashHelpTest::helpStandsClearOfButtons_data()
+{
+    QTest::addColumn<QStringList>("buttons"); // corners of the other window with a button
+    QTest::addColumn<QString>("corner");      // where the help goes; empty: anywhere clear
+    QTest::newRow("no other window") << QStringList{} << "top right";
+    QTest::newRow("button at top right") << QStringList{"top right"} << "top left";
+    QTest::newRow("buttons at both top corners") << QStringList{"top right", "top left"} << "bottom right";
+    QTest::newRow("buttons at three corners")
+        << QStringList{"top right", "top left", "bottom right"} << "bottom left";
+    QTest::newRow("buttons at every corner")
+        << QStringList{"top right", "top left", "bottom right", "bottom left"} << "";
+}
+
+void SplashHelpTest::helpStandsClearOfButtons()
+{
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, corner);
+    RadixFixture fx;
+    fx.start();
+    const QList<QRect> places = buttonsAt(buttons);
+    std::unique_ptr<QWidget> other;
+    if (!places.isEmpty()) other = windowWithButtons(places);
+    Spravka->showActive();
+
+    const QRect help = Spravka->frameGeometry();
+    const QRect area = Spravka->screen()->availableGeometry();
+    QVERIFY(area.contains(help));
+    QVERIFY2(!coversAny(help, places), qPrintable(QString("%1,%2").arg(help.x()).arg(help.y())));
+    if (!corner.isEmpty()) {
+        const int near = 16;
+        const bool right = corner.endsWith("right");
+        const bool bottom = corner.startsWith("bottom");
+        QVERIFY2(qAbs(right ? area.right() - help.right() : help.left() - area.left()) <= near &&
+                     qAbs(bottom ? area.bottom() - help.bottom() : help.top() - area.top()) <= near,
+                 qPrintable(QString("%1,%2").arg(help.x()).arg(help.y())));
+    }
+}
+
+void SplashHelpTest::helpStepsAsideForButtonsThatAppear()
+{
+    // A test's answer row appears under the help window after "Начать": the help moves.
+    RadixFixture fx;
+    fx.start();
+    Spravka->showActive();
+    QVERIFY(QTest::qWaitForWindowActive(Spravka));
+    const QRect under(Spravka->frameGeometry().center() - QPoint(40, 15), QSize(80, 30));
+    auto other = windowWithButtons({under});
+    QTRY_VERIFY_WITH_TIMEOUT(!Spravka->frameGeometry().intersects(under), 5000);
+    QVERIFY(Spravka->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(Spravka->isActiveWindow(), 5000); // the focus grab stays
 }
 
 WEB_WINDOWS_TEST_MAIN(SplashHelpTest)

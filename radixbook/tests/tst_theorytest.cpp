@@ -8,6 +8,7 @@
 #include "practicetestwindow.h"
 #include "theorytestwindow.h"
 
+#include "text/encoding.h"
 #include "web/webview.h"
 
 #include <QApplication>
@@ -66,6 +67,10 @@ private Q_SLOTS:
     void earlyCloseResetsEverything();
     void fileWithoutQuestions();
     void missingQuestionFile();
+    void fewerAnswersThanQuestions_data();
+    void fewerAnswersThanQuestions();
+    void filesInEitherEncoding_data();
+    void filesInEitherEncoding();
 };
 
 void TheoryTestTest::workedRun()
@@ -270,7 +275,82 @@ void TheoryTestTest::missingQuestionFile()
     Test_T->showActive();
     QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
     QCOMPARE(fx.boxes.size(), 2);
-    QVERIFY(fx.boxes[1].text.startsWith("В тесте нет ни одного вопроса"));
+    // The end says the file could not be read, not that it lacks separator lines.
+    QCOMPARE(fx.boxes[1].text, QString("Оценка не выставлена: не удалось прочитать файл вопросов %1")
+                                   .arg(QDir::toNativeSeparators(fx.path("wopros.dll"))));
+    QVERIFY(startState());
+}
+
+void TheoryTestTest::fewerAnswersThanQuestions_data()
+{
+    QTest::addColumn<int>("questionCount");
+    QTest::addColumn<QString>("answerFile");
+    QTest::addColumn<QString>("counts"); // empty: no message
+    QTest::newRow("empty answer file") << 2 << "" << "0 ответов на 2 вопроса";
+    QTest::newRow("1 of 3") << 3 << "A\n" << "1 ответ на 3 вопроса";
+    QTest::newRow("2 of 5") << 5 << "A\nB\n" << "2 ответа на 5 вопросов";
+    QTest::newRow("11 of 21") << 21 << QString("A\n").repeated(11) << "11 ответов на 21 вопрос";
+    QTest::newRow("21 of 22") << 22 << QString("A\n").repeated(21) << "21 ответ на 22 вопроса";
+    QTest::newRow("as many as questions") << 3 << "A\nB\nC\n" << "";
+    QTest::newRow("more than questions") << 1 << "A\nB\n" << "";
+}
+
+void TheoryTestTest::fewerAnswersThanQuestions()
+{
+    QFETCH(int, questionCount);
+    QFETCH(QString, answerFile);
+    QFETCH(QString, counts);
+
+    RadixFixture fx;
+    QStringList blocks;
+    for (int i = 1; i <= questionCount; ++i)
+        blocks << QStringLiteral("Вопрос %1").arg(i);
+    fx.writeQuestions("wopros.dll", blocks);
+    fx.writeText("otwet.dll", answerFile);
+    fx.start();
+    Test_T->showActive();
+    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
+    if (counts.isEmpty()) {
+        QVERIFY(fx.boxes.isEmpty());
+    } else {
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes[0].caption, QString("Тестирование"));
+        QCOMPARE(fx.boxes[0].text, QString("В файле ответов %1 — %2.\nОтветы на остальные вопросы будут "
+                                           "засчитаны как неверные.")
+                                       .arg(QDir::toNativeSeparators(fx.path("otwet.dll")), counts));
+    }
+    // The test goes on.
+    QCOMPARE(Test_T->RichEdit1->toPlainText(), QString("Вопрос 1"));
+    QVERIFY(Test_T->Button1->isVisibleTo(Test_T));
+}
+
+void TheoryTestTest::filesInEitherEncoding_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("windows-1251") << "windows-1251";
+    QTest::newRow("UTF-8") << "UTF-8";
+    QTest::newRow("UTF-8 with mark") << "UTF-8 with mark";
+}
+
+void TheoryTestTest::filesInEitherEncoding()
+{
+    QFETCH(QString, encoding);
+    auto bytes = [&](const QString& text) {
+        QString crlf = text;
+        crlf.replace("\n", "\r\n");
+        if (encoding == "windows-1251") return plat::encodeCp1251(crlf);
+        return (encoding == "UTF-8" ? QByteArray() : QByteArray("\xEF\xBB\xBF")) + crlf.toUtf8();
+    };
+    RadixFixture fx;
+    fx.writeBytes("wopros.dll", bytes("Чему равно 11(2)?\nA) трём\n*****\nА 10(2)?\n*****\n"));
+    fx.writeBytes("otwet.dll", bytes("A\nB\n"));
+    fx.start();
+    Test_T->showActive();
+    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
+    QCOMPARE(Test_T->RichEdit1->toPlainText(), QString("Чему равно 11(2)?\nA) трём"));
+    answer("A");
+    answer("B");
+    QCOMPARE(fx.messages(), QStringList{"Ваша оценка - 5"});
 }
 
 WEB_WINDOWS_TEST_MAIN(TheoryTestTest)
