@@ -2,6 +2,7 @@
 #include "splashwindow.h"
 #include "teachercommand.h"
 
+#include "app/application.h"
 #include "app/messages.h"
 #include "web/webview.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     plat::prepareWebEngine();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("lessonplayer"));
+    plat::loadRussianQtTranslations();
     // Windows live for the whole run, hidden or not; the run ends by the program's own
     // decision, not when the last visible window closes.
     app.setQuitOnLastWindowClosed(false);

@@ -15,108 +15,38 @@
 
 #include <unistd.h>
 
-namespace {
-
-using endtoend::run;
 using endtoend::xdotool;
-
-QString readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
-}
-
-} // namespace
 
 class EndToEndTest : public QObject
 {
     Q_OBJECT
 
-    QProcessEnvironment m_busEnv;
-
-    int probe(const QStringList& args, QString* output = nullptr)
-    {
-        int code = -1;
-        const QString out =
-            run(endtoend::SystemPython, QStringList{QStringLiteral(RADIXBOOK_PROBE)} + args, m_busEnv, &code);
-        if (output) *output = out;
-        return code;
-    }
-    // Text the program shows that contains `part`, read over the program's own bus.
-    QString shownText(const QString& part)
-    {
-        QString text;
-        probe({"text", part, "20"}, &text);
-        return text;
-    }
-    bool gone(const QString& part) { return probe({"absent", part, "20"}) == 0; }
-    bool press(const QString& button) { return probe({"press", button, "20"}) == 0; }
-    // A real click of the mouse at the centre of the shown button; false when none is shown.
-    bool click(const QString& button)
-    {
-        QString where;
-        if (probe({"where", button, "20"}, &where) != 0) return false;
-        const QStringList xy = where.split(' ');
-        xdotool({"mousemove", "--sync", xy.value(0), xy.value(1), "click", "1"});
-        return true;
-    }
-
-    QString m_pidFile;
-    // Starts the program from the course folder on the display, in a session bus of its
-    // own, and waits until its main window is up and active.
-    bool launch(RadixFixture& fx, QProcess& program);
-    void stop(QProcess& program);
+    // Starts the program from the course folder on the display, with its own accessibility
+    // bus, and waits until its main window is up and active.
+    static bool launch(RadixFixture& fx, endtoend::AccessibleProgram& program);
 
 private Q_SLOTS:
     void theoryTestToItsGrade();
     void helpNeverTrapsTheStudent();
 };
 
-bool EndToEndTest::launch(RadixFixture& fx, QProcess& program)
+bool EndToEndTest::launch(RadixFixture& fx, endtoend::AccessibleProgram& program)
 {
-    // The program runs in a session bus of its own with the accessibility bus started in
-    // it; the bus address and the program's process id are left in files for the test.
-    const QString addressFile = fx.path("bus-address");
-    m_pidFile = fx.path("program-pid");
     QProcessEnvironment env = endtoend::onDisplay();
-    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     // Numbers as in Russia: the grade's decimal separator is a comma. Window titles are not
     // looked at: without the locale installed, X gets them garbled.
     env.insert("LANG", "ru_RU.UTF-8");
     env.remove("LC_ALL");
     env.remove("LC_NUMERIC");
     if (::geteuid() == 0) env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(fx.folder());
-    program.start(QStringLiteral("dbus-run-session"),
-                  {"--", "bash", "-c",
-                   "echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0\"; echo $$ > \"$1\"; "
-                   "\"$2\" --launch-immediately & exec \"$3\"",
-                   addressFile, m_pidFile, endtoend::BusLauncher, QStringLiteral(RADIXBOOK_BINARY)});
-    if (!program.waitForStarted()) {
-        qWarning() << program.errorString();
-        return false;
-    }
-    if (!QTest::qWaitFor([&] { return !readFile(addressFile).isEmpty() && !readFile(m_pidFile).isEmpty(); },
-                         10000))
-        return false;
-    m_busEnv = QProcessEnvironment::systemEnvironment();
-    m_busEnv.insert("DBUS_SESSION_BUS_ADDRESS", readFile(addressFile));
+    if (!program.start(QStringLiteral(RADIXBOOK_BINARY), fx.folder(), env)) return false;
 
     // The main window is up once its button is shown; the splash goes when the fade ends.
-    if (shownText("ВЫХОД") != "ВЫХОД" || !gone("Заставка")) return false;
-    const QString mainWindow =
-        xdotool({"search", "--onlyvisible", "--pid", readFile(m_pidFile)}).split('\n').first();
+    if (program.shownText("ВЫХОД") != "ВЫХОД" || !program.gone("Заставка")) return false;
+    const QString mainWindow = program.firstWindow();
     if (mainWindow.isEmpty()) return false;
     xdotool({"windowactivate", "--sync", mainWindow});
     return true;
-}
-
-void EndToEndTest::stop(QProcess& program)
-{
-    if (program.state() == QProcess::NotRunning) return;
-    run("kill", {readFile(m_pidFile)});
-    if (!program.waitForFinished(10000)) program.kill();
 }
 
 void EndToEndTest::theoryTestToItsGrade()
@@ -127,41 +57,41 @@ void EndToEndTest::theoryTestToItsGrade()
     RadixFixture fx;
     fx.writeQuestions("wopros.dll", {"Вопрос первый", "Вопрос второй", "Вопрос третий", "Вопрос четвёртый"});
     fx.writeText("otwet.dll", "A\nB\nA\nA\n");
-    QProcess program;
-    auto stopping = qScopeGuard([&] { stop(program); });
+    endtoend::AccessibleProgram program("radixbook", RADIXBOOK_PROBE);
     QVERIFY(launch(fx, program));
 
     // Enter is "Проверь себя"; the tests panel puts the focus on the theory test's button,
     // Space selects it and the test opens; Space again is "Начать".
     xdotool({"key", "Return"});
-    QCOMPARE(shownText("Проверим знание"), QString("Проверим знание теории"));
+    QCOMPARE(program.shownText("Проверим знание"), QString("Проверим знание теории"));
     xdotool({"key", "space"});
-    QCOMPARE(shownText("Начать"), QString("Начать"));
+    QCOMPARE(program.shownText("Начать"), QString("Начать"));
     xdotool({"key", "space"});
-    QCOMPARE(shownText("Вопрос первый"), QString("Вопрос первый"));
+    QCOMPARE(program.shownText("Вопрос первый"), QString("Вопрос первый"));
 
     // "A" is selected from the start; Tab reaches "Далее", each Space answers "A".
     xdotool({"key", "Tab"});
-    for (int question = 1; question <= 4; ++question) {
+    for (const QString question : {"Вопрос второй", "Вопрос третий", "Вопрос четвёртый"}) {
         xdotool({"key", "space"});
-        QTest::qWait(200);
+        QCOMPARE(program.shownText(question), question);
     }
-    QCOMPARE(shownText("Ваша оценка"), QString("Ваша оценка - 3,75"));
+    xdotool({"key", "space"});
+    QCOMPARE(program.shownText("Ваша оценка"), QString("Ваша оценка - 3,75"));
     xdotool({"key", "Return"});
-    QVERIFY(gone("Ваша оценка"));
-    QVERIFY(gone("Перед Вами вопрос")); // the test window closed itself
+    QVERIFY(program.gone("Ваша оценка"));
+    QVERIFY(program.gone("Перед Вами вопрос")); // the test window closed itself
 
     // The main window has the focus again, and F1 there opens the help.
     xdotool({"key", "F1"});
-    QCOMPARE(shownText("Справка к учебнику"), QString("Справка к учебнику.\nНажмите F1."));
+    QCOMPARE(program.shownText("Справка к учебнику"), QString("Справка к учебнику.\nНажмите F1."));
 
     // Leaving: "ВЫХОД", the question, OK; the program ends by itself.
-    QVERIFY(press("ВЫХОД"));
-    QCOMPARE(shownText("Вы действительно"), QString("Вы действительно хотите выйти из программы?"));
-    QVERIFY(press("OK"));
-    QVERIFY(program.waitForFinished(15000));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(program.press("ВЫХОД"));
+    QCOMPARE(program.shownText("Вы действительно"), QString("Вы действительно хотите выйти из программы?"));
+    QVERIFY(program.press("OK"));
+    QVERIFY(program.process().waitForFinished(15000));
+    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process().exitCode(), 0);
 }
 
 void EndToEndTest::helpNeverTrapsTheStudent()
@@ -174,38 +104,37 @@ void EndToEndTest::helpNeverTrapsTheStudent()
     RadixFixture fx;
     fx.writeQuestions("wopros.dll", {"Вопрос первый", "Вопрос второй", "Вопрос третий"});
     fx.writeText("otwet.dll", "A\nB\nC\n");
-    QProcess program;
-    auto stopping = qScopeGuard([&] { stop(program); });
+    endtoend::AccessibleProgram program("radixbook", RADIXBOOK_PROBE);
     QVERIFY(launch(fx, program));
     const QString helpText = "Справка к учебнику";
 
     // F1 opens it, Esc closes it.
     xdotool({"key", "F1"});
-    QVERIFY(!shownText(helpText).isEmpty());
+    QVERIFY(!program.shownText(helpText).isEmpty());
     xdotool({"key", "Escape"});
-    QVERIFY(gone(helpText));
+    QVERIFY(program.gone(helpText));
 
     // Open again, and closed with a click on its own button.
     xdotool({"key", "F1"});
-    QVERIFY(!shownText(helpText).isEmpty());
-    QVERIFY(click("Закрыть"));
-    QVERIFY(gone(helpText));
+    QVERIFY(!program.shownText(helpText).isEmpty());
+    QVERIFY(program.click("Закрыть"));
+    QVERIFY(program.gone(helpText));
 
     // The theory test from the tests panel, then the help over it.
     xdotool({"key", "Return"});
-    QCOMPARE(shownText("Проверим знание"), QString("Проверим знание теории"));
+    QCOMPARE(program.shownText("Проверим знание"), QString("Проверим знание теории"));
     xdotool({"key", "space"});
-    QCOMPARE(shownText("Начать"), QString("Начать"));
+    QCOMPARE(program.shownText("Начать"), QString("Начать"));
     xdotool({"key", "F1"});
-    QVERIFY(!shownText(helpText).isEmpty());
+    QVERIFY(!program.shownText(helpText).isEmpty());
 
     // The mouse reaches "Начать" and then "Далее" with the help open.
-    QVERIFY(click("Начать"));
-    QCOMPARE(shownText("Вопрос первый"), QString("Вопрос первый"));
-    QVERIFY(!shownText(helpText).isEmpty());
-    QVERIFY(click("Далее"));
-    QCOMPARE(shownText("Вопрос второй"), QString("Вопрос второй"));
-    QVERIFY(!shownText(helpText).isEmpty());
+    QVERIFY(program.click("Начать"));
+    QCOMPARE(program.shownText("Вопрос первый"), QString("Вопрос первый"));
+    QVERIFY(!program.shownText(helpText).isEmpty());
+    QVERIFY(program.click("Далее"));
+    QCOMPARE(program.shownText("Вопрос второй"), QString("Вопрос второй"));
+    QVERIFY(!program.shownText(helpText).isEmpty());
 }
 
 WEB_WINDOWS_TEST_MAIN(EndToEndTest)
