@@ -175,9 +175,11 @@ void Tregi::FormCreate()
 void Tregi::showRegisterUnavailable()
 {
     Label2->setText(QStringLiteral("Журнал учащихся недоступен:"));
-    Label1->setText(QStringLiteral("урок пройдёт без сохранения результатов"));
+    Label1->setText(QStringLiteral("результаты не сохранятся"));
     Edit2->hide();
     Button3->setText(QStringLiteral("Начать урок"));
+    // The one way on: Enter takes it as well as a click.
+    Button3->setAutoDefault(true);
 }
 
 void Tregi::FormActivate()

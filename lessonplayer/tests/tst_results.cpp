@@ -266,7 +266,7 @@ void ResultsTest::unreadableRegisterRunsLessonWithoutResults()
     // The way on is the one button there is; no code word is asked for.
     QVERIFY(regi->Edit2->isHidden());
     QCOMPARE(regi->Button3->text(), QString("Начать урок"));
-    QTest::mouseClick(regi->Button3, Qt::LeftButton);
+    QTest::keyClick(regi->Button3, Qt::Key_Return);
     QVERIFY(Form1->isVisible());
     QVERIFY(!lesson.SignedIn);
     finishLesson(4, 1, 2);
