@@ -99,6 +99,41 @@ inline bool waitUntilGone(const QString& title, int timeoutMs)
     return false;
 }
 
+// Gives every Russian letter a key of its own in the display's keymap, on key codes the
+// keymap leaves empty, so xdotool types Cyrillic with keys that are there. Otherwise it
+// rebinds a spare key for each letter and sets it back at once, and a program that reads
+// the key after the rebinding is undone gets another letter or none: Cyrillic text typed
+// that way loses characters on a loaded machine. Returns false when xmodmap is missing or
+// the keymap has too few empty key codes.
+inline bool mapCyrillicKeys()
+{
+    static const char* const letters[] = {"a",  "be", "ve",  "ghe",   "de",       "ie",   "io",       "zhe", "ze",
+                                          "i",  "shorti", "ka", "el",  "em",      "en",   "o",        "pe",  "er",
+                                          "es", "te", "u",   "ef",    "ha",       "tse",  "che",      "sha", "shcha",
+                                          "hardsign", "yeru", "softsign", "e", "yu", "ya"};
+    int code = -1;
+    const QStringList table = run(QStringLiteral("xmodmap"), {QStringLiteral("-pke")}, {}, &code).split(u'\n');
+    if (code != 0) return false;
+    QStringList empty;
+    QStringList mapped;
+    for (const QString& line : table) {
+        const QStringList parts = line.simplified().split(u' ');
+        // "keycode  93 =" has no symbols; a key that already carries a Cyrillic letter
+        // means an earlier test has done the work.
+        if (parts.size() == 3 && parts.at(0) == QLatin1String("keycode")) empty << parts.at(1);
+        if (line.contains(QLatin1String("Cyrillic_shcha"))) return true;
+    }
+    if (empty.size() < int(std::size(letters))) return false;
+    QStringList expressions;
+    for (size_t i = 0; i < std::size(letters); ++i) {
+        const QString small = QStringLiteral("Cyrillic_") + QLatin1String(letters[i]);
+        const QString capital = QStringLiteral("Cyrillic_") + QString::fromLatin1(letters[i]).toUpper();
+        expressions << QStringLiteral("-e") << QStringLiteral("keycode %1 = %2 %3").arg(empty.at(int(i)), small, capital);
+    }
+    run(QStringLiteral("xmodmap"), expressions, {}, &code);
+    return code == 0;
+}
+
 // Polls until the X input focus is on the window (or one of its children), so keys typed
 // next reach it and not the window that had the focus a moment ago.
 inline bool waitForFocus(const QString& window, int timeoutMs)
