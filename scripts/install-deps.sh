@@ -20,7 +20,7 @@ PACKAGES=(
   # fonts with Cyrillic letters
   fonts-dejavu-core fonts-liberation
   # headless end-to-end runs and screenshots
-  xvfb xauth x11-xserver-utils imagemagick xdotool dbus at-spi2-core python3-pyatspi
+  xvfb xauth x11-xserver-utils stress imagemagick xdotool dbus at-spi2-core python3-pyatspi
 )
 
 missing=()
