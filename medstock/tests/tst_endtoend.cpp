@@ -1,6 +1,9 @@
 // The real program under an X display, worked from the keyboard as a pharmacist would:
 // a medicine is added through the dialog, then found by the search window (typed in other
 // letter case) and renamed through "Изменить", which proves the search made it current.
+// Every step waits for the state it needs (a window mapped and holding the keyboard, a field
+// showing what was typed, a row stored), never for a fixed time, and Russian letters are
+// typed on keys of their own, so none is lost on a busy machine.
 #include "fixture.h"
 
 #include "tests/endtoend.h"
@@ -8,6 +11,7 @@
 #include <QProcess>
 #include <QtTest>
 
+using endtoend::waitForFocus;
 using endtoend::waitForWindow;
 using endtoend::waitUntilGone;
 using endtoend::xdotool;
@@ -16,85 +20,89 @@ class EndToEndTest : public QObject
 {
     Q_OBJECT
 
-private:
-    static void keys(const QString& sequence) { xdotool({"key", "--delay", "60", sequence}); }
-    static void type(const QString& text) { xdotool({"type", "--delay", "60", text}); }
+    endtoend::AccessibleProgram* m_program = nullptr;
+    QString m_mainWindow;
+
+    static void keys(const QString& sequence) { xdotool({"key", sequence}); }
+    // Types into the focused field and waits until the program shows the text there.
+    bool type(const QString& text)
+    {
+        xdotool({"type", "--delay", "30", text});
+        return m_program->shownText(text) == text;
+    }
+    // A window of the program by its title, mapped and holding the keyboard.
+    static bool opened(const QString& title)
+    {
+        const QString window = waitForWindow(title, 20000);
+        return !window.isEmpty() && waitForFocus(window, 10000);
+    }
+    // Without a window manager the keyboard stays with a window that has gone: a click on
+    // the menu bar's empty end gives it back to the main window.
+    bool backToMainWindow()
+    {
+        xdotool({"mousemove", "--window", m_mainWindow, "300", "20", "click", "1"});
+        keys("Escape");
+        return waitForFocus(m_mainWindow, 10000);
+    }
 
 private Q_SLOTS:
     void addAndFindAMedicine()
     {
-        const QString missing = endtoend::missing({"xdotool"});
+        const QString missing = endtoend::missing({"xdotool", "xmodmap", "dbus-run-session"}, true);
         if (!missing.isEmpty()) QSKIP(qPrintable(missing));
+        QVERIFY2(endtoend::mapCyrillicKeys(), "no room in the display's keymap for the Russian letters");
 
         MedFixture fx;
         fx.writeRegister();
+        endtoend::AccessibleProgram program("medstock", MEDSTOCK_PROBE);
+        m_program = &program;
+        QVERIFY(program.start(QStringLiteral(MEDSTOCK_BINARY), fx.folder()));
 
-        QProcess program;
-        endtoend::start(program, QStringLiteral(MEDSTOCK_BINARY), fx.folder());
-        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
-        auto cleanup = qScopeGuard([&] {
-            program.kill();
-            program.waitForFinished();
-        });
-
-        const QString mainWindow = waitForWindow("^Аптека$", 20000);
-        QVERIFY2(!mainWindow.isEmpty(), "the main window did not appear");
-        QTest::qWait(300);
-        // A click on the grid gives the window the keyboard.
-        xdotool({"mousemove", "--window", mainWindow, "300", "120", "click", "1"});
-        QTest::qWait(200);
+        m_mainWindow = waitForWindow("^Аптека$", 20000);
+        QVERIFY2(!m_mainWindow.isEmpty(), "the main window did not appear");
+        QVERIFY(backToMainWindow());
 
         keys("Insert"); // "Добавить"
-        QVERIFY2(!waitForWindow("^Добавление$", 10000).isEmpty(), "the dialog did not open");
-        QTest::qWait(300);
-        type(QStringLiteral("Тестамин"));
+        QVERIFY2(opened("^Добавление$"), "the dialog did not open");
+        QVERIFY(type(QStringLiteral("Тестамин")));
         keys("Tab");
-        type(QStringLiteral("Testaminum"));
+        QVERIFY(type(QStringLiteral("Testaminum")));
         keys("Return"); // "Сохранить"
         QVERIFY2(waitUntilGone("^Добавление$", 10000), "the dialog did not close");
-        QCOMPARE(fx.stored("SELECT latinskoenazvanie FROM lekarstva WHERE nazvanie = 'Тестамин'").toString(),
-                 QStringLiteral("Testaminum"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            fx.stored("SELECT latinskoenazvanie FROM lekarstva WHERE nazvanie = 'Тестамин'").toString(),
+            QStringLiteral("Testaminum"), 10000);
         QCOMPARE(fx.stored("SELECT dataizg FROM lekarstva WHERE nazvanie = 'Тестамин'").toString(),
                  QStringLiteral("2008-04-20"));
 
-        // Move away from the new row, then find it again in other letters. (Without a
-        // window manager the keyboard stays where it was: a click gives it back.)
-        xdotool({"mousemove", "--window", mainWindow, "300", "120", "click", "1"});
-        QTest::qWait(200);
+        // Move away from the new row, then find it again in other letters.
+        QVERIFY(backToMainWindow());
         keys("ctrl+Home");
         keys("ctrl+f"); // "Поиск"
-        QVERIFY2(!waitForWindow("^Поиск$", 10000).isEmpty(), "the search window did not open");
-        QTest::qWait(300);
-        type(QStringLiteral("ТЕСТАМИН"));
+        QVERIFY2(opened("^Поиск$"), "the search window did not open");
+        QVERIFY(type(QStringLiteral("ТЕСТАМИН")));
         keys("Return");
         QVERIFY2(waitUntilGone("^Поиск$", 10000), "the search window did not close");
-        QVERIFY(waitForWindow("^Внимание!$", 500).isEmpty()); // found: no box
 
-        // "Изменить" opens the dialog on the row found.
-        xdotool({"mousemove", "--window", mainWindow, "300", "20", "click", "1"}); // the menu bar's empty end
-        QTest::qWait(200);
-        keys("Escape");
+        // "Изменить" opens the dialog on the row found: renaming it renames Testaminum.
+        QVERIFY(backToMainWindow());
         keys("F2");
-        QVERIFY2(!waitForWindow("^Добавление$", 10000).isEmpty(), "the dialog did not open again");
-        QTest::qWait(300);
+        QVERIFY2(opened("^Изменение$"), "the dialog did not open again");
         keys("ctrl+a");
-        type(QStringLiteral("Найдено"));
+        QVERIFY(type(QStringLiteral("Найдено")));
         keys("Return");
-        QVERIFY2(waitUntilGone("^Добавление$", 10000), "the dialog did not close again");
-        QCOMPARE(
+        QVERIFY2(waitUntilGone("^Изменение$", 10000), "the dialog did not close again");
+        QTRY_COMPARE_WITH_TIMEOUT(
             fx.stored("SELECT nazvanie FROM lekarstva WHERE latinskoenazvanie = 'Testaminum'").toString(),
-            QStringLiteral("Найдено"));
+            QStringLiteral("Найдено"), 10000);
         QCOMPARE(fx.stored("SELECT count(*) FROM lekarstva").toInt(), 7);
 
         // A name that is not there: the warning box.
-        xdotool({"mousemove", "--window", mainWindow, "300", "20", "click", "1"});
-        QTest::qWait(200);
-        keys("Escape");
+        QVERIFY(backToMainWindow());
         keys("ctrl+f");
-        QVERIFY(!waitForWindow("^Поиск$", 10000).isEmpty());
-        QTest::qWait(300);
+        QVERIFY(opened("^Поиск$"));
         keys("ctrl+a");
-        type(QStringLiteral("Nihil"));
+        QVERIFY(type(QStringLiteral("Nihil")));
         keys("Return");
         QVERIFY2(!waitForWindow("^Внимание!$", 10000).isEmpty(), "no box for a name that is not there");
     }
