@@ -380,6 +380,7 @@ void TForm1::N4Click()
     // Appending first settles a row the dialog's close box left pending: stored when a
     // field was changed, dropped otherwise.
     DataModule2->tblLekarstva->append();
+    Form3->prepareForCurrentRow();
     program::showModal(Form3);
 }
 
@@ -389,6 +390,7 @@ void TForm1::N6Click()
     DBGrid1->setFocus();
     // On a table without rows this starts a new row, as "Добавить" does.
     DataModule2->tblLekarstva->edit();
+    Form3->prepareForCurrentRow();
     program::showModal(Form3);
 }
 

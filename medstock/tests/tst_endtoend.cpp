@@ -75,12 +75,12 @@ private Q_SLOTS:
         QTest::qWait(200);
         keys("Escape");
         keys("F2");
-        QVERIFY2(!waitForWindow("^Добавление$", 10000).isEmpty(), "the dialog did not open again");
+        QVERIFY2(!waitForWindow("^Изменение$", 10000).isEmpty(), "the dialog did not open again");
         QTest::qWait(300);
         keys("ctrl+a");
         type(QStringLiteral("Найдено"));
         keys("Return");
-        QVERIFY2(waitUntilGone("^Добавление$", 10000), "the dialog did not close again");
+        QVERIFY2(waitUntilGone("^Изменение$", 10000), "the dialog did not close again");
         QCOMPARE(
             fx.stored("SELECT nazvanie FROM lekarstva WHERE latinskoenazvanie = 'Testaminum'").toString(),
             QStringLiteral("Найдено"));
