@@ -315,6 +315,23 @@ private Q_SLOTS:
         QCOMPARE(storedCount(fx), 0);
     }
 
+    void deleteOnAFilterShowingNone()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        Form1->N15Click();
+        chooseByText(Form5->DBLookupComboBox1, QStringLiteral("Вакцины")); // no medicine
+        QCOMPARE(MedFixture::gridColumn(0), QStringList());
+        Form1->N5->trigger();
+        QCOMPARE(fx.messages().size(), 2);
+        QVERIFY2(!fx.messages().last().contains(QStringLiteral("пуста")), qPrintable(fx.messages().last()));
+        QVERIFY2(fx.messages().last().contains(QStringLiteral("Выборка не показывает ни одного лекарства")),
+                 qPrintable(fx.messages().last()));
+        QCOMPARE(storedCount(fx), 6);
+        QVERIFY(medicines()->isFiltered());
+    }
+
     void refusedStoreKeepsTheDialogAndTheRow()
     {
         MedFixture fx;
