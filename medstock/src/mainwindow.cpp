@@ -9,6 +9,7 @@
 #include "searchwindow.h"
 
 #include "app/application.h"
+#include "app/error.h"
 #include "app/guard.h"
 #include "app/messages.h"
 #include "data/dataset.h"
@@ -380,6 +381,7 @@ void TForm1::N4Click()
     // Appending first settles a row the dialog's close box left pending: stored when a
     // field was changed, dropped otherwise.
     DataModule2->tblLekarstva->append();
+    Form3->prepareForCurrentRow();
     program::showModal(Form3);
 }
 
@@ -389,6 +391,7 @@ void TForm1::N6Click()
     DBGrid1->setFocus();
     // On a table without rows this starts a new row, as "Добавить" does.
     DataModule2->tblLekarstva->edit();
+    Form3->prepareForCurrentRow();
     program::showModal(Form3);
 }
 
@@ -401,7 +404,12 @@ void TForm1::N5Click()
     ask.buttons = QMessageBox::Yes | QMessageBox::No;
     if (plat::showMessage(this, ask) != QMessageBox::Yes) return;
     DataModule2->requireOpen();
-    DataModule2->tblLekarstva->remove();
+    plat::Dataset* medicines = DataModule2->tblLekarstva;
+    // The table's own word would call the register empty when only the choice is.
+    if (medicines->isFiltered() && medicines->isEmpty())
+        throw plat::Error(QStringLiteral("Выборка не показывает ни одного лекарства: удалять нечего. "
+                                         "«Показать все» вернёт весь список."));
+    medicines->remove();
 }
 
 void TForm1::sortBy(const QString& field)
@@ -445,6 +453,8 @@ void TForm1::N16Click()
 
 void TForm1::N18Click()
 {
+    // Without a register the search window could only fail; say why at once instead.
+    DataModule2->requireOpen();
     if (!Form4->isVisible()) program::placeOverMainWindow(Form4);
     Form4->showActive();
 }

@@ -4,6 +4,7 @@
 #include "medicinestore.h"
 #include "pictures.h"
 
+#include "app/error.h"
 #include "app/guard.h"
 #include "data/dataset.h"
 #include "data/dblookupcombo.h"
@@ -13,24 +14,76 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 TForm3* Form3 = nullptr;
 
+const QString TForm3::AddingTitle = QStringLiteral("Добавление");
+const QString TForm3::EditingTitle = QStringLiteral("Изменение");
+
 namespace {
+
+const QString DateFormat = QStringLiteral("dd.MM.yyyy");
+const QDate FirstDate(1900, 1, 1);
+const QDate LastDate(2099, 12, 31);
+// The dates a new medicine starts with until the pharmacist saves others.
+const QDate StartDate(2008, 4, 20);
+
+// A date picker that never turns a typed date into another one. A plain QDateEdit drops
+// keys that would leave its range and, on leaving the field, puts back the previous date
+// for a text it cannot read: the pharmacist would store a date never seen. Here any year
+// can be typed, and text that is no date stays as typed, for "Сохранить" to refuse it
+// with a word about why.
+class DatePicker : public QDateEdit
+{
+public:
+    explicit DatePicker(QWidget* parent) : QDateEdit(parent)
+    {
+        setCalendarPopup(true);
+        setDisplayFormat(DateFormat);
+        setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+    }
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        if (hasAcceptableInput()) {
+            QDateEdit::focusOutEvent(e);
+            return;
+        }
+        QWidget::focusOutEvent(e);
+    }
+};
 
 QDateEdit* datePicker(QWidget* parent, const QString& name)
 {
-    auto* picker = new QDateEdit(parent);
+    auto* picker = new DatePicker(parent);
     picker->setAccessibleName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    // Dates a register can hold sensibly; the picker refuses the rest as it is typed.
-    picker->setDateRange(QDate(1900, 1, 1), QDate(2099, 12, 31));
-    // The date the dialog was made with; from then on the last date chosen stays.
-    picker->setDate(QDate(2008, 4, 20));
+    picker->setDate(StartDate);
     return picker;
+}
+
+// The date the picker shows as typed, or why it cannot be stored.
+QDate typedDate(const QDateEdit* picker, const QString& name)
+{
+    const QString text = picker->text().trimmed();
+    const QDate date = QDate::fromString(text, DateFormat);
+    if (!date.isValid())
+        throw plat::Error(QStringLiteral("%1 «%2» — такой даты нет. Введите дату в виде ДД.ММ.ГГГГ, "
+                                         "например 20.04.2008.")
+                              .arg(name, text));
+    if (date < FirstDate || date > LastDate)
+        throw plat::Error(QStringLiteral("%1 %2 не принята: в реестре хранятся даты с %3 по %4.")
+                              .arg(name, text, FirstDate.toString(DateFormat), LastDate.toString(DateFormat)));
+    return date;
+}
+
+// The stored ISO text as a date; blank or text that is no date gives an invalid date.
+QDate storedDate(const QVariant& value)
+{
+    return QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
 
 } // namespace
@@ -38,7 +91,7 @@ QDateEdit* datePicker(QWidget* parent, const QString& name)
 TForm3::TForm3(QWidget* parent) : plat::Form(parent)
 {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Добавление"));
+    setWindowTitle(AddingTitle);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Лекарства"), this);
@@ -83,11 +136,11 @@ TForm3::TForm3(QWidget* parent) : plat::Form(parent)
     BitBtn1 = new QPushButton(pictures::saveButton(), QStringLiteral("&Сохранить"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     connect(BitBtn1, &QPushButton::clicked, this, plat::guard([this] { BitBtn1Click(); }));
-    // Enter anywhere in the dialog saves, as the button would.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* enter = new QShortcut(QKeySequence(key), this);
-        connect(enter, &QShortcut::activated, this, plat::guard([this] { BitBtn1Click(); }));
-    }
+    m_lastMade = m_lastExpiry = StartDate;
+    for (QDateEdit* picker : {DateTimePicker1, DateTimePicker2})
+        connect(picker, &QDateEdit::dateChanged, this, [this, picker] {
+            (picker == DateTimePicker1 ? m_madeTouched : m_expiryTouched) = true;
+        });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1, 1);
@@ -123,14 +176,48 @@ void TForm3::FormActivate()
     DBEdit1->setSelection(DBEdit1->text().size(), -int(DBEdit1->text().size()));
 }
 
-void TForm3::BitBtn1Click()
+void TForm3::keyPressEvent(QKeyEvent* e)
+{
+    // Enter reaches the dialog only when the control with the focus has no use for it:
+    // an open list takes its Enter as the choice of an entry.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        plat::guarded([this] { BitBtn1Click(); });
+        return;
+    }
+    plat::Form::keyPressEvent(e);
+}
+
+void TForm3::prepareForCurrentRow()
 {
     plat::Dataset* medicines = DataModule2->tblLekarstva;
+    const bool editing = medicines->state() == plat::Dataset::State::Edit;
+    setWindowTitle(editing ? EditingTitle : AddingTitle);
+    // A medicine being edited shows its own dates; a new one the dates saved last. A date
+    // the row lacks (or holds as text that is no date) is shown as the last one but is
+    // written only when the pharmacist changes it.
+    const QDate made = editing ? storedDate(medicines->value(QStringLiteral("dataizg"))) : QDate();
+    const QDate expiry = editing ? storedDate(medicines->value(QStringLiteral("srokgodnosti"))) : QDate();
+    const QSignalBlocker b1(DateTimePicker1), b2(DateTimePicker2);
+    DateTimePicker1->setDate(made.isValid() ? made : m_lastMade);
+    DateTimePicker2->setDate(expiry.isValid() ? expiry : m_lastExpiry);
+    m_madeTouched = m_expiryTouched = false;
+}
+
+void TForm3::BitBtn1Click()
+{
+    const QDate made = typedDate(DateTimePicker1, QStringLiteral("Дата изготовления"));
+    const QDate expiry = typedDate(DateTimePicker2, QStringLiteral("Срок годности"));
+    plat::Dataset* medicines = DataModule2->tblLekarstva;
+    const bool adding = medicines->state() != plat::Dataset::State::Edit;
     medicines->edit(); // nothing happens while the row is being added or edited
-    medicines->setValue(QStringLiteral("dataizg"), DateTimePicker1->date());
-    medicines->setValue(QStringLiteral("srokgodnosti"), DateTimePicker2->date());
+    // An edited medicine keeps the dates it had unless the pharmacist changed them.
+    if (adding || m_madeTouched) medicines->setValue(QStringLiteral("dataizg"), made);
+    if (adding || m_expiryTouched) medicines->setValue(QStringLiteral("srokgodnosti"), expiry);
     // A refused store stops here: the message is shown, the dialog stays open and the
     // row keeps what was typed.
     medicines->post();
+    m_lastMade = made;
+    m_lastExpiry = expiry;
     close();
 }

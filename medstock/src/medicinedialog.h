@@ -2,6 +2,8 @@
 
 #include "app/form.h"
 
+#include <QDate>
+
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -12,9 +14,10 @@ class DBEdit;
 class DBLookupComboBox;
 } // namespace plat
 
-// The add/edit dialog "Добавление": the current medicine's names, maker and group, bound
-// to the medicine table, and two date pickers of its own that "Сохранить" writes into the
-// row. The pickers keep the dates last chosen, from one opening to the next.
+// The add/edit dialog, "Добавление" or "Изменение": the current medicine's names, maker
+// and group, bound to the medicine table, and two date pickers of its own that
+// "Сохранить" writes into the row. Editing, the pickers show the medicine's dates; adding,
+// the dates saved last.
 class TForm3 : public plat::Form
 {
     Q_OBJECT
@@ -36,10 +39,24 @@ public:
     plat::DBLookupComboBox* DBLookupComboBox2;
     QPushButton* BitBtn1;
 
+    static const QString AddingTitle;
+    static const QString EditingTitle;
+
+    // Title and dates for the medicine row the dialog is about to show; the commands call
+    // it after starting the row.
+    void prepareForCurrentRow();
+    // Refuses a date that is no date or outside 1900..2099 with a message (plat::Error).
     void BitBtn1Click();
 
 protected:
     void FormActivate() override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QDate m_lastMade;
+    QDate m_lastExpiry;
+    bool m_madeTouched = false;
+    bool m_expiryTouched = false;
 };
 
 extern TForm3* Form3;

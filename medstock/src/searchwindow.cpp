@@ -5,6 +5,7 @@
 
 #include "app/guard.h"
 #include "app/messages.h"
+#include "data/dataset.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -61,6 +62,10 @@ void TForm4::FormActivate()
 
 void TForm4::BitBtn1Click()
 {
+    if (!DataModule2->tblLekarstva->isOpen()) {
+        close();
+        DataModule2->requireOpen();
+    }
     const QString field =
         RadioButton1->isChecked() ? QStringLiteral("nazvanie") : QStringLiteral("latinskoenazvanie");
     if (!DataModule2->findMedicine(field, Edit1->text())) {

@@ -118,6 +118,34 @@ private Q_SLOTS:
         QCOMPARE(delegate->displayText(cell.data(), QLocale()), shown);
     }
 
+    void commandsWithoutARegisterSayItIsNotOpen_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char* command : {"N4", "N5", "N6", "N9", "N15", "N16", "N18"})
+            QTest::newRow(command) << command;
+    }
+
+    void commandsWithoutARegisterSayItIsNotOpen()
+    {
+        QFETCH(QString, command);
+        MedFixture fx;
+        fx.answer = QMessageBox::No;
+        fx.start();
+        fx.boxes.clear();
+        fx.answer = QMessageBox::Yes; // "Удалить" asks first
+        const QMap<QString, QAction*> commands{{"N4", Form1->N4},   {"N5", Form1->N5},   {"N6", Form1->N6},
+                                               {"N9", Form1->N9},   {"N15", Form1->N15}, {"N16", Form1->N16},
+                                               {"N18", Form1->N18}};
+        commands.value(command)->trigger();
+        QVERIFY(!fx.messages().isEmpty());
+        QCOMPARE(fx.messages().last(),
+                 QStringLiteral("Реестр лекарств не открыт: нет файла %1.").arg(fx.registerPath()));
+        // No window is left open that could only fail again.
+        for (QWidget* window : {static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form4),
+                                static_cast<QWidget*>(Form5)})
+            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    }
+
     void missingRegisterIsOfferedNeverMadeSilently()
     {
         {

@@ -78,37 +78,119 @@ private Q_SLOTS:
         QCOMPARE(MedFixture::gridColumn(5).last(), QStringLiteral("Уральский химико-фар"));
     }
 
-    void editStoresWhatThePickersShow()
+    void editShowsTheMedicinesDates()
     {
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        medicines()->moveTo(1); // Аспирин, made 2019-01-10
+        medicines()->moveTo(1); // Аспирин, 2019-01-10 .. 2024-01-10
         Form1->N6->trigger();
         QCOMPARE(medicines()->state(), State::Edit);
+        QCOMPARE(Form3->windowTitle(), QStringLiteral("Изменение"));
         QCOMPARE(Form3->DBEdit1->text(), QStringLiteral("Аспирин"));
         QCOMPARE(Form3->DBLookupComboBox1->currentText(),
                  QStringLiteral("Уральский химико-фармацевтический завод"));
         QCOMPARE(Form3->DBLookupComboBox2->currentText(), QStringLiteral("Анальгетики"));
-        // The pickers start at 20 April 2008 whatever the row holds, and "Сохранить"
-        // writes both dates on every save.
-        QCOMPARE(Form3->DateTimePicker1->date(), QDate(2008, 4, 20));
-        QCOMPARE(Form3->DateTimePicker2->date(), QDate(2008, 4, 20));
+        QCOMPARE(Form3->DateTimePicker1->date(), QDate(2019, 1, 10));
+        QCOMPARE(Form3->DateTimePicker2->date(), QDate(2024, 1, 10));
+        // Renaming alone keeps both dates.
         Form3->DBEdit2->selectAll();
         typeText(Form3->DBEdit2, QStringLiteral("Aspirinum"));
-        Form3->DateTimePicker2->setDate(QDate(2026, 1, 31));
         Form3->BitBtn1Click();
         QCOMPARE(fx.storedColumn("SELECT latinskoenazvanie || '|' || dataizg || '|' || srokgodnosti "
                                  "FROM lekarstva WHERE id = 2"),
-                 QStringList("Aspirinum|2008-04-20|2026-01-31"));
-        QCOMPARE(storedCount(fx), 6);
+                 QStringList("Aspirinum|2019-01-10|2024-01-10"));
 
-        // The next opening shows the dates chosen last.
-        medicines()->moveTo(0);
+        // A changed date is written; the other stays.
+        medicines()->moveTo(0); // Парацетамол, 2020-05-01 .. 2023-05-01
         Form1->N6Click();
-        QCOMPARE(Form3->DateTimePicker1->date(), QDate(2008, 4, 20));
+        QCOMPARE(Form3->DateTimePicker1->date(), QDate(2020, 5, 1));
+        Form3->DateTimePicker2->setDate(QDate(2026, 1, 31));
+        Form3->BitBtn1Click();
+        QCOMPARE(fx.storedColumn("SELECT dataizg || '|' || srokgodnosti FROM lekarstva WHERE id = 1"),
+                 QStringList("2020-05-01|2026-01-31"));
+
+        // Blank dates stay blank unless chosen.
+        medicines()->moveTo(5); // Tinctura, no dates
+        Form1->N6Click();
+        Form3->DBEdit1->selectAll();
+        typeText(Form3->DBEdit1, QStringLiteral("Настойка"));
+        Form3->BitBtn1Click();
+        QCOMPARE(fx.storedColumn("SELECT ifnull(dataizg, '-') || ifnull(srokgodnosti, '-') FROM lekarstva "
+                                 "WHERE id = 6"),
+                 QStringList("--"));
+
+        // Adding starts from the dates saved last, under its own title.
+        Form1->N4Click();
+        QCOMPARE(Form3->windowTitle(), QStringLiteral("Добавление"));
+        QCOMPARE(Form3->DateTimePicker1->date(), QDate(2020, 5, 1));
         QCOMPARE(Form3->DateTimePicker2->date(), QDate(2026, 1, 31));
-        QCOMPARE(Form3->DBEdit1->text(), QStringLiteral("Парацетамол"));
+        QVERIFY(fx.boxes.isEmpty());
+    }
+
+    void impossibleDatesAreRefused_data()
+    {
+        QTest::addColumn<bool>("expiry"); // which picker is typed into
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("year 3000") << true << "31.12.3000";
+        QTest::newRow("year 1850") << false << "01.01.1850";
+        QTest::newRow("year 0999") << false << "20.04.0999";
+    }
+
+    void impossibleDatesAreRefused()
+    {
+        QFETCH(bool, expiry);
+        QFETCH(QString, typed);
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        medicines()->moveTo(1);
+        Form1->N6Click();
+        QDateEdit* picker = expiry ? Form3->DateTimePicker2 : Form3->DateTimePicker1;
+        picker->setFocus();
+        picker->setSelectedSection(QDateTimeEdit::DaySection);
+        // Digits only: each full section moves on to the next by itself.
+        QTest::keyClicks(picker, QString(typed).remove(QLatin1Char('.')));
+        // Leaving the field keeps what was typed.
+        Form3->DBEdit1->setFocus();
+        QCOMPARE(picker->text(), typed);
+        QTest::mouseClick(Form3->BitBtn1, Qt::LeftButton);
+        QCOMPARE(fx.boxes.size(), 1);
+        QVERIFY2(fx.boxes[0].text.contains(typed), qPrintable(fx.boxes[0].text));
+        QVERIFY2(fx.boxes[0].text.contains(expiry ? QStringLiteral("Срок годности")
+                                                  : QStringLiteral("Дата изготовления")),
+                 qPrintable(fx.boxes[0].text));
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(picker->text(), typed);
+        QCOMPARE(fx.storedColumn("SELECT dataizg || '|' || srokgodnosti FROM lekarstva WHERE id = 2"),
+                 QStringList("2019-01-10|2024-01-10"));
+    }
+
+    void enterInAnOpenListChoosesTheEntry()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        medicines()->moveTo(0); // Парацетамол, group Анальгетики
+        Form1->N6Click();
+        Form3->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form3));
+        plat::DBLookupComboBox* groups = Form3->DBLookupComboBox2;
+        groups->setFocus();
+        groups->showPopup();
+        QTRY_VERIFY(groups->view()->isVisible());
+        const int wanted = groups->findText(QStringLiteral("Витамины"));
+        groups->view()->setCurrentIndex(groups->model()->index(wanted, 0));
+        QTest::keyClick(groups->view(), Qt::Key_Return);
+        QTRY_VERIFY(!groups->view()->isVisible());
+        QCOMPARE(groups->currentText(), QStringLiteral("Витамины"));
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(medicines()->state(), State::Edit);
+        QCOMPARE(fx.stored("SELECT gruppa FROM lekarstva WHERE id = 1").toInt(), 1);
+        // Enter with the list closed saves.
+        QTest::keyClick(groups, Qt::Key_Return);
+        QVERIFY(!Form3->isVisible());
+        QCOMPARE(fx.stored("SELECT gruppa FROM lekarstva WHERE id = 1").toInt(), 3);
     }
 
     void closeBoxLeavesTheRowPending()
@@ -231,6 +313,23 @@ private Q_SLOTS:
                                              "Таблица lekarstva пуста: удалять нечего."}));
         QCOMPARE(medicines()->state(), State::Browse);
         QCOMPARE(storedCount(fx), 0);
+    }
+
+    void deleteOnAFilterShowingNone()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        Form1->N15Click();
+        chooseByText(Form5->DBLookupComboBox1, QStringLiteral("Вакцины")); // no medicine
+        QCOMPARE(MedFixture::gridColumn(0), QStringList());
+        Form1->N5->trigger();
+        QCOMPARE(fx.messages().size(), 2);
+        QVERIFY2(!fx.messages().last().contains(QStringLiteral("пуста")), qPrintable(fx.messages().last()));
+        QVERIFY2(fx.messages().last().contains(QStringLiteral("Выборка не показывает ни одного лекарства")),
+                 qPrintable(fx.messages().last()));
+        QCOMPARE(storedCount(fx), 6);
+        QVERIFY(medicines()->isFiltered());
     }
 
     void refusedStoreKeepsTheDialogAndTheRow()

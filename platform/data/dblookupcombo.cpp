@@ -4,6 +4,8 @@
 #include "app/guard.h"
 #include "data/dataset.h"
 
+#include <QWheelEvent>
+
 namespace plat {
 
 DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent)
@@ -13,6 +15,18 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent)
     // activated, not currentIndexChanged: only the person's choice counts, and choosing
     // the entry already shown is a choice too.
     connect(this, &QComboBox::activated, this, &DBLookupComboBox::chooseEntry);
+    // The wheel neither gives the focus nor chooses: a person scrolling the window past the
+    // box would otherwise apply a filter or change a stored key without meaning to.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void DBLookupComboBox::wheelEvent(QWheelEvent* e)
+{
+    if (!hasFocus()) {
+        e->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(e);
 }
 
 void DBLookupComboBox::setListSource(Dataset* list, const QString& keyField, const QString& listField)

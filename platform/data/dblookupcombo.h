@@ -51,6 +51,10 @@ public:
 Q_SIGNALS:
     void entryChosen();
 
+protected:
+    // Only a box with the focus answers the wheel.
+    void wheelEvent(QWheelEvent* e) override;
+
 private:
     void rebuildList();
     void followData();

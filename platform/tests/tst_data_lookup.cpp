@@ -5,7 +5,9 @@
 #include "data/dataset.h"
 #include "data/dblookupcombo.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -117,6 +119,58 @@ private Q_SLOTS:
         m_makers->post();
         QCOMPARE(box.count(), 4);
         QCOMPARE(box.itemText(3), QStringLiteral("Новый"));
+    }
+
+    void wheelChangesOnlyAFocusedBox_data()
+    {
+        QTest::addColumn<bool>("bound");
+        QTest::newRow("bound to a lookup field") << true;
+        QTest::newRow("unbound list") << false;
+    }
+
+    void wheelChangesOnlyAFocusedBox()
+    {
+        QFETCH(bool, bound);
+        openTables();
+        QWidget window;
+        auto* other = new QLineEdit(&window);
+        auto* box = new DBLookupComboBox(&window);
+        box->move(0, 40);
+        if (bound)
+            box->bind(m_items.get(), "makerName");
+        else {
+            box->setListSource(m_makers.get(), "id", "name");
+            box->chooseEntry(0);
+        }
+        const int shown = box->currentIndex();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QSignalSpy chosen(box, &DBLookupComboBox::entryChosen);
+        auto roll = [box] {
+            const QPointF at(box->width() / 2.0, box->height() / 2.0);
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
+        };
+        // Rolled over while scrolling past: nothing changes, and the focus stays.
+        roll();
+        QCOMPARE(box->currentIndex(), shown);
+        QCOMPARE(chosen.count(), 0);
+        QVERIFY(other->hasFocus());
+        QCOMPARE(m_items->state(), Dataset::State::Browse);
+        QCOMPARE(m_items->value("maker").toLongLong(), qint64(2));
+
+        // With the focus the wheel chooses as before.
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        roll();
+        QCOMPARE(box->currentIndex(), shown + 1);
+        if (bound) {
+            QCOMPARE(m_items->value("maker").toLongLong(), qint64(3));
+            m_items->cancel();
+        }
     }
 
     void unboundComboKeepsItsChoice()
