@@ -100,7 +100,7 @@ inline bool waitUntilGone(const QString& title, int timeoutMs)
 }
 
 // Gives every Russian letter a key of its own in the display's keymap, on key codes the
-// keymap leaves empty, so xdotool types Cyrillic with keys that are there. Otherwise it
+// keymap leaves empty or gives to multimedia keys, so xdotool types Cyrillic with keys that are there. Otherwise it
 // rebinds a spare key for each letter and sets it back at once, and a program that reads
 // the key after the rebinding is undone gets another letter or none: Cyrillic text typed
 // that way loses characters on a loaded machine. Returns false when xmodmap is missing or
@@ -114,15 +114,19 @@ inline bool mapCyrillicKeys()
     int code = -1;
     const QStringList table = run(QStringLiteral("xmodmap"), {QStringLiteral("-pke")}, {}, &code).split(u'\n');
     if (code != 0) return false;
+    // Key codes without symbols ("keycode  93 =") first, then the multimedia keys, which
+    // no test presses. A key that already carries a Cyrillic letter means an earlier test
+    // has done the work.
     QStringList empty;
-    QStringList mapped;
+    QStringList media;
     for (const QString& line : table) {
         const QStringList parts = line.simplified().split(u' ');
-        // "keycode  93 =" has no symbols; a key that already carries a Cyrillic letter
-        // means an earlier test has done the work.
-        if (parts.size() == 3 && parts.at(0) == QLatin1String("keycode")) empty << parts.at(1);
+        if (parts.size() < 3 || parts.at(0) != QLatin1String("keycode")) continue;
+        if (parts.size() == 3) empty << parts.at(1);
+        else if (parts.at(3).startsWith(QLatin1String("XF86"))) media << parts.at(1);
         if (line.contains(QLatin1String("Cyrillic_shcha"))) return true;
     }
+    empty += media;
     if (empty.size() < int(std::size(letters))) return false;
     QStringList expressions;
     for (size_t i = 0; i < std::size(letters); ++i) {
