@@ -204,8 +204,8 @@ void QuestionFileTest::refusedFiles()
                            QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2));
 
     const QString path = m_dir.filePath(name);
-    QElapsedTimer clock;
-    clock.start();
+    // The huge file is refused by its size before a byte is read: only the size check
+    // words its refusal «Слишком большой».
     try {
         questions::readQuestionLines(path);
         QFAIL("the file was accepted");
@@ -213,7 +213,6 @@ void QuestionFileTest::refusedFiles()
         QVERIFY2(e.message().contains(phrase), qPrintable(e.message()));
         QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
     }
-    QVERIFY(clock.elapsed() < 2000);
 }
 
 void QuestionFileTest::directoryNamesItsKind_data()
