@@ -87,11 +87,7 @@ def document(app, heading):
     return None
 
 
-def page(app, heading, shot):
-    doc = wait_for(lambda: document(app, heading), heading)
-    # The document is named when its text arrives; its pictures may take a moment more.
-    time.sleep(1.5)
-    doc = document(app, heading) or doc
+def contents(doc):
     headings, pictures = [], []
     for node in walk(doc):
         role = node.getRoleName()
@@ -100,6 +96,28 @@ def page(app, heading, shot):
         elif role == "image":
             x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             pictures.append({"name": node.name, "x": x, "y": y, "width": w, "height": h})
+    return headings, pictures
+
+
+def page(app, heading, shot):
+    wait_for(lambda: document(app, heading), heading)
+    # The document is named when its text arrives; its pictures may come later. Looked at
+    # until every picture has a size and two looks in a row agree; a page whose pictures
+    # never come is reported as it stands when the time is up, for the test to judge.
+    deadline = time.time() + TIMEOUT
+    last = None
+    while True:
+        try:
+            now = contents(document(app, heading))
+        except Exception:
+            now = None
+        settled = now is not None and now == last and now[1] and all(
+            p["width"] > 0 and p["height"] > 0 for p in now[1])
+        if settled or time.time() >= deadline:
+            break
+        last = now
+        time.sleep(0.2)
+    headings, pictures = now if now is not None else ([], [])
     subprocess.run(["import", "-window", "root", shot], check=True)
     print(json.dumps({"page": heading, "headings": headings, "pictures": pictures, "screenshot": shot},
                      ensure_ascii=False), flush=True)
@@ -117,7 +135,11 @@ def main():
     program, folder, outdir = sys.argv[1:4]
     steps = sys.argv[4:]
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-    time.sleep(1)
+    # The program registers with the accessibility bus when it starts: it must be up first.
+    wait_for(lambda: subprocess.run(["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply",
+                                     "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0,
+             "the accessibility bus")
     env = dict(os.environ)
     env.update({"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                 # Chromium builds the page's accessible tree only when asked to.
