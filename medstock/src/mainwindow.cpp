@@ -445,9 +445,14 @@ void TForm1::N15Click()
 void TForm1::N16Click()
 {
     DataModule2->requireOpen();
+    // Read again as well, so medicines, groups and makers other copies stored appear.
     for (plat::Dataset* table :
          {DataModule2->tblLekarstva, DataModule2->tblGruppa, DataModule2->tblProizvoditel}) {
-        if (table->isOpen() && table->isFiltered()) table->clearFilter();
+        if (!table->isOpen()) continue;
+        if (table->isFiltered())
+            table->clearFilter();
+        else
+            table->refresh();
     }
 }
 

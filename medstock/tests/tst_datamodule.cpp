@@ -15,9 +15,12 @@
 #include "data/dbwidgets.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QtTest>
+
+#include <unistd.h>
 
 class DataModuleTest : public QObject
 {
@@ -144,6 +147,33 @@ private Q_SLOTS:
         for (QWidget* window : {static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form4),
                                 static_cast<QWidget*>(Form5)})
             QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    }
+
+    void readOnlyRegisterIsSaidAtStart_data()
+    {
+        QTest::addColumn<bool>("folder"); // the folder closed for writing, not the file
+        QTest::addColumn<QString>("said");
+        QTest::newRow("file") << false << "доступен только для чтения";
+        QTest::newRow("folder") << true << "закрыта для записи";
+    }
+
+    void readOnlyRegisterIsSaidAtStart()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, said);
+        if (::geteuid() == 0) QSKIP("the superuser may write into any file or folder");
+        MedFixture fx;
+        fx.writeRegister();
+        const QString target = folder ? fx.folder() : fx.registerPath();
+        const QFile::Permissions before = QFile::permissions(target);
+        QFile::setPermissions(target, before & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup |
+                                                 QFile::WriteOther));
+        auto restore = qScopeGuard([&] { QFile::setPermissions(target, before); });
+        fx.start();
+        QCOMPARE(fx.boxes.size(), 1);
+        QVERIFY2(fx.boxes[0].text.contains(said), qPrintable(fx.boxes[0].text));
+        QVERIFY2(fx.boxes[0].text.contains(folder ? fx.folder() : fx.registerPath()), qPrintable(fx.boxes[0].text));
+        QCOMPARE(DataModule2->tblLekarstva->recordCount(), 6); // still shown
     }
 
     void missingRegisterIsOfferedNeverMadeSilently()
