@@ -47,6 +47,9 @@ TDataModule2::TDataModule2()
     // A medicine row started by "Добавить" and left without a field typed is dropped, not
     // stored as an empty medicine, whichever command leaves it.
     tblLekarstva->setDiscardUntouchedInserts(true);
+    // The lists of groups and makers are read in alphabetical order.
+    tblGruppa->setSort(QStringLiteral("gruppa"));
+    tblProizvoditel->setSort(QStringLiteral("proizvoditel"));
     tblLekarstva->setRefusedStoreHandler([this](const QString& reason) { return offerToDrop(reason); });
     tblLekarstva->setConflictHandler(
         [this](const QVector<plat::Dataset::Conflict>& conflicts) { return askWhoseChangeStays(conflicts); });

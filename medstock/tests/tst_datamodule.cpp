@@ -12,11 +12,13 @@
 
 #include "data/dataset.h"
 #include "data/dbgrid.h"
+#include "data/dblookupcombo.h"
 #include "data/dbwidgets.h"
 
 #include <QFile>
 #include <QScopeGuard>
 #include <QHeaderView>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QtTest>
 
@@ -174,6 +176,47 @@ private Q_SLOTS:
         QVERIFY2(fx.boxes[0].text.contains(said), qPrintable(fx.boxes[0].text));
         QVERIFY2(fx.boxes[0].text.contains(folder ? fx.folder() : fx.registerPath()), qPrintable(fx.boxes[0].text));
         QCOMPARE(DataModule2->tblLekarstva->recordCount(), 6); // still shown
+    }
+
+    void gridReadsAsAPharmacistExpects()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        Form1->resize(1300, 500);
+        Form1->show();
+        QHeaderView* header = Form1->DBGrid1->horizontalHeader();
+        // The names take a wider window's room; the maker keeps its width.
+        QTRY_VERIFY(header->sectionSize(0) > 250);
+        QVERIFY(header->sectionSize(1) > 250);
+        QVERIFY(header->sectionSize(5) < header->sectionSize(0));
+
+        // The status bar counts what is shown and says whether a choice is on.
+        QCOMPARE(Form1->StatusBar->currentMessage(), QStringLiteral("Показано лекарств: 6 — все"));
+        Form1->N15Click();
+        Form5->DBLookupComboBox1->chooseEntry(Form5->DBLookupComboBox1->findText(QStringLiteral("Анальгетики")));
+        QCOMPARE(Form1->StatusBar->currentMessage(),
+                 QStringLiteral("Показано лекарств: 3 — выборка по группе"));
+        Form1->N16->trigger();
+
+        // A click on a title sorts by that column and marks it; group and maker do not sort.
+        auto clickTitle = [header](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                     header->height() / 2));
+        };
+        clickTitle(1);
+        QCOMPARE(DataModule2->tblLekarstva->sort(), QStringLiteral("latinskoenazvanie"));
+        QCOMPARE(MedFixture::gridColumn(1).first(), QStringLiteral("Acidum acetylsalicylicum"));
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), 1);
+        clickTitle(2);
+        QCOMPARE(DataModule2->tblLekarstva->sort(), QStringLiteral("latinskoenazvanie"));
+        QCOMPARE(header->sortIndicatorSection(), 1);
+        // The menu's sorts mark their column too.
+        Form1->N12->trigger();
+        QCOMPARE(header->sortIndicatorSection(), 3);
+        QVERIFY(fx.boxes.isEmpty());
     }
 
     void missingRegisterIsOfferedNeverMadeSilently()

@@ -194,6 +194,25 @@ private Q_SLOTS:
         QCOMPARE(fx.stored("SELECT gruppa FROM lekarstva WHERE id = 1").toInt(), 3);
     }
 
+    void tabGoesDownTheDialog()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        Form1->N6Click();
+        const QList<QWidget*> onScreen{Form3->DBEdit1,          Form3->DBEdit2,           Form3->DateTimePicker1,
+                                       Form3->DateTimePicker2,  Form3->DBLookupComboBox1, Form3->DBLookupComboBox2,
+                                       Form3->BitBtn1};
+        // The order Tab takes (a date picker's own Tab steps through day, month and year first).
+        QList<QWidget*> chain;
+        QWidget* w = Form3->DBEdit1;
+        do {
+            if (onScreen.contains(w) && !chain.contains(w)) chain << w;
+            w = w->nextInFocusChain();
+        } while (w != Form3->DBEdit1);
+        QCOMPARE(chain, onScreen);
+    }
+
     void closeBoxLeavesTheRowPending()
     {
         MedFixture fx;
