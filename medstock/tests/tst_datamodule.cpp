@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QtTest>
@@ -217,6 +219,48 @@ private Q_SLOTS:
         Form1->N12->trigger();
         QCOMPARE(header->sortIndicatorSection(), 3);
         QVERIFY(fx.boxes.isEmpty());
+    }
+
+    void menuBar()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        // Each entry: caption, shortcut, whether it carries a picture; submenus indented.
+        auto describe = [](const QList<QAction*>& actions, const QString& indent, auto& self) -> QStringList {
+            QStringList lines;
+            for (QAction* a : actions) {
+                lines << QStringLiteral("%1%2|%3|%4")
+                             .arg(indent, a->text(), a->shortcut().toString(QKeySequence::PortableText),
+                                  a->icon().isNull() ? QStringLiteral("-") : QStringLiteral("icon"));
+                if (a->menu()) lines << self(a->menu()->actions(), indent + QStringLiteral("  "), self);
+            }
+            return lines;
+        };
+        const QStringList expected{
+            "&Файл||-",
+            "  &Выход||icon",
+            "&Правка||-",
+            "  &Добавить|Ins|icon",
+            "  &Удалить|Ctrl+Del|icon",
+            "  &Изменить|F2|icon",
+            "&Сортировка||-",
+            "  &название||icon",
+            "    &русский||-",
+            "    &латынь||-",
+            "  &дата||icon",
+            "    &дата изготовления||-",
+            "    &годен до||-",
+            "Д&анные||-",
+            "  &Выборка||icon",
+            "  &Показать все||icon",
+            "П&оиск|Ctrl+F|-",
+            "Спра&вка|F1|-",
+        };
+        QCOMPARE(describe(Form1->MainMenu1->actions(), QString(), describe), expected);
+        // The menus show their pictures at the pictures' own size.
+        for (QMenu* menu : {Form1->N1, Form1->N3, Form1->N7, Form1->N8, Form1->N11, Form1->N14})
+            QCOMPARE(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 32);
     }
 
     void missingRegisterIsOfferedNeverMadeSilently()

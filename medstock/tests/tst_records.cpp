@@ -323,6 +323,39 @@ private Q_SLOTS:
         QCOMPARE(Form1->DBGrid1->model()->rowCount(), remaining.size());
     }
 
+    void deleteOnAPendingNewRow_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes drops the new row") << int(QMessageBox::Yes);
+        QTest::newRow("no keeps it waiting") << int(QMessageBox::No);
+    }
+
+    void deleteOnAPendingNewRow()
+    {
+        QFETCH(int, answer);
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        medicines()->moveTo(2); // Амоксициллин
+        Form1->N4Click();
+        typeText(Form3->DBEdit1, QStringLiteral("Йод"));
+        Form3->close();
+        fx.answer = static_cast<QMessageBox::StandardButton>(answer);
+        Form1->N5->trigger();
+        QCOMPARE(fx.messages(), QStringList("Вы действительно хотите удалить лекарство? "));
+        // No stored medicine is deleted either way.
+        QCOMPARE(storedCount(fx), 6);
+        QCOMPARE(fx.stored("SELECT count(*) FROM lekarstva WHERE nazvanie = 'Йод'").toInt(), 0);
+        if (answer == QMessageBox::Yes) {
+            QCOMPARE(medicines()->state(), State::Browse);
+            QCOMPARE(Form1->DBGrid1->model()->rowCount(), 6);
+            QCOMPARE(MedFixture::currentName(), QStringLiteral("Амоксициллин"));
+        } else {
+            QCOMPARE(medicines()->state(), State::Insert);
+            QCOMPARE(MedFixture::currentName(), QStringLiteral("Йод"));
+        }
+    }
+
     void deleteFromAnEmptyTable()
     {
         MedFixture fx;
