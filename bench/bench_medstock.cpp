@@ -316,7 +316,8 @@ int main(int argc, char* argv[])
         Figure& byGroup = figure(QStringLiteral("filter by group, sorted by name"));
         byGroup.ours << millisecondsOf([&] {
             Form1->N15Click();
-            Form5->DBLookupComboBox1->chooseEntry(group - 1);
+            // The lists are alphabetical: the entry is found by its key.
+            Form5->DBLookupComboBox1->chooseEntry(Form5->DBLookupComboBox1->findData(qint64(group)));
             showGrid();
         });
         byGroup.sql << QStringLiteral("SELECT count(*) FROM lekarstva WHERE gruppa = %1;"
@@ -339,7 +340,7 @@ int main(int argc, char* argv[])
         selection.sql << placeAndScreen(QStringLiteral("dataizg"), shownMade, shownMadeId);
         Figure& byMaker = figure(QStringLiteral("filter by maker, sorted by date made"));
         byMaker.ours << millisecondsOf([&] {
-            Form5->DBLookupComboBox2->chooseEntry(10 + round);
+            Form5->DBLookupComboBox2->chooseEntry(Form5->DBLookupComboBox2->findData(qint64(11 + round)));
             showGrid();
         });
         byMaker.sql << QStringLiteral(

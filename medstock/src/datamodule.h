@@ -1,11 +1,11 @@
 #pragma once
 
+#include "data/dataset.h"
+
 #include <QObject>
 #include <QString>
+#include <QVector>
 
-namespace plat {
-class Dataset;
-}
 
 // The register's connection: the database file the three tables live in. Opening checks
 // the file holds every table and field the windows use, so a wrong file is reported once,
@@ -47,6 +47,10 @@ public:
     // leaves the list as it was when there is none.
     bool findMedicine(const QString& field, const QString& text);
 
+    // Why the register at path can be read but not changed (file or folder closed for
+    // writing); empty when it can be changed.
+    static QString readOnlyReason(const QString& path);
+
     RegisterConnection ADOConnection;
     plat::Dataset* tblLekarstva;
     plat::Dataset* tblGruppa;
@@ -56,6 +60,15 @@ public:
     plat::Dataset* srcLekarstva;
     plat::Dataset* srcGruppa;
     plat::Dataset* srcProizvoditel;
+
+private:
+    // A pending medicine row that cannot be stored: the pharmacist may drop the change
+    // (true) rather than meet the same failure at every later command.
+    bool offerToDrop(const QString& reason);
+    // A field being stored was changed by another copy since it was read: true writes
+    // ours, false keeps theirs.
+    bool askWhoseChangeStays(const QVector<plat::Dataset::Conflict>& conflicts);
+    QString pendingMedicineName() const;
 };
 
 extern TDataModule2* DataModule2;

@@ -34,6 +34,11 @@
 
 TForm1* Form1 = nullptr;
 
+// The fields behind the grid's columns that a click on the title sorts by; empty for the
+// looked-up names.
+const QStringList TForm1::SortableColumns{QStringLiteral("nazvanie"), QStringLiteral("latinskoenazvanie"), {},
+                                          QStringLiteral("dataizg"), QStringLiteral("srokgodnosti"), {}};
+
 namespace {
 
 // Menus show the image list's icons at their own size, 32 by 32, not shrunk to the
@@ -306,8 +311,15 @@ TForm1::TForm1()
     DBGrid1->setWordWrap(false);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
-    // A wider window gives the room to the makers' column.
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    // The names are what the pharmacist reads: a wider window gives them the room, not the
+    // makers' column.
+    DBGrid1->horizontalHeader()->setStretchLastSection(false);
+    // A click on a column's title sorts by it, as the menu does; the arrow marks the order.
+    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    DBGrid1->horizontalHeader()->setSortIndicatorShown(true);
+    DBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { plat::guarded([&] { headerClicked(column); }); });
     // Rows of one height: the grid never measures a million rows.
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DBGrid1->setItemDelegate(new CellDelegate(DBGrid1));
@@ -350,6 +362,13 @@ void TForm1::connectDataModule()
     }
     DBGrid1->setColumns(columns);
     DBGrid1->setDataset(DataModule2->srcLekarstva);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // The sort indicator shows its arrow after the last set; keep it off until a sort.
+    DBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(DataModule2->tblLekarstva, &plat::Dataset::rowsChanged, this, &TForm1::showCount);
+    connect(DataModule2->tblLekarstva, &plat::Dataset::stateChanged, this, &TForm1::showCount);
+    showCount();
     const int frame = DBGrid1->verticalHeader()->minimumWidth() +
                       DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * DBGrid1->frameWidth() +
                       24;
@@ -416,6 +435,38 @@ void TForm1::sortBy(const QString& field)
 {
     DataModule2->requireOpen();
     DataModule2->tblLekarstva->setSort(field);
+    DBGrid1->horizontalHeader()->setSortIndicator(int(SortableColumns.indexOf(field)), Qt::AscendingOrder);
+}
+
+void TForm1::headerClicked(int column)
+{
+    const QString field = SortableColumns.value(column);
+    if (field.isEmpty()) {
+        // Group and maker are names looked up by key; they have no order of their own.
+        const QString sorted = DataModule2->tblLekarstva->isOpen() ? DataModule2->tblLekarstva->sort() : QString();
+        DBGrid1->horizontalHeader()->setSortIndicator(int(SortableColumns.indexOf(sorted)), Qt::AscendingOrder);
+        return;
+    }
+    sortBy(field);
+}
+
+void TForm1::showCount()
+{
+    plat::Dataset* medicines = DataModule2 ? DataModule2->tblLekarstva : nullptr;
+    if (!medicines || !medicines->isOpen()) {
+        StatusBar->showMessage(QStringLiteral("Реестр не открыт"));
+        return;
+    }
+    int shown = medicines->recordCount();
+    if (medicines->state() == plat::Dataset::State::Insert) --shown; // the row being added
+    QString text = QStringLiteral("Показано лекарств: %1").arg(shown);
+    if (medicines->isFiltered()) {
+        const bool byGroup = medicines->filterField() == QStringLiteral("gruppa");
+        text += byGroup ? QStringLiteral(" — выборка по группе") : QStringLiteral(" — выборка по производителю");
+    } else {
+        text += QStringLiteral(" — все");
+    }
+    StatusBar->showMessage(text);
 }
 
 void TForm1::N9Click()
@@ -445,9 +496,14 @@ void TForm1::N15Click()
 void TForm1::N16Click()
 {
     DataModule2->requireOpen();
+    // Read again as well, so medicines, groups and makers other copies stored appear.
     for (plat::Dataset* table :
          {DataModule2->tblLekarstva, DataModule2->tblGruppa, DataModule2->tblProizvoditel}) {
-        if (table->isOpen() && table->isFiltered()) table->clearFilter();
+        if (!table->isOpen()) continue;
+        if (table->isFiltered())
+            table->clearFilter();
+        else
+            table->refresh();
     }
 }
 

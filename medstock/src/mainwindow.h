@@ -2,6 +2,8 @@
 
 #include "app/form.h"
 
+#include <QStringList>
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -61,8 +63,13 @@ public:
 protected:
     bool FormClose() override;
 
+    static const QStringList SortableColumns;
+
 private:
     void sortBy(const QString& field);
+    void headerClicked(int column);
+    // The status bar: how many medicines are shown and whether «Выборка» is on.
+    void showCount();
 };
 
 extern TForm1* Form1;

@@ -150,13 +150,13 @@ TForm3::TForm3(QWidget* parent) : plat::Form(parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    // The names and the lookups first, then the dates, as the fields were ordered.
+    // Tab goes down the dialog as the fields stand on screen.
     setTabOrder(DBEdit1, DBEdit2);
-    setTabOrder(DBEdit2, DBLookupComboBox1);
-    setTabOrder(DBLookupComboBox1, DBLookupComboBox2);
-    setTabOrder(DBLookupComboBox2, DateTimePicker1);
+    setTabOrder(DBEdit2, DateTimePicker1);
     setTabOrder(DateTimePicker1, DateTimePicker2);
-    setTabOrder(DateTimePicker2, BitBtn1);
+    setTabOrder(DateTimePicker2, DBLookupComboBox1);
+    setTabOrder(DBLookupComboBox1, DBLookupComboBox2);
+    setTabOrder(DBLookupComboBox2, BitBtn1);
 
     if (DataModule2) {
         DBEdit1->bind(DataModule2->srcLekarstva, QStringLiteral("nazvanie"));

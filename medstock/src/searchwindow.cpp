@@ -68,7 +68,8 @@ void TForm4::BitBtn1Click()
     }
     const QString field =
         RadioButton1->isChecked() ? QStringLiteral("nazvanie") : QStringLiteral("latinskoenazvanie");
-    if (!DataModule2->findMedicine(field, Edit1->text())) {
+    // Spaces around a name come from pasting or a slip of the thumb, never from the register.
+    if (!DataModule2->findMedicine(field, Edit1->text().trimmed())) {
         plat::MessageRequest notFound;
         notFound.caption = QStringLiteral("Внимание!");
         notFound.text = QStringLiteral("Запись не найдена!");

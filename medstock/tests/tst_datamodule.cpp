@@ -12,12 +12,19 @@
 
 #include "data/dataset.h"
 #include "data/dbgrid.h"
+#include "data/dblookupcombo.h"
 #include "data/dbwidgets.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QtTest>
+
+#include <unistd.h>
 
 class DataModuleTest : public QObject
 {
@@ -144,6 +151,116 @@ private Q_SLOTS:
         for (QWidget* window : {static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form4),
                                 static_cast<QWidget*>(Form5)})
             QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    }
+
+    void readOnlyRegisterIsSaidAtStart_data()
+    {
+        QTest::addColumn<bool>("folder"); // the folder closed for writing, not the file
+        QTest::addColumn<QString>("said");
+        QTest::newRow("file") << false << "доступен только для чтения";
+        QTest::newRow("folder") << true << "закрыта для записи";
+    }
+
+    void readOnlyRegisterIsSaidAtStart()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, said);
+        if (::geteuid() == 0) QSKIP("the superuser may write into any file or folder");
+        MedFixture fx;
+        fx.writeRegister();
+        const QString target = folder ? fx.folder() : fx.registerPath();
+        const QFile::Permissions before = QFile::permissions(target);
+        QFile::setPermissions(target, before & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup |
+                                                 QFile::WriteOther));
+        auto restore = qScopeGuard([&] { QFile::setPermissions(target, before); });
+        fx.start();
+        QCOMPARE(fx.boxes.size(), 1);
+        QVERIFY2(fx.boxes[0].text.contains(said), qPrintable(fx.boxes[0].text));
+        QVERIFY2(fx.boxes[0].text.contains(folder ? fx.folder() : fx.registerPath()), qPrintable(fx.boxes[0].text));
+        QCOMPARE(DataModule2->tblLekarstva->recordCount(), 6); // still shown
+    }
+
+    void gridReadsAsAPharmacistExpects()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        Form1->resize(1300, 500);
+        Form1->show();
+        QHeaderView* header = Form1->DBGrid1->horizontalHeader();
+        // The names take a wider window's room; the maker keeps its width.
+        QTRY_VERIFY(header->sectionSize(0) > 250);
+        QVERIFY(header->sectionSize(1) > 250);
+        QVERIFY(header->sectionSize(5) < header->sectionSize(0));
+
+        // The status bar counts what is shown and says whether a choice is on.
+        QCOMPARE(Form1->StatusBar->currentMessage(), QStringLiteral("Показано лекарств: 6 — все"));
+        Form1->N15Click();
+        Form5->DBLookupComboBox1->chooseEntry(Form5->DBLookupComboBox1->findText(QStringLiteral("Анальгетики")));
+        QCOMPARE(Form1->StatusBar->currentMessage(),
+                 QStringLiteral("Показано лекарств: 3 — выборка по группе"));
+        Form1->N16->trigger();
+
+        // A click on a title sorts by that column and marks it; group and maker do not sort.
+        auto clickTitle = [header](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                     header->height() / 2));
+        };
+        clickTitle(1);
+        QCOMPARE(DataModule2->tblLekarstva->sort(), QStringLiteral("latinskoenazvanie"));
+        QCOMPARE(MedFixture::gridColumn(1).first(), QStringLiteral("Acidum acetylsalicylicum"));
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), 1);
+        clickTitle(2);
+        QCOMPARE(DataModule2->tblLekarstva->sort(), QStringLiteral("latinskoenazvanie"));
+        QCOMPARE(header->sortIndicatorSection(), 1);
+        // The menu's sorts mark their column too.
+        Form1->N12->trigger();
+        QCOMPARE(header->sortIndicatorSection(), 3);
+        QVERIFY(fx.boxes.isEmpty());
+    }
+
+    void menuBar()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        // Each entry: caption, shortcut, whether it carries a picture; submenus indented.
+        auto describe = [](const QList<QAction*>& actions, const QString& indent, auto& self) -> QStringList {
+            QStringList lines;
+            for (QAction* a : actions) {
+                lines << QStringLiteral("%1%2|%3|%4")
+                             .arg(indent, a->text(), a->shortcut().toString(QKeySequence::PortableText),
+                                  a->icon().isNull() ? QStringLiteral("-") : QStringLiteral("icon"));
+                if (a->menu()) lines << self(a->menu()->actions(), indent + QStringLiteral("  "), self);
+            }
+            return lines;
+        };
+        const QStringList expected{
+            "&Файл||-",
+            "  &Выход||icon",
+            "&Правка||-",
+            "  &Добавить|Ins|icon",
+            "  &Удалить|Ctrl+Del|icon",
+            "  &Изменить|F2|icon",
+            "&Сортировка||-",
+            "  &название||icon",
+            "    &русский||-",
+            "    &латынь||-",
+            "  &дата||icon",
+            "    &дата изготовления||-",
+            "    &годен до||-",
+            "Д&анные||-",
+            "  &Выборка||icon",
+            "  &Показать все||icon",
+            "П&оиск|Ctrl+F|-",
+            "Спра&вка|F1|-",
+        };
+        QCOMPARE(describe(Form1->MainMenu1->actions(), QString(), describe), expected);
+        // The menus show their pictures at the pictures' own size.
+        for (QMenu* menu : {Form1->N1, Form1->N3, Form1->N7, Form1->N8, Form1->N11, Form1->N14})
+            QCOMPARE(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 32);
     }
 
     void missingRegisterIsOfferedNeverMadeSilently()

@@ -14,6 +14,7 @@
 
 #include <QDateEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -193,6 +194,25 @@ private Q_SLOTS:
         QCOMPARE(fx.stored("SELECT gruppa FROM lekarstva WHERE id = 1").toInt(), 3);
     }
 
+    void tabGoesDownTheDialog()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        Form1->N6Click();
+        const QList<QWidget*> onScreen{Form3->DBEdit1,          Form3->DBEdit2,           Form3->DateTimePicker1,
+                                       Form3->DateTimePicker2,  Form3->DBLookupComboBox1, Form3->DBLookupComboBox2,
+                                       Form3->BitBtn1};
+        // The order Tab takes (a date picker's own Tab steps through day, month and year first).
+        QList<QWidget*> chain;
+        QWidget* w = Form3->DBEdit1;
+        do {
+            if (onScreen.contains(w) && !chain.contains(w)) chain << w;
+            w = w->nextInFocusChain();
+        } while (w != Form3->DBEdit1);
+        QCOMPARE(chain, onScreen);
+    }
+
     void closeBoxLeavesTheRowPending()
     {
         MedFixture fx;
@@ -303,6 +323,39 @@ private Q_SLOTS:
         QCOMPARE(Form1->DBGrid1->model()->rowCount(), remaining.size());
     }
 
+    void deleteOnAPendingNewRow_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes drops the new row") << int(QMessageBox::Yes);
+        QTest::newRow("no keeps it waiting") << int(QMessageBox::No);
+    }
+
+    void deleteOnAPendingNewRow()
+    {
+        QFETCH(int, answer);
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        medicines()->moveTo(2); // Амоксициллин
+        Form1->N4Click();
+        typeText(Form3->DBEdit1, QStringLiteral("Йод"));
+        Form3->close();
+        fx.answer = static_cast<QMessageBox::StandardButton>(answer);
+        Form1->N5->trigger();
+        QCOMPARE(fx.messages(), QStringList("Вы действительно хотите удалить лекарство? "));
+        // No stored medicine is deleted either way.
+        QCOMPARE(storedCount(fx), 6);
+        QCOMPARE(fx.stored("SELECT count(*) FROM lekarstva WHERE nazvanie = 'Йод'").toInt(), 0);
+        if (answer == QMessageBox::Yes) {
+            QCOMPARE(medicines()->state(), State::Browse);
+            QCOMPARE(Form1->DBGrid1->model()->rowCount(), 6);
+            QCOMPARE(MedFixture::currentName(), QStringLiteral("Амоксициллин"));
+        } else {
+            QCOMPARE(medicines()->state(), State::Insert);
+            QCOMPARE(MedFixture::currentName(), QStringLiteral("Йод"));
+        }
+    }
+
     void deleteFromAnEmptyTable()
     {
         MedFixture fx;
@@ -357,6 +410,119 @@ private Q_SLOTS:
         QTest::mouseClick(Form3->BitBtn1, Qt::LeftButton);
         QVERIFY(!Form3->isVisible());
         QCOMPARE(fx.stored("SELECT count(*) FROM lekarstva WHERE nazvanie = 'Йод'").toInt(), 1);
+    }
+
+    void rowThatCannotBeStoredCanBeDropped_data()
+    {
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("dropped") << true;
+        QTest::newRow("kept") << false;
+    }
+
+    void rowThatCannotBeStoredCanBeDropped()
+    {
+        QFETCH(bool, drop);
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        Form1->show();
+        medicines()->moveTo(1); // Аспирин
+        Form1->N6Click();
+        Form3->DBEdit1->selectAll();
+        typeText(Form3->DBEdit1, QStringLiteral("Аспирин форте"));
+        Form3->close(); // left pending
+        fx.execute("DELETE FROM lekarstva WHERE id = 2"); // by another copy
+        fx.answer = drop ? QMessageBox::Yes : QMessageBox::No;
+
+        QTableView* grid = Form1->DBGrid1;
+        const QRect line = grid->visualRect(grid->model()->index(3, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, line.center());
+        // Kept, the command then stops with the failure itself.
+        QCOMPARE(fx.boxes.size(), drop ? 1 : 2);
+        QVERIFY2(fx.boxes[0].text.contains(QStringLiteral("удалена другой программой")),
+                 qPrintable(fx.boxes[0].text));
+        QVERIFY2(fx.boxes[0].text.contains(QStringLiteral("«Аспирин форте»")), qPrintable(fx.boxes[0].text));
+        QCOMPARE(fx.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+        if (drop) {
+            QCOMPARE(medicines()->state(), State::Browse);
+            QCOMPARE(MedFixture::currentName(), QStringLiteral("Витамин C"));
+            // The deleted row leaves the list.
+            QTRY_COMPARE(MedFixture::gridColumn(0),
+                         QStringList({"Парацетамол", "Амоксициллин", "Витамин C", "Ибупрофен", ""}));
+            QCOMPARE(MedFixture::currentName(), QStringLiteral("Витамин C"));
+            // Later commands have nothing left to retry.
+            Form1->N9->trigger();
+            QCOMPARE(fx.boxes.size(), 1);
+        } else {
+            QCOMPARE(medicines()->state(), State::Edit);
+            QCOMPARE(medicines()->recNo(), 1);
+            // The highlight stays with the current row, not the line clicked.
+            QTRY_COMPARE(grid->selectionModel()->selectedRows().size(), 1);
+            QTRY_COMPARE(grid->selectionModel()->selectedRows().first().row(), 1);
+            QCOMPARE(grid->currentIndex().row(), 1);
+        }
+        QCOMPARE(storedCount(fx), 5);
+    }
+
+    void changeByAnotherCopyIsAsked_data()
+    {
+        QTest::addColumn<bool>("writeMine");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("write mine") << true << "Мой";
+        QTest::newRow("keep theirs") << false << "Их";
+    }
+
+    void changeByAnotherCopyIsAsked()
+    {
+        QFETCH(bool, writeMine);
+        QFETCH(QString, stored);
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        medicines()->moveTo(0); // Парацетамол
+        Form1->N6Click();
+        Form3->DBEdit1->selectAll();
+        typeText(Form3->DBEdit1, QStringLiteral("Мой"));
+        // Another copy changes the same field, and one this copy leaves alone.
+        fx.execute("UPDATE lekarstva SET nazvanie = 'Их', latinskoenazvanie = 'Alia' WHERE id = 1");
+        fx.answer = writeMine ? QMessageBox::Yes : QMessageBox::No;
+        QTest::mouseClick(Form3->BitBtn1, Qt::LeftButton);
+        QCOMPARE(fx.boxes.size(), 1);
+        const QString asked = fx.boxes[0].text;
+        QVERIFY2(asked.contains(QStringLiteral("другой копией")), qPrintable(asked));
+        QVERIFY2(asked.contains(QStringLiteral("Название: было «Парацетамол», другая копия записала «Их», у вас «Мой»")),
+                 qPrintable(asked));
+        QVERIFY2(!asked.contains(QStringLiteral("Латинское")), qPrintable(asked));
+        QVERIFY(!Form3->isVisible());
+        QCOMPARE(medicines()->state(), State::Browse);
+        QCOMPARE(fx.storedColumn("SELECT nazvanie || '|' || latinskoenazvanie || '|' || dataizg FROM lekarstva "
+                                 "WHERE id = 1"),
+                 QStringList(stored + "|Alia|2020-05-01"));
+        QCOMPARE(MedFixture::gridColumn(0).first(), stored);
+        QCOMPARE(MedFixture::gridColumn(1).first(), QStringLiteral("Alia"));
+
+        // A store without anyone else's change asks nothing.
+        Form1->N6Click();
+        Form3->DBEdit1->selectAll();
+        typeText(Form3->DBEdit1, QStringLiteral("Снова"));
+        Form3->BitBtn1Click();
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.stored("SELECT nazvanie FROM lekarstva WHERE id = 1").toString(), QStringLiteral("Снова"));
+    }
+
+    void showAllReadsWhatOtherCopiesAdded()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        fx.execute("INSERT INTO gruppa (gruppa) VALUES ('Сиропы');"
+                   "INSERT INTO lekarstva (nazvanie, gruppa) VALUES ('Из другой копии', 5)");
+        Form1->N16->trigger();
+        QCOMPARE(MedFixture::gridColumn(0).size(), 7);
+        QCOMPARE(MedFixture::gridColumn(0).last(), QStringLiteral("Из другой копии"));
+        QCOMPARE(MedFixture::gridColumn(2).last(), QStringLiteral("Сиропы"));
+        QVERIFY(Form5->DBLookupComboBox1->findText(QStringLiteral("Сиропы")) >= 0);
+        QVERIFY(fx.boxes.isEmpty());
     }
 
     void namesAreKeptWithinTheirFields()

@@ -5,12 +5,14 @@
 #include "filterwindow.h"
 #include "helpwindow.h"
 #include "mainwindow.h"
+#include "medicinedialog.h"
 #include "searchwindow.h"
 
 #include "data/dataset.h"
 #include "data/dbgrid.h"
 #include "data/dblookupcombo.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,7 +46,7 @@ private Q_SLOTS:
         fx.writeRegister();
         fx.start();
         QCOMPARE(Form5->DBLookupComboBox1->count(), 4);
-        QCOMPARE(Form5->DBLookupComboBox2->itemText(1),
+        QCOMPARE(Form5->DBLookupComboBox2->itemText(2),
                  QStringLiteral("Уральский химико-фармацевтический завод"));
 
         Form1->N15->trigger();
@@ -107,7 +109,11 @@ private Q_SLOTS:
         QTest::newRow("prefix") << false << "Аспир"
                                 << "";
         QTest::newRow("trailing blank") << false << "Аспирин "
-                                        << "";
+                                        << "Аспирин";
+        QTest::newRow("blanks around, latin") << true << "  ibuprofenum\t"
+                                              << "Ибупрофен";
+        QTest::newRow("only blanks finds the blank name") << false << "   "
+                                                          << "<blank>";
         QTest::newRow("no such name") << false << "Валидол"
                                       << "";
         QTest::newRow("empty finds the blank name") << false << ""
@@ -193,6 +199,28 @@ private Q_SLOTS:
         Form1->N12Click(); // by date of manufacture: the 2000 one first
         Form4->BitBtn1Click();
         QCOMPARE(MedFixture::currentName(), QStringLiteral("АСПИРИН"));
+    }
+
+    void groupAndMakerListsAreAlphabetical()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        fx.start();
+        auto entries = [](QComboBox* box) {
+            QStringList texts;
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+            return texts;
+        };
+        const QStringList groups{"Анальгетики", "Антибиотики", "Вакцины", "Витамины"};
+        const QStringList makers{"Медиплант", "Северфарм", "Уральский химико-фармацевтический завод"};
+        QCOMPARE(entries(Form5->DBLookupComboBox1), groups);
+        QCOMPARE(entries(Form5->DBLookupComboBox2), makers);
+        QCOMPARE(entries(Form3->DBLookupComboBox2), groups);
+        QCOMPARE(entries(Form3->DBLookupComboBox1), makers);
+        // The lookups still name each medicine's own group and maker.
+        QCOMPARE(MedFixture::gridColumn(2).first(), QStringLiteral("Анальгетики"));
+        QCOMPARE(MedFixture::gridColumn(5).at(1), QStringLiteral("Уральский химико-фар"));
     }
 
     void helpWindow()

@@ -685,7 +685,15 @@ void Dataset::leaveRow()
         cancel();
         return;
     }
-    if (m_state == State::Edit || m_state == State::Insert) post();
+    if (m_state != State::Edit && m_state != State::Insert) return;
+    try {
+        post();
+    } catch (const Error& e) {
+        // Without a way out, every later command would try the same store again and fail.
+        if (!m_refusedStoreHandler || !m_refusedStoreHandler(e.message())) throw;
+        dropCaches();
+        cancel();
+    }
 }
 
 void Dataset::setCurrent(int index)
@@ -807,6 +815,7 @@ void Dataset::edit()
         return;
     }
     m_pending = currentValues();
+    m_original = m_pending;
     m_modified = QVector<bool>(m_columns.size(), false);
     setState(State::Edit);
 }
@@ -910,6 +919,29 @@ void Dataset::post()
     // write lock at once, so a file held by another program fails here, before any change.
     const QString failure = QStringLiteral("Не удалось сохранить запись");
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) throwSqlite(failure);
+    if (!inserting && m_conflictHandler) {
+        QVector<Conflict> conflicts;
+        try {
+            conflicts = conflictsWithStored();
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        if (!conflicts.isEmpty()) {
+            // Nobody is asked while the file is held for writing.
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (!m_conflictHandler(conflicts)) {
+                dropCaches();
+                cancel();
+                return;
+            }
+            // Theirs is now what was read: another change in the meantime is asked about again.
+            for (const Conflict& c : std::as_const(conflicts))
+                m_original[columnIndex(c.field)] = c.theirs;
+            post();
+            return;
+        }
+    }
     qint64 newRowId = -1;
     int changes = 0;
     {
@@ -977,6 +1009,31 @@ void Dataset::post()
     Q_EMIT stateChanged(m_state);
     if (inserting || movesRow) Q_EMIT rowsChanged();
     Q_EMIT currentChanged();
+}
+
+QVector<Dataset::Conflict> Dataset::conflictsWithStored() const
+{
+    QVector<Conflict> conflicts;
+    const qint64 id = rowIdAt(m_index);
+    Statement read(m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(quotedTable()));
+    if (!read.ok()) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
+    sqlite3_bind_int64(read.get(), 1, id);
+    const int rc = sqlite3_step(read.get());
+    if (rc == SQLITE_DONE) return conflicts; // deleted: post() says so
+    if (rc != SQLITE_ROW) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
+    // Compared in the form they are stored in, so a date set as a date equals its text.
+    const auto same = [](const QVariant& a, const QVariant& b) {
+        const QVariant x = normalised(a), y = normalised(b);
+        if (x.isNull() || y.isNull()) return x.isNull() && y.isNull();
+        return x.toString() == y.toString();
+    };
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (!m_modified.value(i) || i >= m_original.size()) continue;
+        const QVariant stored = columnValue(read.get(), i);
+        if (!same(stored, m_original[i]) && !same(stored, m_pending[i]))
+            conflicts.append({m_columns[i].name, m_original[i], stored, m_pending[i]});
+    }
+    return conflicts;
 }
 
 void Dataset::cancel()

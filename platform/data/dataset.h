@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -133,6 +134,30 @@ public:
     // desktop tables did. Off by default: every pending row is posted.
     void setDiscardUntouchedInserts(bool on) { m_discardUntouchedInserts = on; }
     bool discardsUntouchedInserts() const { return m_discardUntouchedInserts; }
+
+    // A field another connection changed while this one was editing the row.
+    struct Conflict
+    {
+        QString field;
+        QVariant read;   // when the edit began
+        QVariant theirs; // stored now
+        QVariant mine;   // about to be written
+    };
+    // Asked by post() when a field being written was changed in the file since the row
+    // was read: true writes ours over theirs, false drops our edit and shows the stored
+    // row. Without a handler the later store wins, as SQLite alone would have it.
+    void setConflictHandler(std::function<bool(const QVector<Conflict>&)> handler)
+    {
+        m_conflictHandler = std::move(handler);
+    }
+    // Asked when leaving a row (a move, sort, filter, search, refresh, a new row) finds
+    // the pending row cannot be stored, with the reason: true drops the unsaved change so
+    // the command goes on, false keeps it and the command stops with the error. Without a
+    // handler every such command fails until the row is stored or cancelled.
+    void setRefusedStoreHandler(std::function<bool(const QString& reason)> handler)
+    {
+        m_refusedStoreHandler = std::move(handler);
+    }
 
     // A lookup field: not a column of the table but, for each row, the result field of the
     // lookup dataset's row whose key field equals this row's key field (blank when none
@@ -266,6 +291,12 @@ private:
     mutable sqlite3_stmt* m_fetchStatement = nullptr;
 
     bool m_discardUntouchedInserts = false;
+    QVector<QVariant> m_original; // the row as read when its edit began
+    std::function<bool(const QVector<Conflict>&)> m_conflictHandler;
+    std::function<bool(const QString&)> m_refusedStoreHandler;
+    // Conflicts of the pending edit with the row as stored now; the caller holds a write
+    // transaction.
+    QVector<Conflict> conflictsWithStored() const;
     std::vector<std::unique_ptr<Lookup>> m_lookups;
     // Paged reading: the count of the view and the runs of consecutive row ids read so
     // far, by the position of their first row.

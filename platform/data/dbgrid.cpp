@@ -85,6 +85,9 @@ void DBGrid::currentLineChosen(const QModelIndex& current)
     m_holdWindow = false;
     // After a refused post the dataset did not move; nor does the grid.
     follow(!byMouse);
+    // A mouse press selects the clicked line after this signal; the highlight goes back
+    // to the current row once the press is over.
+    if (ds->recNo() != row) QTimer::singleShot(0, this, [this] { markCurrentLine(); });
     if (byMouse) m_delayedFollow.start(QApplication::doubleClickInterval() + 100);
 }
 
@@ -123,6 +126,10 @@ void DBGrid::markCurrentLine()
     if (shown >= 0) {
         if (!now.isValid() || now.row() != shown)
             setCurrentIndex(m_model->index(shown, now.isValid() ? now.column() : 0));
+        else if (selectionMode() != NoSelection && !selectionModel()->isSelected(now))
+            selectionModel()->select(now, selectionBehavior() == SelectRows
+                                              ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                              : QItemSelectionModel::ClearAndSelect);
     } else if (now.isValid()) {
         selectionModel()->clear();
     }
