@@ -287,23 +287,65 @@ QString archiveFileOf(const QUrl& url)
     return it == archives().constEnd() ? QString() : it->path;
 }
 
+bool isInsideFolder(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty()) return true;
+    const auto within = [](const QString& file, const QString& dir) {
+        if (dir == QLatin1String("/")) return file.startsWith(dir);
+        return file == dir || file.startsWith(dir + QLatin1Char('/'));
+    };
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString cleanFolder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!within(clean, cleanFolder)) return false;
+    // A link inside the book may point anywhere on the disk; what counts is where it leads.
+    const QString real = QFileInfo(clean).canonicalFilePath();
+    const QString realFolder = QFileInfo(cleanFolder).canonicalFilePath();
+    return real.isEmpty() || realFolder.isEmpty() || within(real, realFolder);
+}
+
+bool ArchiveRequestInterceptor::mayReach(const QUrl& url) const
+{
+    if (url.isLocalFile()) return isInsideFolder(url.toLocalFile(), m_folder);
+    if (url.scheme() == QLatin1String(ArchiveScheme)) {
+        const QString archive = archiveFileOf(url);
+        return archive.isEmpty() || isInsideFolder(archive, m_folder);
+    }
+    return true;
+}
+
 void ArchiveRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
     const QUrl url = info.requestUrl();
     const QString scheme = url.scheme();
-    if (scheme == QLatin1String(ArchiveScheme) || scheme == QLatin1String(CidScheme)) return;
+    if (scheme == QLatin1String(CidScheme)) return;
+    if (scheme == QLatin1String(ArchiveScheme)) {
+        if (!mayReach(url)) {
+            info.block(true);
+            Q_EMIT refused(url);
+        }
+        return;
+    }
 
     QUrl origin = info.initiator();
     if (origin.scheme() != QLatin1String(ArchiveScheme)) origin = info.firstPartyUrl();
-    if (origin.scheme() != QLatin1String(ArchiveScheme)) return;
-    const MhtArchive* archive = archiveOf(origin.host());
-    if (!archive) return;
+    const MhtArchive* archive =
+        origin.scheme() == QLatin1String(ArchiveScheme) ? archiveOf(origin.host()) : nullptr;
 
-    const int index = archive->findPath(mhtLocationPath(url.toString(), {}), false);
-    if (index >= 0) {
-        info.redirect(partUrl(origin.host(), *archive, index));
+    // An office suite's file:///C:/... reference names a part of the archive, not a file
+    // here, so the archive is asked first.
+    if (archive) {
+        const int index = archive->findPath(mhtLocationPath(url.toString(), {}), false);
+        if (index >= 0) {
+            info.redirect(partUrl(origin.host(), *archive, index));
+            return;
+        }
+    }
+    if (!mayReach(url)) {
+        info.block(true);
+        Q_EMIT refused(url);
         return;
     }
+    if (!archive) return;
     const bool network = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
                          scheme == QLatin1String("ws") || scheme == QLatin1String("wss") ||
                          scheme == QLatin1String("ftp");
