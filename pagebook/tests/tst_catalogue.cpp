@@ -17,6 +17,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 #include <QtTest>
 
 namespace {
@@ -46,6 +50,24 @@ QStringList menuBarItems()
             names << action->objectName();
     }
     return names;
+}
+
+// The text the page area shows now, read in a script world of our own that runs even
+// where the page's scripts may not; empty until there is a page.
+QString shownText()
+{
+    QWebEngineView* engine = Form1->WebBrowser1->engine();
+    if (!engine) return {};
+    QString text;
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit); // only against a view that never answers
+    engine->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                                  QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
+                                      text = value.toString();
+                                      loop.quit();
+                                  });
+    loop.exec();
+    return text;
 }
 
 } // namespace
@@ -95,10 +117,11 @@ private Q_SLOTS:
         QCOMPARE(parentOf(action), parent);
         QVERIFY(!action->menu());
 
+        fx.writeFile(page, "<html></html>");
         const QStringList startUp = fx.messages; // no video in this folder
         action->trigger();
         QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path(page)));
-        QCOMPARE(fx.messages, startUp); // a missing page is the web view's business
+        QCOMPARE(fx.messages, startUp);
     }
 
     void submenuItemsChangeNothing_data()
@@ -145,17 +168,16 @@ private Q_SLOTS:
         QVERIFY(Form1->isVisible());
     }
 
-    // Choosing the page already shown loads it again; a missing page fails in the view
-    // without a message from the program.
-    void pagesLoadAgainAndMissingOnesStaySilent()
+    // Choosing the page already shown loads it again, without a message.
+    void pagesLoadAgain()
     {
         PageBookFixture fx;
         fx.writeArchive("Og.mht", "Оглавление");
         fx.start();
         const QStringList startUp = fx.messages;
         QSignalSpy loaded(Form1->WebBrowser1, &plat::WebView::loadFinished);
-        QVERIFY(loaded.wait(LoadTimeout)); // the start page, missing here
-        QCOMPARE(loaded.takeFirst().first().toBool(), false);
+        QVERIFY(loaded.wait(LoadTimeout)); // the start page
+        QCOMPARE(loaded.takeFirst().first().toBool(), true);
 
         Form1->menuItem("N45")->trigger();
         QVERIFY(loaded.wait(LoadTimeout));
@@ -167,12 +189,55 @@ private Q_SLOTS:
         QCOMPARE(fx.messages, startUp);
     }
 
+    // A page that cannot be opened is named with its full path, in a box and in Russian
+    // in the page area instead of a blank or English page; the next page opens as usual.
+    void missingPageSaysWhichFile_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("folder"); // made where the page should be; empty: nothing
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing archive") << "N45" << QString() << "Не найдена страница учебника: %1/Og.mht";
+        QTest::newRow("missing plain page") << "N56" << QString() << "Не найдена страница учебника: %1/Test.html";
+        QTest::newRow("folder in its place")
+            << "N11" << "Vved.mht" << "Вместо страницы учебника в папке лежит каталог: %1/Vved.mht";
+        QTest::newRow("start page") << QString() << QString() << "Не найдена страница учебника: %1/Doc1.mht";
+    }
+
+    void missingPageSaysWhichFile()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        PageBookFixture fx;
+        fx.writeArchive("Gl1.mht", "Глава 1");
+        if (!folder.isEmpty()) QVERIFY(QDir(fx.folder()).mkpath(folder));
+        if (item.isEmpty()) QVERIFY(QFile::remove(fx.path("Doc1.mht")));
+        fx.start();
+        const QString expected = message.arg(fx.folder());
+        if (!item.isEmpty()) {
+            QSignalSpy started(Form1->WebBrowser1, &plat::WebView::loadFinished);
+            QVERIFY(started.wait(LoadTimeout)); // the start page first
+            Form1->menuItem(item)->trigger();
+        }
+        QVERIFY2(fx.messages.contains(expected), qPrintable(fx.messages.join('\n')));
+        QTRY_VERIFY_WITH_TIMEOUT(shownText().contains(expected), LoadTimeout);
+        QVERIFY2(shownText().contains("Страница учебника не открылась"), qPrintable(shownText()));
+
+        const qsizetype said = fx.messages.size();
+        QSignalSpy loaded(Form1->WebBrowser1, &plat::WebView::loadFinished);
+        Form1->menuItem("N8")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && shownText().contains("Глава 1"), LoadTimeout);
+        QCOMPARE(fx.messages.size(), said);
+    }
+
     // Pages are looked for in the folder the program was started from, not where the
     // program file or any other book is.
     void pagesComeFromTheStartingFolder()
     {
         PageBookFixture fx;
         fx.writeArchive("Gl1.mht", "Не эта");
+        fx.writeArchive("другая папка/Doc1.mht", "Начало");
+        fx.writeArchive("другая папка/Gl1.mht", "Эта");
         fx.startIn("другая папка");
         QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path("другая папка/Doc1.mht")));
         Form1->menuItem("N8")->trigger();
@@ -192,8 +257,6 @@ private Q_SLOTS:
                                                     << "Og.mht";
         QTest::newRow("test.mht is not Test.html") << QStringList{"Test.html", "TEST.MHT"} << "N55"
                                                    << "TEST.MHT";
-        QTest::newRow("missing: the name as listed") << QStringList{} << "N56"
-                                                     << "Test.html";
     }
 
     void letterCaseOfPageNames()
