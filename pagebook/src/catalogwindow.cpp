@@ -4,6 +4,7 @@
 #include "designpictures.h"
 #include "edition.h"
 #include "entryscreen.h"
+#include "menubarstyle.h"
 #include "menurows.h"
 #include "pagepath.h"
 #include "placement.h"
@@ -76,6 +77,7 @@ TForm1::TForm1(QWidget* parent) : plat::Form(parent)
         if (item.command == catalogue::Command::Submenu) {
             QMenu* menu = parentMenu ? parentMenu->addMenu(text) : new QMenu(text, this);
             menu->setObjectName(item.name + QStringLiteral("Menu"));
+            menu->setPalette(readableMenuPalette(menu->palette()));
             menus.insert(item.name, menu);
             action = menu->menuAction();
         } else {

@@ -16,12 +16,17 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -68,6 +73,46 @@ QString shownText()
                                   });
     loop.exec();
     return text;
+}
+
+// Relative luminance and contrast ratio of two colours, 1 (same) to 21 (black on white).
+double contrast(QRgb a, QRgb b)
+{
+    const auto lum = [](QRgb c) {
+        const auto ch = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * ch(qRed(c)) + 0.7152 * ch(qGreen(c)) + 0.0722 * ch(qBlue(c));
+    };
+    const double la = lum(a), lb = lum(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// Draws the item as the widget's style does, once with its caption and once without; the
+// pixels that differ are the caption's, the same pixels of the second picture the panel
+// behind it. Answers the best contrast of a caption pixel against the panel, which for
+// any anti-aliased text is the contrast of its core.
+double captionContrast(const QWidget* widget, QStyle::ControlElement element, QStyleOptionMenuItem option)
+{
+    const auto draw = [&](const QStyleOptionMenuItem& o) {
+        QImage image(o.rect.size(), QImage::Format_RGB32);
+        image.fill(widget->palette().color(QPalette::Window));
+        QPainter painter(&image);
+        widget->style()->drawControl(element, &o, &painter, widget);
+        return image;
+    };
+    const QImage withCaption = draw(option);
+    option.text.clear();
+    const QImage panel = draw(option);
+    double best = 0;
+    for (int y = 0; y < panel.height(); ++y) {
+        for (int x = 0; x < panel.width(); ++x) {
+            if (withCaption.pixel(x, y) != panel.pixel(x, y))
+                best = qMax(best, contrast(withCaption.pixel(x, y), panel.pixel(x, y)));
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -270,6 +315,70 @@ private Q_SLOTS:
         fx.start();
         Form1->menuItem(item)->trigger();
         QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path(opened)));
+    }
+
+    // Every caption of the menu bar and of its menus reads against its own panel, whether
+    // the item is left alone, pointed at or open: a contrast of at least 4.5 to 1.
+    void menuCaptionsReadInEveryState_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("onBar");
+        QTest::addColumn<int>("state");
+        const int normal = QStyle::State_Enabled;
+        const int pointed = normal | QStyle::State_Selected;
+        const int open = pointed | QStyle::State_Sunken;
+        for (const char* item : {"N45", "N62"}) { // a page and the video, both on the bar
+            QTest::addRow("bar %s: normal", item) << item << true << normal;
+            QTest::addRow("bar %s: pointed at", item) << item << true << pointed;
+            QTest::addRow("bar %s: open", item) << item << true << open;
+        }
+        QTest::newRow("menu item: normal") << "N8" << false << normal;
+        QTest::newRow("menu item: pointed at") << "N8" << false << pointed;
+        QTest::newRow("menu item: pressed") << "N8" << false << open;
+    }
+
+    void menuCaptionsReadInEveryState()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, onBar);
+        QFETCH(int, state);
+        PageBookFixture fx;
+        fx.start();
+        Form3->BitBtn1Click();
+        QAction* action = Form1->menuItem(item);
+        QVERIFY(action);
+
+        QWidget* widget = nullptr;
+        QStyleOptionMenuItem option;
+        if (onBar) {
+            for (QMenuBar* row : Form1->MainMenu1->rows()) {
+                if (row->actions().contains(action)) widget = row;
+            }
+            QVERIFY(widget);
+            option.initFrom(widget);
+            option.rect = QRect(QPoint(), static_cast<QMenuBar*>(widget)->actionGeometry(action).size());
+            option.menuRect = widget->rect();
+        } else {
+            for (QObject* holder : action->associatedObjects()) {
+                if (auto* menu = qobject_cast<QMenu*>(holder)) widget = menu;
+            }
+            QVERIFY(widget);
+            widget->ensurePolished();
+            widget->adjustSize();
+            option.initFrom(widget);
+            option.rect = QRect(QPoint(), static_cast<QMenu*>(widget)->actionGeometry(action).size());
+            option.menuRect = widget->rect();
+            option.maxIconWidth = widget->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, widget);
+        }
+        QVERIFY(!option.rect.isEmpty());
+        option.state = QStyle::State(state);
+        option.menuItemType = QStyleOptionMenuItem::Normal;
+        option.checkType = QStyleOptionMenuItem::NotCheckable;
+        option.text = action->text();
+        option.icon = action->icon();
+        const double ratio =
+            captionContrast(widget, onBar ? QStyle::CE_MenuBarItem : QStyle::CE_MenuItem, option);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
     }
 
     // Every item can be reached from the keyboard: a distinct Alt key within each menu.
