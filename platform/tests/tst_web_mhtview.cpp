@@ -19,9 +19,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMap>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+
+#include <sys/stat.h>
 
 using namespace plat;
 
@@ -279,6 +284,90 @@ private Q_SLOTS:
                                              MhtEncoding::Base64}});
         QVERIFY(loadAndWait(view, path("changing.mht")));
         QCOMPARE(inspect(view).value("heading").toString(), QString("Новая редакция"));
+    }
+
+    // Opening an archive again uses the archive as read before, unless its file changed or
+    // the memory bound dropped it; it is never shown as it was before a change.
+    void reopeningReadsOnlyWhatIsNeeded_data()
+    {
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<QStringList>("steps"); // "a" opens a.mht; "a*" writes it anew, then opens it
+        QTest::addColumn<int>("reads");
+        const qint64 roomy = qint64(256) * 1024 * 1024;
+        QTest::newRow("same archive again") << roomy << QStringList{"a", "a", "a"} << 1;
+        QTest::newRow("two within the bound") << roomy << QStringList{"a", "b", "a", "b"} << 2;
+        QTest::newRow("bound holds one") << qint64(1) << QStringList{"a", "b", "a", "b"} << 4;
+        QTest::newRow("bound holds one, same again") << qint64(1) << QStringList{"a", "a"} << 1;
+        QTest::newRow("changed on disk, same size") << roomy << QStringList{"a", "a*", "a", "a*"} << 3;
+        QTest::newRow("changed while another was shown") << roomy << QStringList{"a", "b", "a*", "b"} << 3;
+    }
+
+    void reopeningReadsOnlyWhatIsNeeded()
+    {
+        QFETCH(qint64, bound);
+        QFETCH(QStringList, steps);
+        QFETCH(int, reads);
+        setArchiveMemoryBound(bound);
+        QTemporaryDir dir;
+        QMap<QString, int> versions;
+        const auto write = [&](const QString& name) {
+            const int version = ++versions[name];
+            // The same size every time: only the file's times tell the versions apart.
+            writeMhtFile(dir.filePath(name + ".mht"),
+                         {{"text/html", "utf-8", "http://x.example/a.html", {},
+                           page(QStringLiteral("%1 версия %2").arg(name).arg(version), {}).toUtf8(),
+                           MhtEncoding::Base64}});
+        };
+        write("a");
+        write("b");
+        WebView view;
+        const int before = archiveReadCount();
+        for (QString step : steps) {
+            if (step.endsWith('*')) {
+                step.chop(1);
+                write(step);
+            }
+            QVERIFY(loadAndWait(view, dir.filePath(step + ".mht")));
+            QCOMPARE(inspect(view).value("heading").toString(),
+                     QStringLiteral("%1 версия %2").arg(step).arg(versions[step]));
+        }
+        setArchiveMemoryBound(qint64(256) * 1024 * 1024);
+        QCOMPARE(archiveReadCount() - before, reads);
+    }
+
+    // The window goes on with its work while an archive is read: the archive here is a
+    // pipe that gives its bytes only once the GUI thread has shown the busy pointer and
+    // run its timer, which it could not do while it was reading.
+    void readingAnArchiveKeepsTheWindowAlive()
+    {
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath("big.mht");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QByteArray bytes = writeMht({{"text/html", "utf-8", "http://x.example/a.html", {},
+                                            page("Большой архив", {}).toUtf8(), MhtEncoding::Base64}});
+
+        WebView view;
+        QSignalSpy loaded(&view, &WebView::loadFinished);
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(10);
+        view.navigate(pipe);
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::overrideCursor() &&
+                                     QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor,
+                                 LoadTimeout);
+        const int ticked = ticks;
+        QTRY_VERIFY(ticks > ticked + 2);
+        QVERIFY(loaded.isEmpty());
+
+        QFile writer(pipe);
+        QVERIFY(writer.open(QIODevice::WriteOnly));
+        writer.write(bytes);
+        writer.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), LoadTimeout);
+        QCOMPARE(loaded.first().first().toBool(), true);
+        QCOMPARE(inspect(view).value("heading").toString(), QString("Большой архив"));
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void brokenArchiveSaysWhatIsWrong()

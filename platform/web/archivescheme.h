@@ -23,6 +23,13 @@ void registerArchiveSchemes();
 // Installs the scheme handlers on a profile; once per profile, later calls do nothing.
 void installArchiveHandlers(QWebEngineProfile* profile);
 
+// Parsed archives are kept for reopening until the bytes they hold together pass this
+// bound (256 MB unless set), the least recently opened dropped first; the archive opened
+// last stays whatever its size. A file changed on disk since it was read is read again.
+void setArchiveMemoryBound(qint64 bytes);
+// How many times an archive file has been read and parsed so far.
+int archiveReadCount();
+
 // Whether a file name is a web archive by its extension (.mht, .mhtml; any letter case).
 bool isArchiveFileName(const QString& path);
 // The address that opens the archive file: its page, read from the file at the moment of
