@@ -190,6 +190,9 @@ ReadResult readArchive(const QString& path)
         result.archive = std::make_shared<const MhtArchive>(MhtArchive::read(path));
     } catch (const Error& e) {
         result.error = e.message();
+    } catch (const std::exception&) {
+        // Out of memory on a huge file, most likely; nothing may escape a worker thread.
+        result.error = QStringLiteral("Не удалось прочитать веб-архив %1").arg(path);
     }
     return result;
 }
