@@ -4,6 +4,7 @@
 #include "designpictures.h"
 #include "edition.h"
 #include "entryscreen.h"
+#include "menubarstyle.h"
 #include "menurows.h"
 #include "pagepath.h"
 #include "placement.h"
@@ -13,11 +14,13 @@
 #endif
 
 #include "app/application.h"
+#include "app/error.h"
 #include "app/guard.h"
 #include "files/paths.h"
 #include "web/webview.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -74,6 +77,7 @@ TForm1::TForm1(QWidget* parent) : plat::Form(parent)
         if (item.command == catalogue::Command::Submenu) {
             QMenu* menu = parentMenu ? parentMenu->addMenu(text) : new QMenu(text, this);
             menu->setObjectName(item.name + QStringLiteral("Menu"));
+            menu->setPalette(readableMenuPalette(menu->palette()));
             menus.insert(item.name, menu);
             action = menu->menuAction();
         } else {
@@ -108,14 +112,31 @@ void TForm1::FormCreate()
 
 void TForm1::OpenPage(const QString& page)
 {
-    QString address = ResolvePagePath(page);
+    const QString resolved = ResolvePagePath(page);
+    QString address = resolved;
     // Books are written on systems where letter case in file names does not matter; the
     // exact name is used when it is there, otherwise the one that differs only in case.
     if (!QFileInfo::exists(address)) {
         const QFileInfo info(address);
         if (info.isAbsolute()) address = plat::storedPath(info.path(), info.fileName());
     }
-    WebBrowser1->navigate(address);
+    const QFileInfo info(address);
+    QString problem;
+    if (!info.exists())
+        problem = QStringLiteral("Не найдена страница учебника: %1").arg(QDir::toNativeSeparators(resolved));
+    else if (info.isDir())
+        problem = QStringLiteral("Вместо страницы учебника в папке лежит каталог: %1")
+                      .arg(QDir::toNativeSeparators(address));
+    if (problem.isEmpty()) {
+        WebBrowser1->navigate(address);
+        return;
+    }
+    // The engine's own error page is blank or English; the teacher needs the name of the
+    // file to put back.
+    WebBrowser1->showText(QStringLiteral("Страница учебника не открылась"),
+                          problem + QStringLiteral("\n\nСообщите об этом учителю. Другие страницы учебника "
+                                                   "открываются из меню."));
+    throw plat::Error(problem);
 }
 
 void TForm1::MenuItemClick(const catalogue::Item& item)

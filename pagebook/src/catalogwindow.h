@@ -23,8 +23,9 @@ public:
 
     // Opens the start page.
     void FormCreate();
-    // Hands the page's address to the web view; the view loads it on its own, and shows
-    // its own response to a page that is missing.
+    // Hands the page's address to the web view, which loads it on its own. A page file
+    // that is missing (or a folder) is shown in the view as a Russian explanation naming
+    // its full path and thrown as plat::Error with the same words.
     void OpenPage(const QString& page);
     // The click handler of every item that has a command: runs the item's command.
     void MenuItemClick(const catalogue::Item& item);

@@ -23,6 +23,7 @@ PageBookFixture::PageBookFixture()
     });
     plat::setEndProgramHook([this] { ++endings; });
     writeRunPicture();
+    writeArchive(QStringLiteral("Doc1.mht"), QStringLiteral("Начало"));
 }
 
 PageBookFixture::~PageBookFixture()

@@ -8,7 +8,7 @@
 
 #include "tests/webtestmain.h"
 
-// A book folder for one test, holding "run.bmp" from the start; pages and the video are
+// A book folder for one test, holding "run.bmp" and the start page "Doc1.mht" from the start; pages and the video are
 // written on demand. start()
 // creates the program's windows with that folder as the current directory. Messages the
 // program would show in boxes are collected instead, and the end of the run is recorded.

@@ -16,8 +16,17 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -46,6 +55,64 @@ QStringList menuBarItems()
             names << action->objectName();
     }
     return names;
+}
+
+// The text the page area shows now, read in a script world of our own that runs even
+// where the page's scripts may not; empty until there is a page.
+QString shownText()
+{
+    QWebEngineView* engine = Form1->WebBrowser1->engine();
+    if (!engine) return {};
+    QString text;
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit); // only against a view that never answers
+    engine->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                                  QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
+                                      text = value.toString();
+                                      loop.quit();
+                                  });
+    loop.exec();
+    return text;
+}
+
+// Relative luminance and contrast ratio of two colours, 1 (same) to 21 (black on white).
+double contrast(QRgb a, QRgb b)
+{
+    const auto lum = [](QRgb c) {
+        const auto ch = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * ch(qRed(c)) + 0.7152 * ch(qGreen(c)) + 0.0722 * ch(qBlue(c));
+    };
+    const double la = lum(a), lb = lum(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// Draws the item as the widget's style does, once with its caption and once without; the
+// pixels that differ are the caption's, the same pixels of the second picture the panel
+// behind it. Answers the best contrast of a caption pixel against the panel, which for
+// any anti-aliased text is the contrast of its core.
+double captionContrast(const QWidget* widget, QStyle::ControlElement element, QStyleOptionMenuItem option)
+{
+    const auto draw = [&](const QStyleOptionMenuItem& o) {
+        QImage image(o.rect.size(), QImage::Format_RGB32);
+        image.fill(widget->palette().color(QPalette::Window));
+        QPainter painter(&image);
+        widget->style()->drawControl(element, &o, &painter, widget);
+        return image;
+    };
+    const QImage withCaption = draw(option);
+    option.text.clear();
+    const QImage panel = draw(option);
+    double best = 0;
+    for (int y = 0; y < panel.height(); ++y) {
+        for (int x = 0; x < panel.width(); ++x) {
+            if (withCaption.pixel(x, y) != panel.pixel(x, y))
+                best = qMax(best, contrast(withCaption.pixel(x, y), panel.pixel(x, y)));
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -95,10 +162,11 @@ private Q_SLOTS:
         QCOMPARE(parentOf(action), parent);
         QVERIFY(!action->menu());
 
+        fx.writeFile(page, "<html></html>");
         const QStringList startUp = fx.messages; // no video in this folder
         action->trigger();
         QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path(page)));
-        QCOMPARE(fx.messages, startUp); // a missing page is the web view's business
+        QCOMPARE(fx.messages, startUp);
     }
 
     void submenuItemsChangeNothing_data()
@@ -145,17 +213,16 @@ private Q_SLOTS:
         QVERIFY(Form1->isVisible());
     }
 
-    // Choosing the page already shown loads it again; a missing page fails in the view
-    // without a message from the program.
-    void pagesLoadAgainAndMissingOnesStaySilent()
+    // Choosing the page already shown loads it again, without a message.
+    void pagesLoadAgain()
     {
         PageBookFixture fx;
         fx.writeArchive("Og.mht", "Оглавление");
         fx.start();
         const QStringList startUp = fx.messages;
         QSignalSpy loaded(Form1->WebBrowser1, &plat::WebView::loadFinished);
-        QVERIFY(loaded.wait(LoadTimeout)); // the start page, missing here
-        QCOMPARE(loaded.takeFirst().first().toBool(), false);
+        QVERIFY(loaded.wait(LoadTimeout)); // the start page
+        QCOMPARE(loaded.takeFirst().first().toBool(), true);
 
         Form1->menuItem("N45")->trigger();
         QVERIFY(loaded.wait(LoadTimeout));
@@ -167,12 +234,55 @@ private Q_SLOTS:
         QCOMPARE(fx.messages, startUp);
     }
 
+    // A page that cannot be opened is named with its full path, in a box and in Russian
+    // in the page area instead of a blank or English page; the next page opens as usual.
+    void missingPageSaysWhichFile_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("folder"); // made where the page should be; empty: nothing
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing archive") << "N45" << QString() << "Не найдена страница учебника: %1/Og.mht";
+        QTest::newRow("missing plain page") << "N56" << QString() << "Не найдена страница учебника: %1/Test.html";
+        QTest::newRow("folder in its place")
+            << "N11" << "Vved.mht" << "Вместо страницы учебника в папке лежит каталог: %1/Vved.mht";
+        QTest::newRow("start page") << QString() << QString() << "Не найдена страница учебника: %1/Doc1.mht";
+    }
+
+    void missingPageSaysWhichFile()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        PageBookFixture fx;
+        fx.writeArchive("Gl1.mht", "Глава 1");
+        if (!folder.isEmpty()) QVERIFY(QDir(fx.folder()).mkpath(folder));
+        if (item.isEmpty()) QVERIFY(QFile::remove(fx.path("Doc1.mht")));
+        fx.start();
+        const QString expected = message.arg(fx.folder());
+        if (!item.isEmpty()) {
+            QSignalSpy started(Form1->WebBrowser1, &plat::WebView::loadFinished);
+            QVERIFY(started.wait(LoadTimeout)); // the start page first
+            Form1->menuItem(item)->trigger();
+        }
+        QVERIFY2(fx.messages.contains(expected), qPrintable(fx.messages.join('\n')));
+        QTRY_VERIFY_WITH_TIMEOUT(shownText().contains(expected), LoadTimeout);
+        QVERIFY2(shownText().contains("Страница учебника не открылась"), qPrintable(shownText()));
+
+        const qsizetype said = fx.messages.size();
+        QSignalSpy loaded(Form1->WebBrowser1, &plat::WebView::loadFinished);
+        Form1->menuItem("N8")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && shownText().contains("Глава 1"), LoadTimeout);
+        QCOMPARE(fx.messages.size(), said);
+    }
+
     // Pages are looked for in the folder the program was started from, not where the
     // program file or any other book is.
     void pagesComeFromTheStartingFolder()
     {
         PageBookFixture fx;
         fx.writeArchive("Gl1.mht", "Не эта");
+        fx.writeArchive("другая папка/Doc1.mht", "Начало");
+        fx.writeArchive("другая папка/Gl1.mht", "Эта");
         fx.startIn("другая папка");
         QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path("другая папка/Doc1.mht")));
         Form1->menuItem("N8")->trigger();
@@ -192,8 +302,6 @@ private Q_SLOTS:
                                                     << "Og.mht";
         QTest::newRow("test.mht is not Test.html") << QStringList{"Test.html", "TEST.MHT"} << "N55"
                                                    << "TEST.MHT";
-        QTest::newRow("missing: the name as listed") << QStringList{} << "N56"
-                                                     << "Test.html";
     }
 
     void letterCaseOfPageNames()
@@ -207,6 +315,70 @@ private Q_SLOTS:
         fx.start();
         Form1->menuItem(item)->trigger();
         QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path(opened)));
+    }
+
+    // Every caption of the menu bar and of its menus reads against its own panel, whether
+    // the item is left alone, pointed at or open: a contrast of at least 4.5 to 1.
+    void menuCaptionsReadInEveryState_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("onBar");
+        QTest::addColumn<int>("state");
+        const int normal = QStyle::State_Enabled;
+        const int pointed = normal | QStyle::State_Selected;
+        const int open = pointed | QStyle::State_Sunken;
+        for (const char* item : {"N45", "N62"}) { // a page and the video, both on the bar
+            QTest::addRow("bar %s: normal", item) << item << true << normal;
+            QTest::addRow("bar %s: pointed at", item) << item << true << pointed;
+            QTest::addRow("bar %s: open", item) << item << true << open;
+        }
+        QTest::newRow("menu item: normal") << "N8" << false << normal;
+        QTest::newRow("menu item: pointed at") << "N8" << false << pointed;
+        QTest::newRow("menu item: pressed") << "N8" << false << open;
+    }
+
+    void menuCaptionsReadInEveryState()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, onBar);
+        QFETCH(int, state);
+        PageBookFixture fx;
+        fx.start();
+        Form3->BitBtn1Click();
+        QAction* action = Form1->menuItem(item);
+        QVERIFY(action);
+
+        QWidget* widget = nullptr;
+        QStyleOptionMenuItem option;
+        if (onBar) {
+            for (QMenuBar* row : Form1->MainMenu1->rows()) {
+                if (row->actions().contains(action)) widget = row;
+            }
+            QVERIFY(widget);
+            option.initFrom(widget);
+            option.rect = QRect(QPoint(), static_cast<QMenuBar*>(widget)->actionGeometry(action).size());
+            option.menuRect = widget->rect();
+        } else {
+            for (QObject* holder : action->associatedObjects()) {
+                if (auto* menu = qobject_cast<QMenu*>(holder)) widget = menu;
+            }
+            QVERIFY(widget);
+            widget->ensurePolished();
+            widget->adjustSize();
+            option.initFrom(widget);
+            option.rect = QRect(QPoint(), static_cast<QMenu*>(widget)->actionGeometry(action).size());
+            option.menuRect = widget->rect();
+            option.maxIconWidth = widget->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, widget);
+        }
+        QVERIFY(!option.rect.isEmpty());
+        option.state = QStyle::State(state);
+        option.menuItemType = QStyleOptionMenuItem::Normal;
+        option.checkType = QStyleOptionMenuItem::NotCheckable;
+        option.text = action->text();
+        option.icon = action->icon();
+        const double ratio =
+            captionContrast(widget, onBar ? QStyle::CE_MenuBarItem : QStyle::CE_MenuItem, option);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
     }
 
     // Every item can be reached from the keyboard: a distinct Alt key within each menu.

@@ -68,6 +68,7 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(QString, page);
         PageBookFixture fx;
+        fx.writeFile(page, "<html></html>");
         fx.start();
         QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path("Doc1.mht")));
         Form1->menuItem(item)->trigger();
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void videoAndCheckDoNothing()
     {
         PageBookFixture fx;
+        fx.writeArchive("Og.mht", "Оглавление");
         fx.start();
         QVERIFY(fx.messages.isEmpty());
         Form3->BitBtn1Click();

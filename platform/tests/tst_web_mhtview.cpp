@@ -19,9 +19,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMap>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+
+#include <sys/stat.h>
 
 using namespace plat;
 
@@ -281,6 +286,90 @@ private Q_SLOTS:
         QCOMPARE(inspect(view).value("heading").toString(), QString("Новая редакция"));
     }
 
+    // Opening an archive again uses the archive as read before, unless its file changed or
+    // the memory bound dropped it; it is never shown as it was before a change.
+    void reopeningReadsOnlyWhatIsNeeded_data()
+    {
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<QStringList>("steps"); // "a" opens a.mht; "a*" writes it anew, then opens it
+        QTest::addColumn<int>("reads");
+        const qint64 roomy = qint64(256) * 1024 * 1024;
+        QTest::newRow("same archive again") << roomy << QStringList{"a", "a", "a"} << 1;
+        QTest::newRow("two within the bound") << roomy << QStringList{"a", "b", "a", "b"} << 2;
+        QTest::newRow("bound holds one") << qint64(1) << QStringList{"a", "b", "a", "b"} << 4;
+        QTest::newRow("bound holds one, same again") << qint64(1) << QStringList{"a", "a"} << 1;
+        QTest::newRow("changed on disk, same size") << roomy << QStringList{"a", "a*", "a", "a*"} << 3;
+        QTest::newRow("changed while another was shown") << roomy << QStringList{"a", "b", "a*", "b"} << 3;
+    }
+
+    void reopeningReadsOnlyWhatIsNeeded()
+    {
+        QFETCH(qint64, bound);
+        QFETCH(QStringList, steps);
+        QFETCH(int, reads);
+        setArchiveMemoryBound(bound);
+        QTemporaryDir dir;
+        QMap<QString, int> versions;
+        const auto write = [&](const QString& name) {
+            const int version = ++versions[name];
+            // The same size every time: only the file's times tell the versions apart.
+            writeMhtFile(dir.filePath(name + ".mht"),
+                         {{"text/html", "utf-8", "http://x.example/a.html", {},
+                           page(QStringLiteral("%1 версия %2").arg(name).arg(version), {}).toUtf8(),
+                           MhtEncoding::Base64}});
+        };
+        write("a");
+        write("b");
+        WebView view;
+        const int before = archiveReadCount();
+        for (QString step : steps) {
+            if (step.endsWith('*')) {
+                step.chop(1);
+                write(step);
+            }
+            QVERIFY(loadAndWait(view, dir.filePath(step + ".mht")));
+            QCOMPARE(inspect(view).value("heading").toString(),
+                     QStringLiteral("%1 версия %2").arg(step).arg(versions[step]));
+        }
+        setArchiveMemoryBound(qint64(256) * 1024 * 1024);
+        QCOMPARE(archiveReadCount() - before, reads);
+    }
+
+    // The window goes on with its work while an archive is read: the archive here is a
+    // pipe that gives its bytes only once the GUI thread has shown the busy pointer and
+    // run its timer, which it could not do while it was reading.
+    void readingAnArchiveKeepsTheWindowAlive()
+    {
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath("big.mht");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QByteArray bytes = writeMht({{"text/html", "utf-8", "http://x.example/a.html", {},
+                                            page("Большой архив", {}).toUtf8(), MhtEncoding::Base64}});
+
+        WebView view;
+        QSignalSpy loaded(&view, &WebView::loadFinished);
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(10);
+        view.navigate(pipe);
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::overrideCursor() &&
+                                     QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor,
+                                 LoadTimeout);
+        const int ticked = ticks;
+        QTRY_VERIFY(ticks > ticked + 2);
+        QVERIFY(loaded.isEmpty());
+
+        QFile writer(pipe);
+        QVERIFY(writer.open(QIODevice::WriteOnly));
+        writer.write(bytes);
+        writer.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), LoadTimeout);
+        QCOMPARE(loaded.first().first().toBool(), true);
+        QCOMPARE(inspect(view).value("heading").toString(), QString("Большой архив"));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
     void brokenArchiveSaysWhatIsWrong()
     {
         WebView view;
@@ -288,6 +377,96 @@ private Q_SLOTS:
         const QVariant text = evaluate(view, "document.body.innerText");
         QVERIFY2(text.toString().contains("Файл " + path("broken.mht") + " не является веб-архивом"),
                  qPrintable(text.toString()));
+    }
+
+    // A page of the book reaches its own archive and the files of the book's folder, and
+    // no other file of the disk, however it asks: the marker files sit outside the folder
+    // and would show as a picture 77 wide, a heading coloured rgb(1, 2, 3) or a page
+    // titled LEAKED. The book's own picture beside the page still shows.
+    void refusesFilesOutsideTheBook_data()
+    {
+        QTest::addColumn<bool>("archive");
+        QTest::addColumn<QString>("body");   // %1: the address of the folder outside
+        QTest::addColumn<QString>("action"); // a script run once the page is shown
+        const QString picture = QStringLiteral("<img src=\"%1/marker.png\">");
+        const QString frame = QStringLiteral("<iframe src=\"%1/marker.html\"></iframe>");
+        const QString style = QStringLiteral("<link rel=\"stylesheet\" href=\"%1/marker.css\">");
+        const QString link = QStringLiteral("<a id=\"out\" href=\"%1/marker.html\">out</a>");
+        const QString click = QStringLiteral("document.getElementById('out').click()");
+        const QString refresh = QStringLiteral("<meta http-equiv=\"refresh\" content=\"0; url=%1/marker.html\">");
+        const QString archiveOutside = QStringLiteral("<a id=\"out\" href=\"%1/marker.mht\">out</a>");
+        for (bool archive : {true, false}) {
+            const char* kind = archive ? "archive" : "page";
+            QTest::addRow("%s: picture", kind) << archive << picture << QString();
+            QTest::addRow("%s: frame", kind) << archive << frame << QString();
+            QTest::addRow("%s: style sheet", kind) << archive << style << QString();
+            QTest::addRow("%s: link", kind) << archive << link << click;
+            QTest::addRow("%s: link to an archive", kind) << archive << archiveOutside << click;
+            QTest::addRow("%s: refresh", kind) << archive << refresh << QString();
+        }
+        QTest::addRow("page: script redirect") << false << QString()
+                                               << QStringLiteral("location.replace('%1/marker.html')");
+    }
+
+    void refusesFilesOutsideTheBook()
+    {
+        QFETCH(bool, archive);
+        QFETCH(QString, body);
+        QFETCH(QString, action);
+
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        const QString outsideUrl = QUrl::fromLocalFile(outside.path()).toString();
+        const auto writeOutside = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(outside.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        writeOutside("marker.png", picture(Qt::green, QSize(77, 10)));
+        writeOutside("marker.css", "h1 { color: rgb(1, 2, 3) }");
+        writeOutside("marker.html", "<html><head><title>LEAKED</title></head><body>LEAKED</body></html>");
+        writeMhtFile(outside.filePath("marker.mht"),
+                     {{"text/html", "utf-8", "http://x.example/m.html", {},
+                       QByteArray("<html><head><title>LEAKED</title></head><body></body></html>"),
+                       MhtEncoding::Base64}});
+        writeFile("own.png", picture(Qt::yellow, QSize(55, 10)));
+
+        const QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Своя</title>%1</head><body><h1>Своя</h1>"
+                                            "<img src=\"own.png\"></body></html>")
+                                 .arg(body.arg(outsideUrl));
+        const QString file = path(archive ? "leak.mht" : "leak.html");
+        if (archive)
+            writeMhtFile(file, {{"text/html", "utf-8", "file:///C:/book/leak.htm", {}, html.toUtf8(),
+                                 MhtEncoding::QuotedPrintable}});
+        else
+            writeFile("leak.html", html.toUtf8());
+
+        WebView view;
+        view.resize(640, 480);
+        view.show();
+        QSignalSpy refused(&view, &WebView::refused);
+        QVERIFY(loadAndWait(view, file));
+        const QUrl shownUrl = view.engine()->url();
+        if (!action.isEmpty())
+            view.engine()->page()->runJavaScript(action.arg(outsideUrl), QWebEngineScript::ApplicationWorld);
+
+        const auto refusedOutside = [&] {
+            for (const QList<QVariant>& args : refused) {
+                const QUrl url = args.first().toUrl();
+                if (url.isLocalFile() && url.toLocalFile().startsWith(outside.path())) return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(refusedOutside(), LoadTimeout);
+
+        QCOMPARE(view.engine()->url(), shownUrl);
+        const QVariantMap shown = inspect(view);
+        QCOMPARE(shown.value("title").toString(), QString("Своя"));
+        QCOMPARE(shown.value("heading").toString(), QString("Своя"));
+        QVERIFY(!shown.value("pictures").toList().contains(77));
+        QVERIFY(shown.value("pictures").toList().contains(55));
+        QVERIFY(evaluate(view, "getComputedStyle(document.querySelector('h1')).color").toString() !=
+                QString("rgb(1, 2, 3)"));
     }
 
     void missingArchiveFailsLikeAnyPage()

@@ -7,13 +7,21 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHash>
+#include <QPointer>
+#include <QThreadPool>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
-#include <optional>
+#include <atomic>
+#include <memory>
+
+#include <sys/stat.h>
 
 namespace plat {
 
@@ -21,12 +29,35 @@ namespace {
 
 constexpr char CidScheme[] = "cid";
 
+// What a file was like when it was read. A file written again since differs in its
+// change time (kept to the nanosecond) or its size, also within the same second.
+struct FileStamp
+{
+    qint64 size = -1;
+    qint64 modified = 0;
+    qint64 changed = 0;
+    quint64 inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, quint64(st.st_ino)};
+}
+
 // Archives the views have been asked to show, by key (the host of their addresses).
-// Handlers and interceptors run on the GUI thread, so no lock is needed.
+// Handlers and interceptors run on the GUI thread, so no lock is needed; archives are
+// read on a worker thread and handed back to the GUI thread.
 struct StoredArchive
 {
     QString path;
-    std::optional<MhtArchive> archive;
+    std::shared_ptr<const MhtArchive> archive;
+    FileStamp stamp; // of the file the archive was read from
+    qint64 cost = 0; // bytes the parsed archive holds
+    quint64 lastUse = 0;
 };
 
 QHash<QString, StoredArchive>& archives()
@@ -105,44 +136,138 @@ QByteArray errorPage(const QString& message)
         .toUtf8();
 }
 
-// Parsed archives kept in memory: the last few opened, whose pages may still be asking for
-// pictures, but not every archive of a long session through a book of large archives. An
-// archive dropped here is read again when something of it is asked for.
-constexpr int KeptArchives = 6;
+// Parsed archives kept for reopening. Reading a large archive takes seconds, so the
+// recently opened ones stay parsed, up to a bound on the bytes they hold; the least
+// recently used go first. An archive dropped here is read again when something of it is
+// asked for.
+qint64 g_memoryBound = qint64(256) * 1024 * 1024;
+quint64 g_useClock = 0;
+std::atomic<int> g_reads{0};
 
-QStringList& recentlyLoaded()
+qint64 costOf(const MhtArchive& archive)
 {
-    static QStringList keys;
-    return keys;
+    qint64 bytes = 0;
+    for (const MhtPart& part : archive.parts())
+        bytes += part.data.size() + 256; // the part's bytes and its headers
+    return bytes;
 }
 
-bool load(const QString& key, StoredArchive& stored, QString* error)
+// Drops the least recently used archives until the rest fit the bound; `kept`, the one
+// just opened, stays whatever its size.
+void evictBeyondBound(const QString& kept)
 {
-    QStringList& recent = recentlyLoaded();
-    recent.removeAll(key);
-    recent.prepend(key);
-    while (recent.size() > KeptArchives) {
-        const auto it = archives().find(recent.takeLast());
-        if (it != archives().end()) it->archive.reset();
+    qint64 total = 0;
+    for (const StoredArchive& stored : archives())
+        if (stored.archive) total += stored.cost;
+    while (total > g_memoryBound) {
+        StoredArchive* oldest = nullptr;
+        for (auto it = archives().begin(); it != archives().end(); ++it) {
+            if (!it->archive || it.key() == kept) continue;
+            if (!oldest || it->lastUse < oldest->lastUse) oldest = &*it;
+        }
+        if (!oldest) break;
+        total -= oldest->cost;
+        oldest->archive.reset();
+        oldest->cost = 0;
     }
+}
+
+struct ReadResult
+{
+    std::shared_ptr<const MhtArchive> archive;
+    FileStamp stamp;
+    QString error;
+};
+
+// Safe on any thread: touches nothing but the file.
+ReadResult readArchive(const QString& path)
+{
+    ++g_reads;
+    ReadResult result;
+    // Taken before reading: a file changed while it is read is read again next time.
+    result.stamp = stampOf(path);
     try {
-        stored.archive = MhtArchive::read(stored.path);
-        return true;
+        result.archive = std::make_shared<const MhtArchive>(MhtArchive::read(path));
     } catch (const Error& e) {
-        stored.archive.reset();
-        if (error) *error = e.message();
-        return false;
+        result.error = e.message();
+    } catch (const std::exception&) {
+        // Out of memory on a huge file, most likely; nothing may escape a worker thread.
+        result.error = QStringLiteral("Не удалось прочитать веб-архив %1").arg(path);
     }
+    return result;
 }
 
-// The parsed archive of a key, read again when it was dropped; nullptr for an address
-// that is not ours or an archive that cannot be read now.
+void keep(const QString& key, const ReadResult& result)
+{
+    StoredArchive& stored = archives()[key];
+    stored.archive = result.archive;
+    stored.stamp = result.stamp;
+    stored.cost = result.archive ? costOf(*result.archive) : 0;
+    stored.lastUse = ++g_useClock;
+    evictBeyondBound(key);
+}
+
+// The parsed archive of a key, read again (here, on the GUI thread) when it was dropped;
+// nullptr for an address that is not ours or an archive that cannot be read now.
 const MhtArchive* archiveOf(const QString& key)
 {
     const auto it = archives().find(key);
     if (it == archives().end()) return nullptr;
-    if (!it->archive && !load(key, *it, nullptr)) return nullptr;
-    return &*it->archive;
+    if (!it->archive) keep(key, readArchive(it->path));
+    return it->archive.get();
+}
+
+// Requests to open an archive that is being read, by key: the same archive asked for
+// twice is read once.
+QHash<QString, QList<QPointer<QWebEngineUrlRequestJob>>>& waitingOpens()
+{
+    static QHash<QString, QList<QPointer<QWebEngineUrlRequestJob>>> map;
+    return map;
+}
+
+void answerOpen(QWebEngineUrlRequestJob* job, const QString& key, const StoredArchive& stored,
+                const QString& error)
+{
+    if (!stored.archive) {
+        reply(job, "text/html; charset=utf-8", errorPage(error));
+        return;
+    }
+    // The page's address gives its relative references their base.
+    job->redirect(partUrl(key, *stored.archive, stored.archive->rootIndex()));
+}
+
+void finishOpen(const QString& key, const ReadResult& result)
+{
+    QGuiApplication::restoreOverrideCursor();
+    const QList<QPointer<QWebEngineUrlRequestJob>> jobs = waitingOpens().take(key);
+    keep(key, result);
+    const StoredArchive& stored = archives()[key];
+    for (const QPointer<QWebEngineUrlRequestJob>& job : jobs) {
+        if (job) answerOpen(job, key, stored, result.error);
+    }
+}
+
+// Opening an archive: the parsed one when the file is as it was then, otherwise read
+// afresh on a worker thread, with the busy pointer up meanwhile, so the window goes on
+// answering while a large archive is read.
+void openArchive(QWebEngineUrlRequestJob* job, const QString& key)
+{
+    StoredArchive& stored = archives()[key];
+    if (stored.archive && stored.stamp == stampOf(stored.path)) {
+        stored.lastUse = ++g_useClock;
+        answerOpen(job, key, stored, {});
+        return;
+    }
+    QList<QPointer<QWebEngineUrlRequestJob>>& waiting = waitingOpens()[key];
+    waiting << QPointer<QWebEngineUrlRequestJob>(job);
+    if (waiting.size() > 1) return;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    const QString path = stored.path;
+    QThreadPool::globalInstance()->start([path, key] {
+        const ReadResult result = readArchive(path);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [key, result] { finishOpen(key, result); }, Qt::QueuedConnection);
+    });
 }
 
 class ArchiveSchemeHandler : public QWebEngineUrlSchemeHandler
@@ -190,20 +315,14 @@ private:
         StoredArchive& stored = *it;
         const QString path = requestedPath(url);
 
-        // Opening the archive: read it afresh, then go to its page, whose address gives
-        // the page's relative references their base.
         if (path.isEmpty() || path == QLatin1String("/")) {
-            if (!QFileInfo(stored.path).isFile()) {
+            const QFileInfo file(stored.path);
+            if (!file.exists() || file.isDir()) {
                 stored.archive.reset();
                 job->fail(QWebEngineUrlRequestJob::UrlNotFound);
                 return;
             }
-            QString error;
-            if (!load(key, stored, &error)) {
-                reply(job, "text/html; charset=utf-8", errorPage(error));
-                return;
-            }
-            job->redirect(partUrl(key, *stored.archive, stored.archive->rootIndex()));
+            openArchive(job, key);
             return;
         }
 
@@ -234,6 +353,17 @@ private:
 };
 
 } // namespace
+
+void setArchiveMemoryBound(qint64 bytes)
+{
+    g_memoryBound = bytes;
+    evictBeyondBound(QString());
+}
+
+int archiveReadCount()
+{
+    return g_reads;
+}
 
 void registerArchiveSchemes()
 {
@@ -287,23 +417,65 @@ QString archiveFileOf(const QUrl& url)
     return it == archives().constEnd() ? QString() : it->path;
 }
 
+bool isInsideFolder(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty()) return true;
+    const auto within = [](const QString& file, const QString& dir) {
+        if (dir == QLatin1String("/")) return file.startsWith(dir);
+        return file == dir || file.startsWith(dir + QLatin1Char('/'));
+    };
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString cleanFolder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!within(clean, cleanFolder)) return false;
+    // A link inside the book may point anywhere on the disk; what counts is where it leads.
+    const QString real = QFileInfo(clean).canonicalFilePath();
+    const QString realFolder = QFileInfo(cleanFolder).canonicalFilePath();
+    return real.isEmpty() || realFolder.isEmpty() || within(real, realFolder);
+}
+
+bool ArchiveRequestInterceptor::mayReach(const QUrl& url) const
+{
+    if (url.isLocalFile()) return isInsideFolder(url.toLocalFile(), m_folder);
+    if (url.scheme() == QLatin1String(ArchiveScheme)) {
+        const QString archive = archiveFileOf(url);
+        return archive.isEmpty() || isInsideFolder(archive, m_folder);
+    }
+    return true;
+}
+
 void ArchiveRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
     const QUrl url = info.requestUrl();
     const QString scheme = url.scheme();
-    if (scheme == QLatin1String(ArchiveScheme) || scheme == QLatin1String(CidScheme)) return;
+    if (scheme == QLatin1String(CidScheme)) return;
+    if (scheme == QLatin1String(ArchiveScheme)) {
+        if (!mayReach(url)) {
+            info.block(true);
+            Q_EMIT refused(url);
+        }
+        return;
+    }
 
     QUrl origin = info.initiator();
     if (origin.scheme() != QLatin1String(ArchiveScheme)) origin = info.firstPartyUrl();
-    if (origin.scheme() != QLatin1String(ArchiveScheme)) return;
-    const MhtArchive* archive = archiveOf(origin.host());
-    if (!archive) return;
+    const MhtArchive* archive =
+        origin.scheme() == QLatin1String(ArchiveScheme) ? archiveOf(origin.host()) : nullptr;
 
-    const int index = archive->findPath(mhtLocationPath(url.toString(), {}), false);
-    if (index >= 0) {
-        info.redirect(partUrl(origin.host(), *archive, index));
+    // An office suite's file:///C:/... reference names a part of the archive, not a file
+    // here, so the archive is asked first.
+    if (archive) {
+        const int index = archive->findPath(mhtLocationPath(url.toString(), {}), false);
+        if (index >= 0) {
+            info.redirect(partUrl(origin.host(), *archive, index));
+            return;
+        }
+    }
+    if (!mayReach(url)) {
+        info.block(true);
+        Q_EMIT refused(url);
         return;
     }
+    if (!archive) return;
     const bool network = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
                          scheme == QLatin1String("ws") || scheme == QLatin1String("wss") ||
                          scheme == QLatin1String("ftp");

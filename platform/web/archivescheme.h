@@ -23,6 +23,13 @@ void registerArchiveSchemes();
 // Installs the scheme handlers on a profile; once per profile, later calls do nothing.
 void installArchiveHandlers(QWebEngineProfile* profile);
 
+// Parsed archives are kept for reopening until the bytes they hold together pass this
+// bound (256 MB unless set), the least recently opened dropped first; the archive opened
+// last stays whatever its size. A file changed on disk since it was read is read again.
+void setArchiveMemoryBound(qint64 bytes);
+// How many times an archive file has been read and parsed so far.
+int archiveReadCount();
+
 // Whether a file name is a web archive by its extension (.mht, .mhtml; any letter case).
 bool isArchiveFileName(const QString& path);
 // The address that opens the archive file: its page, read from the file at the moment of
@@ -32,17 +39,35 @@ QUrl archiveUrl(const QString& archivePath);
 // for any other address.
 QString archiveFileOf(const QUrl& url);
 
+// Whether a local file lies in the folder or below it, also once symbolic links are
+// followed; an empty folder holds everything.
+bool isInsideFolder(const QString& path, const QString& folder);
+
 // Redirects requests that pages of an archive make for absolute addresses (a browser's
 // http://site/pic.gif, an office suite's file:///C:/...) to the part of the archive saved
 // from that address. Other requests of subresources that such a page makes to the network
-// are blocked: a course book never goes online behind the reader's back. Pages of any
-// other origin are left alone.
+// are blocked: a course book never goes online behind the reader's back. Local files and
+// archives outside the folder set with setFolder() are refused to every page and frame,
+// whoever asks: a book's page reaches its own archive and the book's own files, never the
+// rest of the reader's disk.
 class ArchiveRequestInterceptor : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+
+    void setFolder(const QString& folder) { m_folder = folder; }
+    QString folder() const { return m_folder; }
+    // Whether a page may reach the address: anything but a local file or an archive
+    // outside the folder.
+    bool mayReach(const QUrl& url) const;
+
+Q_SIGNALS:
+    void refused(const QUrl& url);
+
+private:
+    QString m_folder;
 };
 
 } // namespace plat

@@ -25,8 +25,11 @@ public:
     explicit ViewPage(QObject* parent) : QWebEnginePage(QWebEngineProfile::defaultProfile(), parent)
     {
         installArchiveHandlers(profile());
-        setUrlRequestInterceptor(new ArchiveRequestInterceptor(this));
+        m_interceptor = new ArchiveRequestInterceptor(this);
+        setUrlRequestInterceptor(m_interceptor);
     }
+
+    ArchiveRequestInterceptor* interceptor() const { return m_interceptor; }
 
     void loadAddress(const QUrl& url)
     {
@@ -37,6 +40,12 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
+        // Refused here as well as when requested: a refused navigation leaves the page
+        // that asked for it on screen instead of an error page.
+        if (!m_interceptor->mayReach(url)) {
+            Q_EMIT m_interceptor->refused(url);
+            return false;
+        }
         if (url.isLocalFile() && isArchiveFileName(url.toLocalFile())) {
             // Handing the file to the engine itself would show what it makes of the
             // archive: nothing for LF-only archives, no pictures for office ones.
@@ -52,6 +61,8 @@ protected:
     }
 
 private:
+    ArchiveRequestInterceptor* m_interceptor = nullptr;
+
     void allowScripts(const QUrl& url)
     {
         settings()->setAttribute(QWebEngineSettings::JavascriptEnabled,
@@ -78,6 +89,8 @@ void WebView::makeEngine()
     m_engine->setPage(new ViewPage(m_engine));
     m_engine->setGeometry(rect());
     connect(m_engine, &QWebEngineView::loadFinished, this, &WebView::loadFinished);
+    connect(static_cast<ViewPage*>(m_engine->page())->interceptor(), &ArchiveRequestInterceptor::refused, this,
+            &WebView::refused);
     m_engine->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_engine, &QWidget::customContextMenuRequested, this, &WebView::showContextMenu);
     // A child made after its parent was shown stays hidden unless shown itself; one
@@ -90,6 +103,9 @@ void WebView::navigate(const QString& localPath)
     const QString full = QFileInfo(localPath).absoluteFilePath();
     m_url = QUrl::fromLocalFile(full);
     makeEngine();
+    // The folder of the page the program opens is the book: its pages may reach its files
+    // and nothing else of the disk.
+    static_cast<ViewPage*>(m_engine->page())->interceptor()->setFolder(QFileInfo(full).absolutePath());
     static_cast<ViewPage*>(m_engine->page())->loadAddress(isArchiveFileName(full) ? archiveUrl(full) : m_url);
 }
 

@@ -23,6 +23,9 @@ void prepareWebEngine();
 // run in ordinary pages only, never in archives. The context menu offers no way to save
 // a page or see its source: pages are course material, and a student who saves or edits
 // them only ends up with copies the teacher never made.
+// A page reaches only the local files in the folder of the page navigate() was given (and
+// below it) and the parts of its own archive: a picture, frame, style sheet, link or
+// redirect to any other file of the disk is refused and reported by refused().
 class WebView : public QWidget
 {
     Q_OBJECT
@@ -38,6 +41,8 @@ public:
 
 Q_SIGNALS:
     void loadFinished(bool ok);
+    // A page or frame asked for a local file or archive outside the book's folder.
+    void refused(const QUrl& url);
 
 protected:
     void resizeEvent(QResizeEvent*) override;
