@@ -199,6 +199,8 @@ TForm1::TForm1(QWidget* parent) : plat::Form(parent)
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setAccessibleName(QStringLiteral("Страница"));
     WebBrowser1->setGeometry(0, 0, 0, 0);
+    // A frame's page in html/ may show the lesson's own pictures from jpg/.
+    WebBrowser1->setCourseFolder(DirectoryListBox1Directory);
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));

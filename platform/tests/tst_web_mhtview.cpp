@@ -383,6 +383,40 @@ private Q_SLOTS:
     // no other file of the disk, however it asks: the marker files sit outside the folder
     // and would show as a picture 77 wide, a heading coloured rgb(1, 2, 3) or a page
     // titled LEAKED. The book's own picture beside the page still shows.
+    void courseFolderWidensTheBook()
+    {
+        // A lesson keeps its pages in html/ and its pictures in jpg/ beside it.
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        {
+            QFile marker(outside.filePath("marker.png"));
+            QVERIFY(marker.open(QIODevice::WriteOnly));
+            marker.write(picture(Qt::green, QSize(77, 10)));
+        }
+        QDir(m_dir.path()).mkpath("html");
+        QDir(m_dir.path()).mkpath("jpg");
+        writeFile("jpg/own.png", picture(Qt::yellow, QSize(55, 10)));
+        writeFile("html/frame.html",
+                  QStringLiteral("<html><head><title>Кадр</title></head><body><h1>Кадр</h1>"
+                                 "<img src=\"../jpg/own.png\"><img src=\"%1/marker.png\"></body></html>")
+                      .arg(QUrl::fromLocalFile(outside.path()).toString())
+                      .toUtf8());
+
+        WebView view;
+        view.setCourseFolder(m_dir.path());
+        view.resize(640, 480);
+        view.show();
+        QSignalSpy refused(&view, &WebView::refused);
+        QVERIFY(loadAndWait(view, path("html/frame.html")));
+        QTRY_VERIFY_WITH_TIMEOUT(!refused.isEmpty(), LoadTimeout);
+        QVERIFY(refused.first().first().toUrl().toLocalFile().startsWith(outside.path()));
+        const QVariantMap shown = inspect(view);
+        QTRY_VERIFY_WITH_TIMEOUT(inspect(view).value("pictures").toList().contains(55), LoadTimeout);
+        QVERIFY(!shown.value("pictures").toList().contains(77));
+        for (const QList<QVariant>& args : refused)
+            QVERIFY2(!args.first().toUrl().toLocalFile().startsWith(path("jpg")), qPrintable(args.first().toString()));
+    }
+
     void refusesFilesOutsideTheBook_data()
     {
         QTest::addColumn<bool>("archive");

@@ -3,6 +3,7 @@
 #include "web/archivescheme.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QWebEnginePage>
@@ -103,9 +104,14 @@ void WebView::navigate(const QString& localPath)
     const QString full = QFileInfo(localPath).absoluteFilePath();
     m_url = QUrl::fromLocalFile(full);
     makeEngine();
-    // The folder of the page the program opens is the book: its pages may reach its files
-    // and nothing else of the disk.
-    static_cast<ViewPage*>(m_engine->page())->interceptor()->setFolder(QFileInfo(full).absolutePath());
+    // The folder of the page the program opens is the book (or the course folder holding
+    // it): its pages may reach its files and nothing else of the disk.
+    QString book = QFileInfo(full).absolutePath();
+    if (!m_courseFolder.isEmpty()) {
+        const QString course = QDir(m_courseFolder).absolutePath();
+        if (book == course || book.startsWith(course + QLatin1Char('/'))) book = course;
+    }
+    static_cast<ViewPage*>(m_engine->page())->interceptor()->setFolder(book);
     static_cast<ViewPage*>(m_engine->page())->loadAddress(isArchiveFileName(full) ? archiveUrl(full) : m_url);
 }
 

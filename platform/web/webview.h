@@ -33,6 +33,10 @@ public:
     explicit WebView(QWidget* parent = nullptr);
 
     void navigate(const QString& localPath);
+    // The course folder, when a program keeps its pages in a sub-folder of it (a lesson's
+    // html/ beside its jpg/): pages navigate() opens inside it may reach all of it, and
+    // still nothing outside. Empty: the folder of the page opened.
+    void setCourseFolder(const QString& folder) { m_courseFolder = folder; }
     // Shows a heading and plain text (line breaks kept) in place of a page, without
     // scripts; url() becomes empty.
     void showText(const QString& heading, const QString& text);
@@ -53,6 +57,7 @@ private:
 
     QWebEngineView* m_engine = nullptr;
     QUrl m_url;
+    QString m_courseFolder;
 };
 
 } // namespace plat
