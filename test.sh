@@ -11,4 +11,4 @@ cmake --build build -j"$(nproc)"
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 # Unit tests run offscreen; end-to-end tests need a real X display, so the whole run
 # gets a virtual one.
-exec xvfb-run -a -s "-screen 0 1366x768x24" ctest --test-dir build --output-on-failure -j"$(nproc)"
+exec xvfb-run -a -s "-screen 0 1366x768x24 -noreset" ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -11,5 +11,5 @@ if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 stress -c 2 >/dev/null 2>&1 &
 load=$!
 trap 'kill $load 2>/dev/null || true' EXIT
-xvfb-run -a -s "-screen 0 1366x768x24" \
+xvfb-run -a -s "-screen 0 1366x768x24 -noreset" \
   ctest --test-dir build -R '_tst_endtoend$' --repeat "until-fail:$runs" --output-on-failure

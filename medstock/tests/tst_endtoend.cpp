@@ -50,7 +50,6 @@ private Q_SLOTS:
     {
         const QString missing = endtoend::missing({"xdotool", "xmodmap", "dbus-run-session"}, true);
         if (!missing.isEmpty()) QSKIP(qPrintable(missing));
-        QVERIFY2(endtoend::mapCyrillicKeys(), "no room in the display's keymap for the Russian letters");
 
         MedFixture fx;
         fx.writeRegister();
@@ -60,6 +59,9 @@ private Q_SLOTS:
 
         m_mainWindow = waitForWindow("^Аптека$", 20000);
         QVERIFY2(!m_mainWindow.isEmpty(), "the main window did not appear");
+        // While the program is connected: an X server left without clients starts afresh
+        // with its own keymap.
+        QVERIFY2(endtoend::mapCyrillicKeys(), "no room in the display's keymap for the Russian letters");
         QVERIFY(backToMainWindow());
 
         keys("Insert"); // "Добавить"

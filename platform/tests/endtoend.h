@@ -104,7 +104,8 @@ inline bool waitUntilGone(const QString& title, int timeoutMs)
 // rebinds a spare key for each letter and sets it back at once, and a program that reads
 // the key after the rebinding is undone gets another letter or none: Cyrillic text typed
 // that way loses characters on a loaded machine. Returns false when xmodmap is missing or
-// the keymap has too few empty key codes.
+// the keymap has too few keys to spare. Call it while the program under test is connected:
+// a server that loses its last client resets its keymap (test.sh starts Xvfb -noreset too).
 inline bool mapCyrillicKeys()
 {
     static const char* const letters[] = {"a",  "be", "ve",  "ghe",   "de",       "ie",   "io",       "zhe", "ze",
