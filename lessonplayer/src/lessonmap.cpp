@@ -27,6 +27,16 @@ bool takes(const Frame& frame, const char* field)
     return true;
 }
 
+// Whether a jump field's value leads to a frame: the same equality the lesson's moves use
+// (numbers as numbers, a blank only to a blank N).
+bool sameFrameNumber(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    double x = 0, y = 0;
+    if (numberOf(a, &x) && numberOf(b, &y)) return x == y;
+    return a.toString() == b.toString();
+}
+
 const QVariant& targetOf(const Frame& frame, const char* field)
 {
     if (qstrcmp(field, RightJump) == 0) return frame.right;
@@ -42,14 +52,6 @@ bool Report::hasProblems() const
         if (!jumps.isEmpty()) return true;
     }
     return unreachable.contains(true);
-}
-
-bool sameFrameNumber(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
-    double x = 0, y = 0;
-    if (numberOf(a, &x) && numberOf(b, &y)) return x == y;
-    return a.toString() == b.toString();
 }
 
 Report check(const QVector<Frame>& frames)

@@ -42,10 +42,6 @@ struct Report
     bool hasProblems() const;
 };
 
-// Whether a jump field's value leads to a frame: the same equality the lesson's moves use
-// (numbers as numbers, a blank only to a blank N).
-bool sameFrameNumber(const QVariant& a, const QVariant& b);
-
 // Only the jumps a frame can take count: an end-of-lesson frame takes none, and a frame
 // with Kk 0 clears the wrong-answer streak, so its No_x0 is never followed.
 Report check(const QVector<Frame>& frames);
