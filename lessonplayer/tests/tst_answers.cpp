@@ -396,12 +396,16 @@ void AnswersTest::messageHidesFiveSecondsAfterFirstAnswer()
     Form1->Timer2Timer();
     QVERIFY(Form1->Label2->isHidden());
     QVERIFY(!Form1->Timer2->isActive());
-    Form1->Timer2->setInterval(400); // five seconds, shortened for the test
     typeAnswer("x");
-    QTest::qWait(250);
+    QVERIFY(Form1->Timer2->isActive());
+    const int left = Form1->Timer2->remainingTime();
+    QVERIFY2(left > 4000, qPrintable(QString::number(left)));
+    QTRY_VERIFY(Form1->Timer2->remainingTime() < left - 50);
     typeAnswer("y"); // the running timer is not started again
+    QVERIFY2(Form1->Timer2->remainingTime() < left - 50, qPrintable(QString::number(Form1->Timer2->remainingTime())));
     QVERIFY(!Form1->Label2->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(Form1->Label2->isHidden(), 300);
+    Form1->Timer2Timer(); // the five seconds are up
+    QVERIFY(Form1->Label2->isHidden());
     QVERIFY(!Form1->Timer2->isActive());
     QCOMPARE(Form1->Label2->text(), QString("Не верно")); // the text stays for next time
 }

@@ -6,7 +6,7 @@
 #include "demobook.h"
 
 #include "app/error.h"
-#include "media/mediaplayer.h"
+#include "media/videoplayer.h"
 #include "media/pictures.h"
 #include "web/mhtarchive.h"
 
@@ -15,14 +15,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
-#include <QMediaPlayer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
-#include <QVideoWidget>
 #include <QtTest>
 
 using catalogue::Edition;
@@ -176,23 +174,21 @@ private Q_SLOTS:
         QCOMPARE(plat::loadPicture(dir.filePath("run.bmp")).size(), QSize(529, 337));
     }
 
-    // The video plays through the same player the video window uses, for its full length.
+    // The video plays through the same player the video window uses, and is as long as made.
     void videoPlays()
     {
-        plat::MediaPlayer player;
+        plat::VideoPlayer player;
         player.setReportErrors(false);
-        // A surface as the video window has: left without one, GStreamer may pick a
-        // DirectFB sink, which crashes where there is no frame buffer.
-        QVideoWidget surface;
-        player.setVideoOutput(&surface);
-        QSignalSpy failed(&player, &plat::MediaPlayer::failed);
-        player.setFileName(QDir(m_full.path()).filePath("Dizezudaver/Ruzudizedod.avi"));
-        player.open();
+        plat::VideoSurface surface;
+        player.setSurface(&surface);
+        QSignalSpy failed(&player, &plat::VideoPlayer::failed);
+        player.open(QDir(m_full.path()).filePath("Dizezudaver/Ruzudizedod.avi"));
+        QTRY_VERIFY_WITH_TIMEOUT(player.isReady(), 10000);
+        QVERIFY(qAbs(player.duration() - demo::VideoSeconds * 1000) < 200);
         player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(player.backend()->position() > 500, 10000);
-        QVERIFY(qAbs(player.backend()->duration() - demo::VideoSeconds * 1000) < 200);
-        QVERIFY(player.backend()->hasVideo());
+        QTRY_VERIFY_WITH_TIMEOUT(player.position() > 500, 10000);
+        QVERIFY(player.isPlaying());
+        QVERIFY(!surface.frame().isNull());
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         player.close();
     }

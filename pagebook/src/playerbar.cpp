@@ -3,12 +3,10 @@
 #include "designpictures.h"
 
 #include "app/guard.h"
-#include "media/mediaplayer.h"
+#include "media/videoplayer.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QMediaMetaData>
-#include <QMediaPlayer>
 #include <QStyle>
 #include <QToolButton>
 
@@ -50,17 +48,12 @@ PlayerBar::PlayerBar(QWidget* parent) : QWidget(parent)
     refresh();
 }
 
-void PlayerBar::setPlayer(plat::MediaPlayer* player)
+void PlayerBar::setPlayer(plat::VideoPlayer* player)
 {
     if (m_player != player) {
-        if (m_player) disconnect(m_player->backend(), nullptr, this, nullptr);
+        if (m_player) disconnect(m_player, nullptr, this, nullptr);
         m_player = player;
-        if (m_player) {
-            QMediaPlayer* backend = m_player->backend();
-            connect(backend, &QMediaPlayer::playbackStateChanged, this, &PlayerBar::refresh);
-            connect(backend, &QMediaPlayer::mediaStatusChanged, this, &PlayerBar::refresh);
-            connect(m_player, &plat::MediaPlayer::failed, this, &PlayerBar::refresh);
-        }
+        if (m_player) connect(m_player, &plat::VideoPlayer::changed, this, &PlayerBar::refresh);
     }
     refresh();
 }
@@ -68,20 +61,18 @@ void PlayerBar::setPlayer(plat::MediaPlayer* player)
 void PlayerBar::refresh()
 {
     QWidget* const focused = QApplication::focusWidget();
-    QMediaPlayer* backend = m_player ? m_player->backend() : nullptr;
-    const QMediaPlayer::MediaStatus status = backend ? backend->mediaStatus() : QMediaPlayer::NoMedia;
-    const bool usable = backend && m_player->isOpen() && status != QMediaPlayer::NoMedia &&
-                        status != QMediaPlayer::InvalidMedia;
-    const QMediaPlayer::PlaybackState state = backend ? backend->playbackState() : QMediaPlayer::StoppedState;
-    if (state == QMediaPlayer::StoppedState) m_stopped = true;
-    const bool playing = state == QMediaPlayer::PlayingState;
-    const bool paused = state == QMediaPlayer::PausedState && !m_stopped;
+    // Play works from the moment the file is open; the seeking buttons wait for its first
+    // frame and its length.
+    const bool usable = m_player && m_player->isOpen() && !m_player->hasFailed();
+    const bool playing = usable && m_player->isPlaying();
+    if (usable && m_player->atEnd()) m_stopped = true;
+    const bool paused = usable && !playing && !m_stopped;
 
     m_buttons[Play]->setEnabled(usable && !playing);
-    m_buttons[Pause]->setEnabled(usable && (playing || paused));
-    m_buttons[Stop]->setEnabled(usable && (playing || paused));
+    m_buttons[Pause]->setEnabled(playing || paused);
+    m_buttons[Stop]->setEnabled(playing || paused);
     for (Button seek : {Next, Prev, Step, Back})
-        m_buttons[seek]->setEnabled(usable);
+        m_buttons[seek]->setEnabled(m_player && m_player->isReady());
     m_buttons[Record]->setEnabled(false);
     m_buttons[Eject]->setEnabled(false);
 
@@ -93,52 +84,42 @@ void PlayerBar::refresh()
     }
 }
 
-qint64 PlayerBar::frameDuration() const
-{
-    const double rate = m_player->backend()->metaData().value(QMediaMetaData::VideoFrameRate).toDouble();
-    return rate > 0 ? qMax<qint64>(1, qRound64(1000.0 / rate)) : 40;
-}
-
 void PlayerBar::press(Button which)
 {
     if (!m_player || !m_buttons[which]->isEnabled()) return;
-    QMediaPlayer* backend = m_player->backend();
-    const bool playing = backend->playbackState() == QMediaPlayer::PlayingState;
     switch (which) {
     case Play:
-        // Goes on from where the video stands; from the start after the end.
+        // Goes on from the frame shown; from the start at the last frame.
         m_stopped = false;
-        backend->play();
+        m_player->play();
         break;
     case Pause:
         // A second press goes on playing.
         m_stopped = false;
-        if (playing)
-            backend->pause();
+        if (m_player->isPlaying())
+            m_player->pause();
         else
-            backend->play();
+            m_player->play();
         break;
     case Stop:
         // Stops where it is: Play goes on from here, not from the start.
         m_stopped = true;
-        backend->pause();
+        m_player->pause();
         break;
     case Next:
-        backend->setPosition(backend->duration());
+        // The last frame, held; Play then starts the video again.
+        m_stopped = true;
+        m_player->showFrame(m_player->lastFrame());
         break;
     case Prev:
-        backend->setPosition(0);
+        // The first frame; a playing video plays on from it.
+        m_player->showFrame(0, true);
         break;
     case Step:
-    case Back: {
-        const qint64 step = which == Step ? frameDuration() : -frameDuration();
-        const qint64 target =
-            qBound<qint64>(0, backend->position() + step, qMax<qint64>(0, backend->duration()));
+    case Back:
         m_stopped = false;
-        backend->pause();
-        backend->setPosition(target);
+        m_player->showFrame(m_player->frameIndex() + (which == Step ? 1 : -1));
         break;
-    }
     case Record:
     case Eject:
         break;

@@ -6,29 +6,24 @@
 #include "videofile.h"
 
 #include "app/error.h"
-#include "media/mediaplayer.h"
+#include "media/videoplayer.h"
 
 #include <QDir>
-#include <QVideoWidget>
 
 TForm6* Form6 = nullptr;
 
-TForm6::TForm6(QWidget* parent) : plat::Form(parent), m_player(new plat::MediaPlayer(this))
+TForm6::TForm6(QWidget* parent) : plat::Form(parent), m_player(new plat::VideoPlayer(this))
 {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Видеоматериал"));
     setWindowIcon(design::windowIcon(design::WindowIcon::Video));
     setFixedSize(721, 486);
 
-    Panel1 = new QVideoWidget(this);
+    Panel1 = new plat::VideoSurface(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, 0, 721, 457);
     Panel1->setAccessibleName(QStringLiteral("Видео"));
-    Panel1->setAutoFillBackground(true);
-    QPalette black = Panel1->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    Panel1->setPalette(black);
-    m_player->setVideoOutput(Panel1);
+    m_player->setSurface(Panel1);
 
     MediaPlayer1 = new PlayerBar(this);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
@@ -48,7 +43,6 @@ void TForm6::FormCreate()
             QStringLiteral("Не найден видеофайл %1: папки Dizezudaver с файлом Ruzudizedod.avi "
                            "нет ни на съёмных носителях, ни в папке программы %2")
                 .arg(QString::fromLatin1(videofile::DesignedPath), QDir::toNativeSeparators(folder)));
-    m_player->setFileName(path);
-    m_player->open();
+    m_player->open(path);
     MediaPlayer1->refresh();
 }

@@ -2,10 +2,10 @@
 
 #include "app/form.h"
 
-class QVideoWidget;
 class PlayerBar;
 namespace plat {
-class MediaPlayer;
+class VideoPlayer;
+class VideoSurface;
 }
 
 // The video window (full edition only): the book's video on a surface above the player
@@ -21,13 +21,13 @@ public:
     // be opened; the player bar then stays disabled for the whole run.
     void FormCreate();
 
-    QVideoWidget* Panel1;
+    plat::VideoSurface* Panel1;
     PlayerBar* MediaPlayer1;
 
-    plat::MediaPlayer* player() const { return m_player; }
+    plat::VideoPlayer* player() const { return m_player; }
 
 private:
-    plat::MediaPlayer* m_player;
+    plat::VideoPlayer* m_player;
 };
 
 extern TForm6* Form6;

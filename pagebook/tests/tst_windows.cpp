@@ -12,21 +12,20 @@
 #include "videowindow.h"
 
 #include "app/widgets.h"
-#include "media/mediaplayer.h"
+#include "media/videoplayer.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMediaPlayer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
 namespace {
 
-QMediaPlayer* backend()
+plat::VideoPlayer* player()
 {
-    return Form6->player()->backend();
+    return Form6->player();
 }
 
 void press(PlayerBar::Button button)
@@ -194,8 +193,9 @@ private Q_SLOTS:
         fx.writeVideo();
         fx.start();
         QVERIFY(Form6->player()->isOpen());
-        QTRY_COMPARE(backend()->mediaStatus(), QMediaPlayer::LoadedMedia);
-        QTest::qWait(300);
+        QTRY_VERIFY(player()->isReady());
+        // Ready means the first frame is decoded and held, not started.
+        QVERIFY(!Form6->Panel1->frame().isNull());
         QVERIFY(!Form6->player()->isPlaying());
         // In bar order: Play, Pause, Stop, Next, Prev, Step, Back, Record, Eject.
         QCOMPARE(enabledButtons(), QString("100111100"));
@@ -212,13 +212,13 @@ private Q_SLOTS:
         QVERIFY(Form6->isVisible());
         press(PlayerBar::Play);
         QTRY_VERIFY(Form6->player()->isPlaying());
-        QCOMPARE(enabledButtons(), QString("011111100"));
+        QTRY_COMPARE(enabledButtons(), QString("011111100")); // seeking waits for the first frame
 
         Form6->close();
         QVERIFY(!Form6->isVisible());
         QCOMPARE(fx.endings, 0);
-        const qint64 closedAt = backend()->position();
-        QTRY_VERIFY(backend()->position() > closedAt + 300);
+        const qint64 closedAt = player()->position();
+        QTRY_VERIFY(player()->position() > closedAt + 300);
         QVERIFY(Form6->player()->isPlaying());
         Form1->menuItem("N62")->trigger();
         QVERIFY(Form6->isVisible());
@@ -234,33 +234,33 @@ private Q_SLOTS:
         fx.start();
         Form6->showActive();
         press(PlayerBar::Play);
-        QTRY_VERIFY(backend()->position() > 400);
+        QTRY_VERIFY(player()->position() > 400);
 
         press(PlayerBar::Pause);
-        QTRY_COMPARE(backend()->playbackState(), QMediaPlayer::PausedState);
+        QTRY_VERIFY(!player()->isPlaying());
         QCOMPARE(enabledButtons(), QString("111111100"));
         press(PlayerBar::Pause);
         QTRY_VERIFY(Form6->player()->isPlaying());
 
         press(PlayerBar::Stop);
         QTRY_VERIFY(!Form6->player()->isPlaying());
-        const qint64 stoppedAt = backend()->position();
+        const qint64 stoppedAt = player()->position();
         QVERIFY(stoppedAt > 400);
         QCOMPARE(enabledButtons(), QString("100111100"));
         press(PlayerBar::Play);
         QTRY_VERIFY(Form6->player()->isPlaying());
-        QVERIFY(backend()->position() >= stoppedAt - 100);
+        QVERIFY(player()->position() >= stoppedAt - 100);
 
         press(PlayerBar::Prev);
-        QTRY_VERIFY(backend()->position() < stoppedAt);
+        QTRY_VERIFY(player()->position() < stoppedAt);
         press(PlayerBar::Stop);
         press(PlayerBar::Prev);
-        QTRY_COMPARE(backend()->position(), 0);
+        QTRY_COMPARE(player()->position(), 0);
         press(PlayerBar::Step);
-        QTRY_COMPARE(backend()->position(), 40); // one frame at 25 frames a second
+        QTRY_COMPARE(player()->position(), 40); // one frame at 25 frames a second
         QVERIFY(!Form6->player()->isPlaying());
         press(PlayerBar::Back);
-        QTRY_COMPARE(backend()->position(), 0);
+        QTRY_COMPARE(player()->position(), 0);
         QVERIFY(fx.messages.isEmpty());
     }
 
@@ -271,7 +271,7 @@ private Q_SLOTS:
         fx.writeVideo("Dizezudaver/Ruzudizedod.avi", 100);
         fx.start();
         Form6->showActive();
-        QTRY_COMPARE(backend()->mediaStatus(), QMediaPlayer::LoadedMedia);
+        QTRY_VERIFY(player()->isReady());
         QToolButton* play = Form6->MediaPlayer1->button(PlayerBar::Play);
         QToolButton* pause = Form6->MediaPlayer1->button(PlayerBar::Pause);
         play->setFocus();
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QTRY_VERIFY(Form6->player()->isPlaying());
         QTRY_VERIFY(pause->hasFocus());
         QTest::keyClick(pause, Qt::Key_Space);
-        QTRY_COMPARE(backend()->playbackState(), QMediaPlayer::PausedState);
+        QTRY_VERIFY(!player()->isPlaying());
         QTest::keyClick(pause, Qt::Key_Space);
         QTRY_VERIFY(Form6->player()->isPlaying());
         QVERIFY(pause->hasFocus());

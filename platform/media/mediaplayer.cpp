@@ -2,14 +2,11 @@
 
 #include "app/error.h"
 #include "app/messages.h"
+#include "media/gstreamer.h"
 
-#include <QAudioOutput>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaPlayer>
 #include <QPointer>
-#include <QUrl>
-#include <QVideoWidget>
 
 #include <atomic>
 #include <memory>
@@ -18,9 +15,7 @@
 
 namespace plat {
 
-namespace {
-
-bool gstreamerReady()
+bool gst::ready()
 {
     static const bool ready = [] {
         GError* error = nullptr;
@@ -31,6 +26,25 @@ bool gstreamerReady()
     }();
     return ready;
 }
+
+QString gst::failureMessage(const QString& path, const QString& reason)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    return reason.isEmpty() ? QStringLiteral("Не удалось воспроизвести файл: %1").arg(full)
+                            : QStringLiteral("Не удалось воспроизвести файл: %1 (%2)").arg(full, reason);
+}
+
+QString gst::errorText(GstMessage* message)
+{
+    GError* error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    const QString text = QString::fromUtf8(error ? error->message : "");
+    if (error)
+        g_error_free(error);
+    return text;
+}
+
+namespace {
 
 GstElement* playbin(void* p) { return static_cast<GstElement*>(p); }
 
@@ -52,32 +66,6 @@ MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent)
 MediaPlayer::~MediaPlayer()
 {
     dropSound();
-    // Stopping first lets the backend wind its pipeline down before the outputs go.
-    if (m_player && m_open)
-        m_player->stop();
-}
-
-QMediaPlayer* MediaPlayer::backend() const
-{
-    if (!m_player) {
-        auto* self = const_cast<MediaPlayer*>(this);
-        m_player = new QMediaPlayer(self);
-        m_audio = new QAudioOutput(self);
-        m_player->setAudioOutput(m_audio);
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, self, [self](QMediaPlayer::MediaStatus status) {
-            if (!self->m_open)
-                return;
-            if (status == QMediaPlayer::EndOfMedia)
-                Q_EMIT self->finished();
-            else if (status == QMediaPlayer::InvalidMedia)
-                self->fail(self->m_player->errorString());
-        });
-        connect(m_player, &QMediaPlayer::errorOccurred, self, [self](QMediaPlayer::Error error, const QString& text) {
-            if (self->m_open && error != QMediaPlayer::NoError)
-                self->fail(text);
-        });
-    }
-    return m_player;
 }
 
 void MediaPlayer::setFileName(const QString& path)
@@ -101,14 +89,8 @@ void MediaPlayer::open()
     probe.close();
 
     m_failed = false;
-    if (m_surface) {
-        m_open = true;
-        backend()->setSource(QUrl::fromLocalFile(full));
-        return;
-    }
-
     dropSound();
-    if (!gstreamerReady())
+    if (!gst::ready())
         throw Error(QStringLiteral("Воспроизведение звука недоступно: не удалось запустить GStreamer."));
     GstElement* bin = gst_element_factory_make("playbin", nullptr);
     if (!bin)
@@ -130,12 +112,8 @@ void MediaPlayer::open()
             if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
                 kind = EndOfStream;
             } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-                GError* error = nullptr;
-                gst_message_parse_error(message, &error, nullptr);
                 kind = StreamError;
-                text = QString::fromUtf8(error ? error->message : "");
-                if (error)
-                    g_error_free(error);
+                text = gst::errorText(message);
             }
             if (kind != 0) {
                 QPointer<MediaPlayer> player = ctx->player;
@@ -164,35 +142,21 @@ void MediaPlayer::play()
 {
     if (!m_open)
         throw Error(QStringLiteral("Звуковой файл не открыт: %1").arg(QFileInfo(m_fileName).absoluteFilePath()));
-    if (m_sound) {
-        // Back to READY and on again: the start of the file for every kind, MIDI included,
-        // whose decoder does not seek. READY stops the streaming threads before the count
-        // moves on, so an end reported by the previous play is recognised as stale.
-        gst_element_set_state(playbin(m_sound), GST_STATE_READY);
-        ++*m_generation;
-        gst_element_set_state(playbin(m_sound), GST_STATE_PLAYING);
-        m_soundPlaying = true;
-        return;
-    }
-    // A seek to the start is not enough: the MIDI decoder ignores it and plays on from
-    // where it was. Stopping rewinds every kind of file.
-    backend()->stop();
-    backend()->play();
+    // Back to READY and on again: the start of the file for every kind, MIDI included,
+    // whose decoder does not seek. READY stops the streaming threads before the count
+    // moves on, so an end reported by the previous play is recognised as stale.
+    gst_element_set_state(playbin(m_sound), GST_STATE_READY);
+    ++*m_generation;
+    gst_element_set_state(playbin(m_sound), GST_STATE_PLAYING);
+    m_soundPlaying = true;
 }
 
 void MediaPlayer::close()
 {
     if (!m_open)
         return;
-    // Cleared before the backend is told, so the status changes it reports while
-    // unloading are not taken for the end or a failure of the closed file.
     m_open = false;
-    if (m_sound) {
-        dropSound();
-        return;
-    }
-    m_player->stop();
-    m_player->setSource(QUrl());
+    dropSound();
 }
 
 void MediaPlayer::dropSound()
@@ -227,15 +191,7 @@ void MediaPlayer::busMessage(unsigned generation, int type, const QString& text)
 
 bool MediaPlayer::isPlaying() const
 {
-    if (m_sound)
-        return m_soundPlaying;
-    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
-}
-
-void MediaPlayer::setVideoOutput(QVideoWidget* surface)
-{
-    m_surface = surface;
-    backend()->setVideoOutput(surface);
+    return m_sound && m_soundPlaying;
 }
 
 void MediaPlayer::fail(const QString& reason)
@@ -243,10 +199,7 @@ void MediaPlayer::fail(const QString& reason)
     if (m_failed)
         return;
     m_failed = true;
-    const QString full = QFileInfo(m_fileName).absoluteFilePath();
-    const QString message = reason.isEmpty()
-                                ? QStringLiteral("Не удалось воспроизвести файл: %1").arg(full)
-                                : QStringLiteral("Не удалось воспроизвести файл: %1 (%2)").arg(full, reason);
+    const QString message = gst::failureMessage(m_fileName, reason);
     Q_EMIT failed(message);
     // The box runs a nested event loop; showing it from inside the player's own signal
     // would re-enter the player while it is still changing state, so it waits a turn.

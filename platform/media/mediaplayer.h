@@ -6,21 +6,17 @@
 #include <atomic>
 #include <memory>
 
-class QMediaPlayer;
-class QAudioOutput;
-class QVideoWidget;
 
 namespace plat {
 
-// A media player as the lesson and page programs use one: close / set file / open / play
-// from the start, without waiting for the end. WAV, MIDI (FluidSynth with the installed
-// General MIDI soundfont) and AVI.
+// A sound player as the lessons use one: close / set file / open / play from the start,
+// without waiting for the end. WAV, MIDI (FluidSynth with the installed General MIDI
+// soundfont) and the sound of an AVI; pictures go through VideoPlayer.
 //
 // Sounds play through a GStreamer playbin of their own. Qt Multimedia 6.4's GStreamer
 // backend can deadlock when a source is set while its previous pipeline is still
 // announcing pads, and a lesson sets sources on every frame; a playbin taken down to NULL
-// and rebuilt per file has no such race. A player with a video surface (the video window)
-// goes through Qt Multimedia, whose widgets and controls it needs, and opens one file.
+// and rebuilt per file has no such race.
 class MediaPlayer : public QObject
 {
     Q_OBJECT
@@ -48,9 +44,6 @@ public:
     void setReportErrors(bool report) { m_reportErrors = report; }
     bool reportErrors() const { return m_reportErrors; }
 
-    void setVideoOutput(QVideoWidget* surface);
-    // The Qt Multimedia player behind a video surface (created on first use).
-    QMediaPlayer* backend() const;
 
 Q_SIGNALS:
     void finished();              // reached the end of the media
@@ -61,9 +54,6 @@ private:
     void busMessage(unsigned generation, int type, const QString& text);
     void dropSound();
 
-    mutable QMediaPlayer* m_player = nullptr;
-    mutable QAudioOutput* m_audio = nullptr;
-    QVideoWidget* m_surface = nullptr;
     void* m_sound = nullptr;  // the playbin (GstElement) of the sound path
     // Counts opens, plays and closes; what the streaming threads report carries the count
     // of its time, so the end of a closed file or of a restarted play is ignored.

@@ -159,7 +159,7 @@ void SplashHelpTest::splashTicksBehindStartUpErrors()
     int opacityAtBox = -1;
     // A box runs the event loop while it is up, so the splash's timer goes on ticking.
     fx.answer = [&](const plat::MessageRequest&) {
-        QTest::qWait(10 * TZastavka::TickMs);
+        QTest::qWaitFor([] { return Glavnaya->AlphaBlendValue() > 0; }, 10000);
         opacityAtBox = Glavnaya->AlphaBlendValue();
         return QMessageBox::Ok;
     };
