@@ -1,7 +1,6 @@
 #include "app/error.h"
 #include "data/dataset.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QSignalSpy>
@@ -280,16 +279,12 @@ private Q_SLOTS:
                            "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 200000)"
                            "  INSERT INTO big SELECT i, 'name' || i FROM c;"));
         Dataset ds;
-        QElapsedTimer timer;
-        timer.start();
         openTable(ds, path, QStringLiteral("big"));
         QCOMPARE(ds.recordCount(), 200000);
         QVERIFY(ds.locate("Name", "name199999"));
         QCOMPARE(ds.recNo(), 199998);
         QCOMPARE(ds.asInteger("N"), qint64(199999));
-        // Generous bound: opening must not read every row's values, and the search must
-        // not fetch rows one by one.
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        // How long it takes is bench_platform's figure.
     }
 
     void editAndPostPersist()

@@ -1,6 +1,5 @@
 #include "text/rtf.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -80,7 +79,7 @@ private Q_SLOTS:
     void writesCodePageBytesAndUnicodeEscapes();
     void roundTripOfEditedDocument();
     void readReplacesContentWithoutUndoHistory();
-    void largeDocumentReadsInLinearTime();
+    void largeDocumentReadsWhole();
 };
 
 void TextRtfTest::isRtf_data()
@@ -271,10 +270,10 @@ void TextRtfTest::readReplacesContentWithoutUndoHistory()
     QCOMPARE(describe(document), "plain again");
 }
 
-void TextRtfTest::largeDocumentReadsInLinearTime()
+void TextRtfTest::largeDocumentReadsWhole()
 {
-    // About a megabyte of mixed runs, bytes and groups: quadratic text building would take
-    // minutes here; linear reading takes a fraction of a second even on a busy machine.
+    // About a megabyte of mixed runs, bytes and groups, read to its last paragraph (how long
+    // it takes is bench_platform's figure: quadratic text building would take minutes).
     QString body;
     for (int i = 0; i < 5000; ++i)
         body += QString::fromLatin1(R"(\b \'cf\'f0\'e8\'e2\'e5\'f2\b0  {\i text %1}\u1046?\cf1 x\cf0\par
@@ -286,12 +285,9 @@ void TextRtfTest::largeDocumentReadsInLinearTime()
     QVERIFY2(rtf.size() > 1000000, qPrintable(QString::number(rtf.size())));
 
     QTextDocument document;
-    QElapsedTimer timer;
-    timer.start();
     plat::rtf::read(rtf, &document);
-    const qint64 elapsed = timer.elapsed();
     QCOMPARE(document.blockCount(), 10000);
-    QVERIFY2(elapsed < 3000, qPrintable(QString("reading took %1 ms").arg(elapsed)));
+    QVERIFY(document.toPlainText().contains("text 4999"));
 }
 
 QTEST_MAIN(TextRtfTest)
