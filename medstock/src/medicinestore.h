@@ -22,8 +22,8 @@ inline const QString NameKey = QStringLiteral("nazvanie_key");
 inline const QString LatinNameKey = QStringLiteral("latinskoenazvanie_key");
 
 // The SQL expression that turns the text expression `text` (a column, or a quoted literal)
-// into its sort key with nothing but SQLite's built-in replace(), so the plain sqlite3
-// shell computes the same key the triggers store.
+// into its sort key with nothing but SQLite's built-in replace() (in nested subqueries), so
+// the plain sqlite3 shell computes the same key the triggers store.
 QString sortKeyExpression(const QString& text);
 
 // The statements that make an empty register: the three tables and the indexes that keep

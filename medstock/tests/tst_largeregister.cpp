@@ -281,7 +281,8 @@ private Q_SLOTS:
         rename(name);
         QCOMPARE(t->rowId(), id);
         QCOMPARE(MedFixture::currentName(), name);
-        QCOMPARE(Form1->DBGrid1->currentIndex().row(), t->recNo());
+        const QModelIndex line = Form1->DBGrid1->currentIndex();
+        QCOMPARE(line.siblingAtColumn(0).data().toString(), name); // the grid's line follows it
         QString previous;
         qint64 previousId = -1;
         for (int i = 0; i < t->recordCount(); ++i) {
