@@ -137,35 +137,36 @@ private Q_SLOTS:
 
     void readOnlyOldRegisterOpensInStoredOrder_data()
     {
-        QTest::addColumn<bool>("byPermissions"); // else SQLite's own read-only mark in the header
-        QTest::newRow("file closed for writing") << true;
-        QTest::newRow("file SQLite may only read") << false;
+        QTest::addColumn<QString>("closed");
+        QTest::newRow("file closed for writing") << "file";
+        QTest::newRow("folder closed for writing") << "folder"; // no room for the journal
+        QTest::newRow("file SQLite may only read") << "sqlite";
     }
 
     void readOnlyOldRegisterOpensInStoredOrder()
     {
-        QFETCH(bool, byPermissions);
-        if (byPermissions && ::geteuid() == 0) QSKIP("the superuser may write into any file");
+        QFETCH(QString, closed);
+        if (closed != "sqlite" && ::geteuid() == 0) QSKIP("the superuser may write into any file or folder");
         MedFixture fx;
         fx.writeRegisterWithoutSortKeys(medicinesNamed("nazvanie", {"аспирин", "Бром", "Анальгин"}));
-        QFile file(fx.registerPath());
-        const QFile::Permissions permissions = file.permissions();
-        if (byPermissions) {
-            file.setPermissions(permissions & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup |
-                                                QFile::WriteOther));
-        } else {
+        const QString target = closed == "folder" ? fx.folder() : fx.registerPath();
+        const QFile::Permissions permissions = QFile::permissions(target);
+        if (closed == "sqlite") {
             // A write version above 2 (byte 18) makes SQLite open the file for reading only.
+            QFile file(target);
             QVERIFY(file.open(QIODevice::ReadWrite));
             file.seek(18);
             file.write("\x03", 1);
-            file.close();
+        } else {
+            QFile::setPermissions(target, permissions & ~(QFile::WriteOwner | QFile::WriteUser |
+                                                          QFile::WriteGroup | QFile::WriteOther));
         }
-        auto restore = qScopeGuard([&] { file.setPermissions(permissions); });
+        auto restore = qScopeGuard([&] { QFile::setPermissions(target, permissions); });
         const QByteArray before = fx.registerBytes();
         fx.start();
         QVERIFY(DataModule2->tblLekarstva->isOpen());
         for (const plat::MessageRequest& box : std::as_const(fx.boxes))
-            QVERIFY2(box.text.contains("только для чтения"), qPrintable(box.text));
+            QVERIFY2(box.text.contains("изменения сохранить нельзя"), qPrintable(box.text));
         QCOMPARE(sortedBy("N9"), QStringList({"Анальгин", "Бром", "аспирин"}));
         QCOMPARE(fx.registerBytes(), before);
     }
