@@ -264,7 +264,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("lower case") << "аааа строчными";
         QTest::newRow("ё among е") << "ёлочные иглы";
-        QTest::newRow("Latin letters") << "Zincum";
+        QTest::newRow("capital Ё") << "Ёршик";
     }
 
     // In the paged view the renamed row is placed by counting, not by reading again.
