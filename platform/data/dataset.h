@@ -290,7 +290,7 @@ private:
     int m_insertIndex = -1;
     QVector<bool> m_modified;                // which pending values differ from the stored row
     int m_indexBeforeInsert = -1;            // where cancel() of an insert returns to
-    QVector<QPair<int, bool>> m_sortColumns; // column index, descending
+    QVector<QPair<int, bool>> m_sortColumns; // column ordered by (a field's key in its place), descending
     QVector<int> m_sortSources;              // the fields sorted by, whose change moves a row
     QHash<QString, QString> m_sortKeys;      // sort key column by lower-case field
     // Rows read for grids, by rowid; cleared whole when it grows past a few hundred.
