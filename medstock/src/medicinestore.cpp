@@ -235,55 +235,73 @@ bool addSortKeys(const QString& path)
         throw plat::Error(
             QStringLiteral("Не удалось открыть файл %1: %2.")
                 .arg(full, db.get() ? plat::sqliteReason(db.get()) : QStringLiteral("нет памяти")));
-    const QSet<QString> columns = columnsOf(db, Medicines, full);
-    bool hasKeys = true;
-    for (const auto& [field, key] : SortKeys)
-        hasKeys = hasKeys && columns.contains(key);
-
     const QVector<SchemaObject> objects = sortKeyObjects();
-    QStringList names;
-    for (const SchemaObject& object : objects)
-        names << QLatin1Char('\'') + object.name + QLatin1Char('\'');
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray present =
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1)").arg(names.join(',')).toUtf8();
-    int found = -1;
-    if (sqlite3_prepare_v2(db.get(), present.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        found = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
-    if (found < 0)
-        throw plat::Error(
-            QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, plat::sqliteReason(db.get())));
+    QSet<QString> columns;
+    int found = 0;
+    auto look = [&] {
+        columns = columnsOf(db, Medicines, full);
+        QStringList names;
+        for (const SchemaObject& object : objects)
+            names << QLatin1Char('\'') + object.name + QLatin1Char('\'');
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray present = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1)")
+                                       .arg(names.join(QLatin1Char(',')))
+                                       .toUtf8();
+        found = -1;
+        if (sqlite3_prepare_v2(db.get(), present.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            found = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        if (found < 0)
+            throw plat::Error(
+                QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, plat::sqliteReason(db.get())));
+    };
+    auto hasColumns = [&] {
+        return std::all_of(std::begin(SortKeys), std::end(SortKeys),
+                           [&](const auto& sortKey) { return columns.contains(sortKey.second); });
+    };
+    auto failed = [&] {
+        // Keep SQLite's reason before the rollback replaces it.
+        const QString reason = plat::sqliteReason(db.get());
+        sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        return plat::Error(QStringLiteral("Не удалось дополнить файл %1 ключами алфавитного порядка: %2. "
+                                          "Файл оставлен как был.")
+                               .arg(full, reason));
+    };
+
+    look();
     // Opening twice must not write twice: another copy of the program may be reading.
-    if (hasKeys && found == objects.size()) return true;
+    if (hasColumns() && found == objects.size()) return true;
 
     // A register that can only be read is shown in the order of its stored names; trying
     // would fail on the journal or the file and stop the pharmacist from reading it.
     const QFileInfo file(full);
     if (sqlite3_db_readonly(db.get(), "main") == 1 || !file.isWritable() ||
         !QFileInfo(file.absolutePath()).isWritable())
-        return hasKeys;
+        return hasColumns();
 
-    QString script = QStringLiteral("BEGIN IMMEDIATE;");
-    for (const auto& [field, key] : SortKeys) {
-        if (!columns.contains(key))
-            script += QStringLiteral("ALTER TABLE lekarstva ADD COLUMN %1 TEXT;").arg(key);
-    }
-    // Filled before the triggers exist, and again when a file lost its triggers: keys
-    // written without them may be stale.
-    script += QStringLiteral("UPDATE lekarstva SET %1;").arg(keyAssignments());
-    for (const SchemaObject& object : objects)
-        script += object.statement + QLatin1Char(';');
-    script += QStringLiteral("COMMIT;");
-    if (sqlite3_exec(db.get(), script.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        // Keep SQLite's reason before the rollback replaces it.
-        const QString reason = plat::sqliteReason(db.get());
+    if (sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) throw failed();
+    try {
+        look(); // another copy starting at the same time may have made the change meanwhile
+    } catch (...) {
         sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw plat::Error(QStringLiteral("Не удалось дополнить файл %1 ключами алфавитного порядка: %2. "
-                                         "Файл оставлен как был.")
-                              .arg(full, reason));
+        throw;
     }
+    QString script;
+    if (!hasColumns() || found != objects.size()) {
+        for (const auto& [field, key] : SortKeys) {
+            if (!columns.contains(key))
+                script += QStringLiteral("ALTER TABLE lekarstva ADD COLUMN %1 TEXT;").arg(key);
+        }
+        // Filled before the triggers exist, and again when a file lost its triggers: keys
+        // written without them may be stale.
+        script += QStringLiteral("UPDATE lekarstva SET %1;").arg(keyAssignments());
+        for (const SchemaObject& object : objects)
+            script += object.statement + QLatin1Char(';');
+    }
+    script += QStringLiteral("COMMIT;");
+    if (sqlite3_exec(db.get(), script.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw failed();
     return true;
 }
 
