@@ -122,13 +122,38 @@ qint64 probeCount(const QString& sql)
     return n;
 }
 
+QString probeText(const QString& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(probe, sql.toUtf8().constData(), -1, &st, nullptr);
+    QString text;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return text;
+}
+
+// The column the program orders by for field, and value as that column would hold it:
+// the names are ordered by their alphabetical keys.
+std::pair<QString, QString> orderColumn(const QString& field, const QVariant& value)
+{
+    const QString v = sqlText(value);
+    if (field == QLatin1String("nazvanie") || field == QLatin1String("latinskoenazvanie")) {
+        const QString key = field == QLatin1String("nazvanie") ? medstore::NameKey : medstore::LatinNameKey;
+        return {key, value.isNull()
+                         ? v
+                         : sqlText(probeText(QStringLiteral("SELECT ") + medstore::sortKeyExpression(v)))};
+    }
+    return {field, v};
+}
+
 // The place of a row in the order of field, and the screen of rows from it, as the shell
 // would find them: counting the rows before it, or those after it when they are fewer
 // (as the program does). Which side is shorter is found only after the program has been
 // measured, so that finding it warms no cache for the program.
-QString resolvedPlaceAndScreen(const QString& field, const QVariant& value, qint64 id)
+QString resolvedPlaceAndScreen(const QString& name, const QVariant& value, qint64 id)
 {
-    const QString v = sqlText(value);
+    const auto [field, v] = orderColumn(name, value);
     const QString before = QStringLiteral("(SELECT count(*) FROM lekarstva WHERE %1 < %2) + "
                                           "(SELECT count(*) FROM lekarstva WHERE %1 = %2 AND id < %3)")
                                .arg(field, v)
@@ -154,8 +179,9 @@ QString resolvedPlaceAndScreen(const QString& field, const QVariant& value, qint
 QString screenFrom(plat::Dataset* t)
 {
     return QStringLiteral(
-               "SELECT * FROM lekarstva WHERE (nazvanie, id) >= (%1, %2) ORDER BY nazvanie, id LIMIT 40;")
-        .arg(sqlText(t->value(QStringLiteral("nazvanie"))))
+               "SELECT * FROM lekarstva WHERE (nazvanie_key, id) >= (%1, %2) ORDER BY nazvanie_key, "
+               "id LIMIT 40;")
+        .arg(sqlText(t->value(medstore::NameKey)))
         .arg(t->rowId());
 }
 
@@ -321,7 +347,7 @@ int main(int argc, char* argv[])
             showGrid();
         });
         byGroup.sql << QStringLiteral("SELECT count(*) FROM lekarstva WHERE gruppa = %1;"
-                                      "SELECT id FROM lekarstva WHERE gruppa = %1 ORDER BY nazvanie, id;")
+                                      "SELECT id FROM lekarstva WHERE gruppa = %1 ORDER BY nazvanie_key, id;")
                            .arg(group);
         Figure& sortFiltered = figure(QStringLiteral("sort by date made, group filter on"));
         sortFiltered.ours << millisecondsOf([] {
@@ -359,18 +385,9 @@ int main(int argc, char* argv[])
 
         // Searches, from the list sorted by name: a name found as typed, one typed in
         // capitals, a Latin name, and a name that is not there.
-        auto storedText = [&](const QString& sql) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(probe, sql.toUtf8().constData(), -1, &st, nullptr);
-            QString text;
-            if (sqlite3_step(st) == SQLITE_ROW)
-                text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            sqlite3_finalize(st);
-            return text;
-        };
         const QString russian =
-            storedText(QStringLiteral("SELECT nazvanie FROM lekarstva WHERE id = %1").arg(777777 + round));
-        const QString latin = storedText(
+            probeText(QStringLiteral("SELECT nazvanie FROM lekarstva WHERE id = %1").arg(777777 + round));
+        const QString latin = probeText(
             QStringLiteral("SELECT latinskoenazvanie FROM lekarstva WHERE id = %1").arg(123456 + round));
         const struct
         {
@@ -394,12 +411,13 @@ int main(int argc, char* argv[])
                 showGrid();
             });
             const QString stored = s.text == russian.toUpper() ? russian : s.text;
-            f.sql << QStringLiteral(
-                         "SELECT id, nazvanie FROM lekarstva WHERE %1 = %2 ORDER BY nazvanie, id LIMIT 1;")
-                             .arg(field, sqlText(stored)) +
-                         (stored.startsWith(QLatin1String("Нет"))
-                              ? QString()
-                              : placeAndScreen(QStringLiteral("nazvanie"), t->value("nazvanie"), t->rowId()));
+            f.sql
+                << QStringLiteral(
+                       "SELECT id, nazvanie FROM lekarstva WHERE %1 = %2 ORDER BY nazvanie_key, id LIMIT 1;")
+                           .arg(field, sqlText(stored)) +
+                       (stored.startsWith(QLatin1String("Нет"))
+                            ? QString()
+                            : placeAndScreen(QStringLiteral("nazvanie"), t->value("nazvanie"), t->rowId()));
         }
 
         // Storing: an added medicine (it takes its place in the order by name), an edited

@@ -22,7 +22,9 @@ QString RegisterConnection::fullPath() const
 void RegisterConnection::open()
 {
     connected = false;
+    sortKeys = false;
     medstore::checkStore(fullPath());
+    sortKeys = medstore::addSortKeys(fullPath());
     connected = true;
 }
 
@@ -167,6 +169,12 @@ void TDataModule2::DataModuleCreate()
         medstore::createEmptyStore(path);
     }
     ADOConnection.open();
+    // A pharmacist reads names in the alphabet's order, not in the bytes' order that puts
+    // «аспирин» after «Цитрамон»; a file that can only be read and lacks the keys keeps
+    // the stored names' order.
+    const bool keyed = ADOConnection.sortKeys;
+    tblLekarstva->setSortKey(QStringLiteral("nazvanie"), keyed ? medstore::NameKey : QString());
+    tblLekarstva->setSortKey(QStringLiteral("latinskoenazvanie"), keyed ? medstore::LatinNameKey : QString());
     for (plat::Dataset* table : {tblLekarstva, tblGruppa, tblProizvoditel}) {
         table->setDatabaseFile(path);
         table->open();

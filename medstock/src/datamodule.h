@@ -6,7 +6,6 @@
 #include <QString>
 #include <QVector>
 
-
 // The register's connection: the database file the three tables live in. Opening checks
 // the file holds every table and field the windows use, so a wrong file is reported once,
 // with its full path, instead of field by field later.
@@ -14,6 +13,9 @@ struct RegisterConnection
 {
     QString databaseFile; // as named, resolved against the current folder when opened
     bool connected = false;
+    // Whether the file keeps the names' alphabetical sort keys; a register made before
+    // them is given them when opened, unless it can only be read.
+    bool sortKeys = false;
 
     QString fullPath() const;
     void open(); // throws plat::Error

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QVector>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -47,11 +50,108 @@ private:
     int m_rc = SQLITE_OK;
 };
 
+// Each sort key with the name field it is made from.
+const std::pair<QString, QString> SortKeys[] = {
+    {QStringLiteral("nazvanie"), NameKey},
+    {QStringLiteral("latinskoenazvanie"), LatinNameKey},
+};
+
+// "nazvanie_key = <key of nazvanie>, ...": every key computed from its row.
+QString keyAssignments()
+{
+    QStringList assignments;
+    for (const auto& [field, key] : SortKeys)
+        assignments << QStringLiteral("%1 = %2").arg(key, sortKeyExpression(field));
+    return assignments.join(QLatin1String(", "));
+}
+
+struct SchemaObject
+{
+    QString name;
+    QString statement;
+};
+
+// The triggers and indexes that keep and serve the sort keys. IF NOT EXISTS lets a file
+// that already has some of them be completed.
+QVector<SchemaObject> sortKeyObjects()
+{
+    // The keys are set after the row is written, from the row itself, so the trigger does
+    // not depend on which fields the writer gave.
+    const QString setKeys =
+        QStringLiteral("BEGIN UPDATE lekarstva SET %1 WHERE rowid = NEW.rowid; END").arg(keyAssignments());
+    QVector<SchemaObject> objects{
+        {QStringLiteral("lekarstva_keys_insert"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS lekarstva_keys_insert AFTER INSERT ON lekarstva ") +
+             setKeys},
+        {QStringLiteral("lekarstva_keys_update"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS lekarstva_keys_update"
+                        " AFTER UPDATE OF nazvanie, latinskoenazvanie ON lekarstva ") +
+             setKeys},
+    };
+    for (const auto& [field, key] : SortKeys) {
+        const QString index = QStringLiteral("lekarstva_") + key;
+        objects.append(
+            {index, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON lekarstva (%2)").arg(index, key)});
+    }
+    return objects;
+}
+
+// The fields of table in lower case; empty when there is no such table.
+QSet<QString> columnsOf(const Connection& db, const QString& table, const QString& full)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toUtf8();
+    if (sqlite3_prepare_v2(db.get(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        throw plat::Error(
+            QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, plat::sqliteReason(db.get())));
+    QSet<QString> present;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        present.insert(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))).toLower());
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        throw plat::Error(
+            QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, plat::sqliteReason(db.get())));
+    return present;
+}
+
 } // namespace
+
+QString sortKeyExpression(const QString& text)
+{
+    // SQLite's lower() folds ASCII letters only (or follows ICU's locale where it is built
+    // in), and a collation or function of our own would leave the file unreadable to the
+    // plain shell: each capital is replaced in turn.
+    QVector<std::pair<QString, QString>> folds;
+    auto fold = [&folds](char16_t from, char16_t to) {
+        folds.append({QString(QChar(from)), QString(QChar(to))});
+    };
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        fold(c, c + (u'a' - u'A'));
+    for (char16_t c = u'А'; c <= u'Я'; ++c)
+        fold(c, c + (u'а' - u'А'));
+    // «ё» is sorted with «е», as in dictionaries.
+    fold(u'Ё', u'е');
+    fold(u'ё', u'е');
+
+    // SQLite's parser takes about thirty nested calls, so the sixty replacements are made
+    // in stages of nested subqueries, each passing its result on as sortkey_stage.
+    constexpr int Stage = 15;
+    QString stage;
+    for (int from = 0; from < folds.size(); from += Stage) {
+        QString sql = from == 0 ? text : QStringLiteral("sortkey_stage");
+        for (int i = from; i < std::min<int>(from + Stage, int(folds.size())); ++i)
+            sql = QStringLiteral("replace(%1, '%2', '%3')").arg(sql, folds[i].first, folds[i].second);
+        stage = from == 0 ? QStringLiteral("SELECT %1 AS sortkey_stage").arg(sql)
+                          : QStringLiteral("SELECT %1 AS sortkey_stage FROM (%2)").arg(sql, stage);
+    }
+    return QLatin1Char('(') + stage + QLatin1Char(')');
+}
 
 QStringList schemaStatements()
 {
-    return {
+    QStringList statements{
         // The sizes in the declared types are for people reading the schema; the windows
         // keep names within them.
         QStringLiteral("CREATE TABLE gruppa (id INTEGER PRIMARY KEY AUTOINCREMENT, gruppa VARCHAR(255))"),
@@ -60,7 +160,8 @@ QStringList schemaStatements()
         // Dates are ISO 8601 text ('2008-04-20'): they sort as dates and any tool reads them.
         QStringLiteral("CREATE TABLE lekarstva (id INTEGER PRIMARY KEY AUTOINCREMENT,"
                        " nazvanie VARCHAR(100), latinskoenazvanie VARCHAR(100), gruppa INTEGER,"
-                       " srokgodnosti TEXT, dataizg TEXT, proizvoditel INTEGER)"),
+                       " srokgodnosti TEXT, dataizg TEXT, proizvoditel INTEGER,"
+                       " nazvanie_key TEXT, latinskoenazvanie_key TEXT)"),
         // One index per sort, filter and search field; each also gives the rows of equal
         // value in id order, which is the order the program lists ties in.
         QStringLiteral("CREATE INDEX lekarstva_nazvanie ON lekarstva (nazvanie)"),
@@ -70,6 +171,9 @@ QStringList schemaStatements()
         QStringLiteral("CREATE INDEX lekarstva_gruppa ON lekarstva (gruppa)"),
         QStringLiteral("CREATE INDEX lekarstva_proizvoditel ON lekarstva (proizvoditel)"),
     };
+    for (const SchemaObject& object : sortKeyObjects())
+        statements << object.statement;
+    return statements;
 }
 
 void createEmptyStore(const QString& path)
@@ -112,20 +216,7 @@ void checkStore(const QString& path)
                 .arg(full, db.get() ? plat::sqliteReason(db.get()) : QStringLiteral("нет памяти")));
 
     for (const TableColumns& required : RequiredColumns) {
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(required.table).toUtf8();
-        if (sqlite3_prepare_v2(db.get(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw plat::Error(
-                QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, plat::sqliteReason(db.get())));
-        QSet<QString> present;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            present.insert(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))).toLower());
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE)
-            throw plat::Error(
-                QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, plat::sqliteReason(db.get())));
+        const QSet<QString> present = columnsOf(db, required.table, full);
         if (present.isEmpty())
             throw plat::Error(QStringLiteral("В файле %1 нет таблицы %2.").arg(full, required.table));
         for (const QString& column : required.columns) {
@@ -134,6 +225,84 @@ void checkStore(const QString& path)
                     QStringLiteral("В файле %1 в таблице %2 нет поля %3.").arg(full, required.table, column));
         }
     }
+}
+
+bool addSortKeys(const QString& path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    Connection db(full, SQLITE_OPEN_READWRITE);
+    if (!db.ok())
+        throw plat::Error(
+            QStringLiteral("Не удалось открыть файл %1: %2.")
+                .arg(full, db.get() ? plat::sqliteReason(db.get()) : QStringLiteral("нет памяти")));
+    const QVector<SchemaObject> objects = sortKeyObjects();
+    QSet<QString> columns;
+    int found = 0;
+    auto look = [&] {
+        columns = columnsOf(db, Medicines, full);
+        QStringList names;
+        for (const SchemaObject& object : objects)
+            names << QLatin1Char('\'') + object.name + QLatin1Char('\'');
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray present = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1)")
+                                       .arg(names.join(QLatin1Char(',')))
+                                       .toUtf8();
+        found = -1;
+        if (sqlite3_prepare_v2(db.get(), present.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            found = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        if (found < 0)
+            throw plat::Error(
+                QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, plat::sqliteReason(db.get())));
+    };
+    auto hasColumns = [&] {
+        return std::all_of(std::begin(SortKeys), std::end(SortKeys),
+                           [&](const auto& sortKey) { return columns.contains(sortKey.second); });
+    };
+    auto failed = [&] {
+        // Keep SQLite's reason before the rollback replaces it.
+        const QString reason = plat::sqliteReason(db.get());
+        sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        return plat::Error(QStringLiteral("Не удалось дополнить файл %1 ключами алфавитного порядка: %2. "
+                                          "Файл оставлен как был.")
+                               .arg(full, reason));
+    };
+
+    look();
+    // Opening twice must not write twice: another copy of the program may be reading.
+    if (hasColumns() && found == objects.size()) return true;
+
+    // A register that can only be read is shown in the order of its stored names; trying
+    // would fail on the journal or the file and stop the pharmacist from reading it.
+    const QFileInfo file(full);
+    if (sqlite3_db_readonly(db.get(), "main") == 1 || !file.isWritable() ||
+        !QFileInfo(file.absolutePath()).isWritable())
+        return hasColumns();
+
+    if (sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) throw failed();
+    try {
+        look(); // another copy starting at the same time may have made the change meanwhile
+    } catch (...) {
+        sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    QString script;
+    if (!hasColumns() || found != objects.size()) {
+        for (const auto& [field, key] : SortKeys) {
+            if (!columns.contains(key))
+                script += QStringLiteral("ALTER TABLE lekarstva ADD COLUMN %1 TEXT;").arg(key);
+        }
+        // Filled before the triggers exist, and again when a file lost its triggers: keys
+        // written without them may be stale.
+        script += QStringLiteral("UPDATE lekarstva SET %1;").arg(keyAssignments());
+        for (const SchemaObject& object : objects)
+            script += object.statement + QLatin1Char(';');
+    }
+    script += QStringLiteral("COMMIT;");
+    if (sqlite3_exec(db.get(), script.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw failed();
+    return true;
 }
 
 } // namespace medstore

@@ -16,6 +16,16 @@ inline const QString Makers = QStringLiteral("proizvoditel");
 // Longest names the windows let a person type, as the register's fields were sized.
 constexpr int NameLength = 100;
 
+// The alphabetical sort keys of the two name fields: the name in lower case with «ё» read
+// as «е», kept by the file's own triggers so that rows any SQLite tool writes get theirs.
+inline const QString NameKey = QStringLiteral("nazvanie_key");
+inline const QString LatinNameKey = QStringLiteral("latinskoenazvanie_key");
+
+// The SQL expression that turns the text expression `text` (a column, or a quoted literal)
+// into its sort key with nothing but SQLite's built-in replace() (in nested subqueries), so
+// the plain sqlite3 shell computes the same key the triggers store.
+QString sortKeyExpression(const QString& text);
+
 // The statements that make an empty register: the three tables and the indexes that keep
 // sorting, filtering and searching a million medicines fast.
 QStringList schemaStatements();
@@ -28,5 +38,12 @@ void createEmptyStore(const QString& path);
 // program reads or writes. Throws plat::Error naming the full path, the table and the
 // field that is missing, or saying why the file cannot be read.
 void checkStore(const QString& path);
+
+// Gives a register made before the sort keys its key columns (filled), triggers and
+// indexes, in one transaction: all of them or, on failure, none. A file already carrying
+// them is not written to. A file that cannot be written (or whose folder cannot take
+// SQLite's journal) is left as it is. Returns whether the file has the sort keys now;
+// throws plat::Error naming the full path and SQLite's reason when the change fails.
+bool addSortKeys(const QString& path);
 
 } // namespace medstore

@@ -96,6 +96,40 @@ void MedFixture::writeRegister(const QList<QVariantMap>& medicines, const QStrin
 {
     QFile::remove(registerPath());
     medstore::createEmptyStore(registerPath());
+    fillRegister(medicines, groups, makers);
+}
+
+void MedFixture::writeRegisterWithoutSortKeys(const QList<QVariantMap>& medicines)
+{
+    QFile::remove(registerPath());
+    sqlite3* db = openRegister(registerPath());
+    const char* schema =
+        "CREATE TABLE gruppa (id INTEGER PRIMARY KEY AUTOINCREMENT, gruppa VARCHAR(255));"
+        "CREATE TABLE proizvoditel (id INTEGER PRIMARY KEY AUTOINCREMENT, proizvoditel VARCHAR(100));"
+        "CREATE TABLE lekarstva (id INTEGER PRIMARY KEY AUTOINCREMENT, nazvanie VARCHAR(100),"
+        " latinskoenazvanie VARCHAR(100), gruppa INTEGER, srokgodnosti TEXT, dataizg TEXT, proizvoditel "
+        "INTEGER);"
+        "CREATE INDEX lekarstva_nazvanie ON lekarstva (nazvanie);"
+        "CREATE INDEX lekarstva_latinskoenazvanie ON lekarstva (latinskoenazvanie);"
+        "CREATE INDEX lekarstva_dataizg ON lekarstva (dataizg);"
+        "CREATE INDEX lekarstva_srokgodnosti ON lekarstva (srokgodnosti);"
+        "CREATE INDEX lekarstva_gruppa ON lekarstva (gruppa);"
+        "CREATE INDEX lekarstva_proizvoditel ON lekarstva (proizvoditel);";
+    if (sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("%s", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    fillRegister(medicines, defaultGroups(), defaultMakers());
+}
+
+QByteArray MedFixture::registerBytes() const
+{
+    QFile file(registerPath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void MedFixture::fillRegister(const QList<QVariantMap>& medicines, const QStringList& groups,
+                              const QStringList& makers)
+{
     sqlite3* db = openRegister(registerPath());
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     auto run = [&](const char* sql, const QVariantList& values) {

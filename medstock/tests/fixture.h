@@ -43,6 +43,12 @@ public:
                        const QStringList& groups = defaultGroups(),
                        const QStringList& makers = defaultMakers());
 
+    // Writes vuviza.mdb as the program made it before the names had sort keys: the same
+    // tables without the key columns, their triggers and indexes.
+    void writeRegisterWithoutSortKeys(const QList<QVariantMap>& medicines = defaultMedicines());
+    // The register file's bytes, to tell whether anything wrote to it.
+    QByteArray registerBytes() const;
+
     // Creates the windows with the current directory set to the folder.
     void start();
 
@@ -63,6 +69,9 @@ public:
     bool ended = false;
 
 private:
+    void fillRegister(const QList<QVariantMap>& medicines, const QStringList& groups,
+                      const QStringList& makers);
+
     QTemporaryDir m_dir;
     QString m_previousDir;
     bool m_started = false;

@@ -46,6 +46,48 @@ QString snapshot(plat::Dataset* ds, const QString& step)
              forward == backward ? QString() : QStringLiteral(" / backwards ") + backward.join(','));
 }
 
+// A register of 3,000 of the demo's medicines, the program started over it.
+void startOverDemoRegister(MedFixture& fx)
+{
+    fx.writeRegister({}, {}, {});
+    sqlite3* db = nullptr;
+    sqlite3_open(fx.registerPath().toUtf8().constData(), &db);
+    demoregister::fillRegister(db, 3000, 11);
+    sqlite3_close(db);
+    fx.start();
+}
+
+// Makes the medicine table read pages of 16 rows once it has more than 100, and the grid
+// show a window of rows from 100 on. Returns what failed, empty when paged.
+QString readByPages()
+{
+    plat::Dataset* t = DataModule2->tblLekarstva;
+    t->close();
+    t->setPaging(100, 16);
+    Form1->DBGrid1->datasetModel()->setWindowThreshold(100);
+    t->open();
+    if (!t->isPaged()) return QStringLiteral("not paged");
+    if (!Form1->DBGrid1->datasetModel()->isWindowed()) return QStringLiteral("not windowed");
+    return {};
+}
+
+// What a pharmacist sorts names by: letter case ignored, «ё» read as «е».
+QString alphabeticalKey(const QString& name)
+{
+    QString key = name.toLower();
+    key.replace(QChar(u'ё'), QChar(u'е'));
+    return key;
+}
+
+// Renames the current medicine through the edit dialog.
+void rename(const QString& name)
+{
+    Form1->N6Click();
+    Form3->DBEdit1->selectAll();
+    typeText(Form3->DBEdit1, name);
+    Form3->BitBtn1Click();
+}
+
 } // namespace
 
 class LargeRegisterTest : public QObject
@@ -59,23 +101,12 @@ private:
     static QStringList registerScenario(bool paged)
     {
         MedFixture fx;
-        fx.writeRegister({}, {}, {});
-        {
-            sqlite3* db = nullptr;
-            sqlite3_open(fx.registerPath().toUtf8().constData(), &db);
-            demoregister::fillRegister(db, 3000, 11);
-            sqlite3_close(db);
-        }
-        fx.start();
+        startOverDemoRegister(fx);
         plat::Dataset* t = DataModule2->tblLekarstva;
         plat::DatasetModel* grid = Form1->DBGrid1->datasetModel();
         if (paged) {
-            t->close();
-            t->setPaging(100, 16);
-            grid->setWindowThreshold(100);
-            t->open();
-            if (!t->isPaged()) return {"not paged"};
-            if (!grid->isWindowed()) return {"not windowed"};
+            const QString failed = readByPages();
+            if (!failed.isEmpty()) return {failed};
         }
         // What the grid's current line shows: the current row's name and marker.
         auto line = [&] {
@@ -129,11 +160,11 @@ private:
         Form3->BitBtn1Click();
         step("added, sorted by name");
         t->moveTo(t->recordCount() - 1);
-        Form1->N6Click();
-        Form3->DBEdit1->selectAll();
-        typeText(Form3->DBEdit1, QStringLiteral("Бета"));
-        Form3->BitBtn1Click();
+        rename(QStringLiteral("Бета"));
         step("last row renamed, moves up");
+        t->moveTo(1500);
+        rename(QStringLiteral("ёлочные иглы"));
+        step("row 1500 renamed in lower case, moves among the capitals");
         t->moveTo(700);
         fx.answer = QMessageBox::Yes;
         Form1->N5Click();
@@ -226,6 +257,42 @@ private Q_SLOTS:
         // The scenario did what it says: the searches found rows and missed one.
         QCOMPARE(whole.last(),
                  QStringLiteral("Запись не найдена!|Вы действительно хотите удалить лекарство? "));
+    }
+
+    void renamedMedicineTakesItsAlphabeticalPlace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("lower case") << "аааа строчными";
+        QTest::newRow("ё among е") << "ёлочные иглы";
+        QTest::newRow("capital Ё") << "Ёршик";
+    }
+
+    // In the paged view the renamed row is placed by counting, not by reading again.
+    void renamedMedicineTakesItsAlphabeticalPlace()
+    {
+        QFETCH(QString, name);
+        MedFixture fx;
+        startOverDemoRegister(fx);
+        QCOMPARE(readByPages(), QString());
+        plat::Dataset* t = DataModule2->tblLekarstva;
+        Form1->N9Click();
+        t->moveTo(1500);
+        const qint64 id = t->rowId();
+        rename(name);
+        QCOMPARE(t->rowId(), id);
+        QCOMPARE(MedFixture::currentName(), name);
+        const QModelIndex line = Form1->DBGrid1->currentIndex();
+        QCOMPARE(line.siblingAtColumn(0).data().toString(), name); // the grid's line follows it
+        QString previous;
+        qint64 previousId = -1;
+        for (int i = 0; i < t->recordCount(); ++i) {
+            const QString key = alphabeticalKey(t->valueAt(i, "nazvanie").toString());
+            const qint64 rowId = t->valueAt(i, "id").toLongLong();
+            QVERIFY2(i == 0 || previous < key || (previous == key && previousId < rowId),
+                     qPrintable(QStringLiteral("row %1: «%2» after «%3»").arg(i).arg(key, previous)));
+            previous = key;
+            previousId = rowId;
+        }
     }
 
     void pagedOrderMatchesForBlanksRepeatsAndDirections()

@@ -437,6 +437,7 @@ qint64 Dataset::rowId() const
 void Dataset::parseSortAndFilter()
 {
     m_sortColumns.clear();
+    m_sortSources.clear();
     const QStringList parts = m_sort.split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString& part : parts) {
         const QStringList words = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -448,7 +449,10 @@ void Dataset::parseSortAndFilter()
                  !(words.size() == 2 && words[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0))
             throw Error(QStringLiteral("Неверный порядок сортировки таблицы %1: \"%2\"")
                             .arg(describeTable(), m_sort));
-        m_sortColumns.append({columnIndex(words[0]), descending});
+        const int source = columnIndex(words[0]);
+        const QString key = m_sortKeys.value(m_columns.at(source).name.toLower());
+        m_sortColumns.append({key.isEmpty() ? source : columnIndex(key), descending});
+        m_sortSources.append(source);
     }
     if (!m_filterField.isEmpty()) columnIndex(m_filterField);
 }
@@ -884,9 +888,7 @@ void Dataset::post()
         if (!write) continue;
         names << quoted(m_columns[i].name);
         values << m_pending[i];
-        movesRow = movesRow || i == filterColumn;
-        for (const auto& sortColumn : std::as_const(m_sortColumns))
-            movesRow = movesRow || sortColumn.first == i;
+        movesRow = movesRow || i == filterColumn || m_sortSources.contains(i);
     }
 
     const bool inserting = m_state == State::Insert;
@@ -1133,6 +1135,27 @@ void Dataset::setSort(const QString& fields)
     reloadRowIds(keep, false); // the same rows in another order: their count stands
     Q_EMIT rowsChanged();
     if (rowId() != keep) Q_EMIT currentChanged();
+}
+
+void Dataset::setSortKey(const QString& field, const QString& keyColumn)
+{
+    const QString name = field.toLower();
+    const QString old = m_sortKeys.value(name);
+    auto put = [&](const QString& key) {
+        if (key.isEmpty())
+            m_sortKeys.remove(name);
+        else
+            m_sortKeys.insert(name, key);
+    };
+    put(keyColumn);
+    if (!isOpen() || m_sort.isEmpty()) return;
+    try {
+        setSort(m_sort);
+    } catch (...) {
+        put(old);
+        parseSortAndFilter();
+        throw;
+    }
 }
 
 void Dataset::setFilter(const QString& field, const QVariant& value)

@@ -31,8 +31,8 @@ namespace plat {
 // - locate() moves only on success.
 // - Leaving a row that is being edited or inserted (move, locate, refresh, close) posts
 //   it first. Each post is one SQLite transaction: all or nothing.
-// - Rows are in the order of the chosen sort fields, then rowid; without sort fields the
-//   table's own order (rowid).
+// - Rows are in the order of the chosen sort fields (or of their sort key columns, see
+//   setSortKey), then rowid; without sort fields the table's own order (rowid).
 // - Row ids are read at open (and at refresh, sort and filter), so rows other programs
 //   store meanwhile appear at the next refresh. A table (or filtered view) of more than
 //   wholeReadLimit() rows is read a page of ids at a time as rows are reached instead,
@@ -120,6 +120,11 @@ public:
     // Sort by fields (comma-separated, "Name" or "Name DESC"); empty restores table order.
     void setSort(const QString& fields);
     QString sort() const { return m_sort; }
+    // Sorting by field orders by keyColumn instead, a column the file keeps of it (such as
+    // a case-folded copy kept by a trigger); empty keyColumn sorts by the field again. The
+    // dataset never writes keyColumn: a change to field counts as a change of order. Opening
+    // or sorting throws when the table has no keyColumn.
+    void setSortKey(const QString& field, const QString& keyColumn);
     // A filter of the form field = value; an empty field removes it.
     void setFilter(const QString& field, const QVariant& value);
     void clearFilter() { setFilter({}, {}); }
@@ -285,7 +290,9 @@ private:
     int m_insertIndex = -1;
     QVector<bool> m_modified;                // which pending values differ from the stored row
     int m_indexBeforeInsert = -1;            // where cancel() of an insert returns to
-    QVector<QPair<int, bool>> m_sortColumns; // column index, descending
+    QVector<QPair<int, bool>> m_sortColumns; // column ordered by (a field's key in its place), descending
+    QVector<int> m_sortSources;              // the fields sorted by, whose change moves a row
+    QHash<QString, QString> m_sortKeys;      // sort key column by lower-case field
     // Rows read for grids, by rowid; cleared whole when it grows past a few hundred.
     mutable QHash<qint64, QVector<QVariant>> m_rowCache;
     mutable sqlite3_stmt* m_fetchStatement = nullptr;

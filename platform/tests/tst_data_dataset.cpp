@@ -546,6 +546,65 @@ private Q_SLOTS:
         QCOMPARE(order(), QStringLiteral("2,1,3"));
     }
 
+    void sortKeyOrdersInsteadOfTheField_data()
+    {
+        QTest::addColumn<bool>("paged");
+        QTest::newRow("read whole") << false;
+        QTest::newRow("read by pages") << true;
+    }
+
+    void sortKeyOrdersInsteadOfTheField()
+    {
+        QFETCH(bool, paged);
+        // The file keeps the key itself, as a trigger would for any program writing it.
+        const QString path = makeDb(QStringLiteral(
+            "CREATE TABLE goods (id INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, NameKey TEXT);"
+            "CREATE TRIGGER goods_key AFTER INSERT ON goods BEGIN"
+            "  UPDATE goods SET NameKey = lower(Name) WHERE rowid = NEW.rowid; END;"
+            "CREATE TRIGGER goods_key_update AFTER UPDATE OF Name ON goods BEGIN"
+            "  UPDATE goods SET NameKey = lower(Name) WHERE rowid = NEW.rowid; END;"
+            "INSERT INTO goods (Name) VALUES ('bint'), ('Aspirin'), ('vata'), ('Cotton'), ('aspirin');"));
+        Dataset ds;
+        if (paged) ds.setPaging(2, 2);
+        ds.setSortKey(QStringLiteral("name"), QStringLiteral("NameKey"));
+        openTable(ds, path, QStringLiteral("goods"));
+        QCOMPARE(ds.isPaged(), paged);
+        auto order = [&] {
+            QStringList names;
+            for (int i = 0; i < ds.recordCount(); ++i)
+                names << ds.valueAt(i, "Name").toString();
+            return names.join(',');
+        };
+        ds.setSort(QStringLiteral("Name"));
+        QCOMPARE(ds.sort(), QStringLiteral("Name"));
+        QCOMPARE(order(), QStringLiteral("Aspirin,aspirin,bint,Cotton,vata")); // equal keys in id order
+        ds.setSort(QStringLiteral("Name DESC"));
+        QCOMPARE(order(), QStringLiteral("vata,Cotton,bint,Aspirin,aspirin"));
+
+        // A new name moves the row by its key, which only the file writes.
+        ds.setSort(QStringLiteral("Name"));
+        QVERIFY(ds.locate("Name", "vata"));
+        ds.setValue("Name", "Almond");
+        ds.post();
+        QCOMPARE(order(), QStringLiteral("Almond,Aspirin,aspirin,bint,Cotton"));
+        QCOMPARE(ds.asString("Name"), QStringLiteral("Almond"));
+        QCOMPARE(ds.recNo(), 0);
+        ds.append();
+        ds.setValue("Name", "Bandage");
+        ds.post();
+        QCOMPARE(order(), QStringLiteral("Almond,Aspirin,aspirin,Bandage,bint,Cotton"));
+        QCOMPARE(ds.recNo(), 3);
+        QCOMPARE(storedText(path, "SELECT NameKey FROM goods WHERE Name = 'Bandage'"),
+                 QStringLiteral("bandage"));
+
+        // Without the key the field orders again, at once.
+        ds.setSortKey(QStringLiteral("Name"), {});
+        QCOMPARE(order(), QStringLiteral("Almond,Aspirin,Bandage,Cotton,aspirin,bint"));
+        QCOMPARE(errorOf([&] { ds.setSortKey("Name", "NoSuchKey"); }),
+                 QStringLiteral("Нет поля \"NoSuchKey\" в таблице goods"));
+        QCOMPARE(order(), QStringLiteral("Almond,Aspirin,Bandage,Cotton,aspirin,bint"));
+    }
+
     void openErrors_data()
     {
         QTest::addColumn<QString>("fileName");

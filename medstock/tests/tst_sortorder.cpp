@@ -1,0 +1,176 @@
+// The alphabetical order of the names: letter case ignored, «ё» with «е», whoever wrote
+// the rows; registers made before the sort keys are given them when opened, and those that
+// can only be read still open.
+#include "fixture.h"
+
+#include "datamodule.h"
+#include "mainwindow.h"
+#include "medicinestore.h"
+#include "program.h"
+
+#include "data/dataset.h"
+#include "data/dbgrid.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+QList<QVariantMap> medicinesNamed(const QString& field, const QStringList& names)
+{
+    QList<QVariantMap> medicines;
+    for (const QString& name : names)
+        medicines << QVariantMap{{field, name.isEmpty() ? QVariant() : QVariant(name)}};
+    return medicines;
+}
+
+// The grid's names after the menu command: N9 the Russian names, N10 the Latin ones.
+QStringList sortedBy(const QString& command)
+{
+    const bool latin = command == QLatin1String("N10");
+    (latin ? Form1->N10 : Form1->N9)->trigger();
+    return MedFixture::gridColumn(latin ? 1 : 0);
+}
+
+} // namespace
+
+class SortOrderTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void namesSortAlphabetically_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("stored"); // in id order
+        QTest::addColumn<QStringList>("shown");
+
+        QTest::newRow("lower case among capitals")
+            << "N9" << QStringList{"валидол", "Бром", "аспирин", "Анальгин", "Аспирин", ""}
+            << QStringList{"", "Анальгин", "аспирин", "Аспирин", "Бром", "валидол"};
+        QTest::newRow("ё with е") << "N9" << QStringList{"Ёлка", "Жгут", "ёж", "Еда", "Ель", "Яд"}
+                                  << QStringList{"Еда", "ёж", "Ёлка", "Ель", "Жгут", "Яд"};
+        QTest::newRow("Latin letters in Russian names")
+            << "N9" << QStringList{"Цитрамон", "aqua", "Анальгин", "Bromum"}
+            << QStringList{"aqua", "Bromum", "Анальгин", "Цитрамон"};
+        QTest::newRow("digits") << "N9" << QStringList{"Но-шпа", "аевит", "5-НОК", "10 капель"}
+                                << QStringList{"10 капель", "5-НОК", "аевит", "Но-шпа"};
+        QTest::newRow("Latin names") << "N10" << QStringList{"Zincum", "acidum", "bismuthum", "Aqua", "AQUA"}
+                                     << QStringList{"acidum", "Aqua", "AQUA", "bismuthum", "Zincum"};
+    }
+
+    void namesSortAlphabetically()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, shown);
+        MedFixture fx;
+        fx.writeRegister(medicinesNamed(command == "N10" ? "latinskoenazvanie" : "nazvanie", stored));
+        fx.start();
+        QCOMPARE(sortedBy(command), shown);
+        QCOMPARE(DataModule2->tblLekarstva->sort(), command == "N10" ? "latinskoenazvanie" : "nazvanie");
+        QCOMPARE(Form1->DBGrid1->model()->columnCount(), 6); // the keys are not the pharmacist's
+        QVERIFY(fx.boxes.isEmpty());
+    }
+
+    void rowsOtherProgramsWriteTakeTheirPlace()
+    {
+        MedFixture fx;
+        fx.writeRegister(medicinesNamed("nazvanie", {"Бром", "Парацетамол", "Цитрамон"}));
+        fx.start();
+        QCOMPARE(sortedBy("N9"), QStringList({"Бром", "Парацетамол", "Цитрамон"}));
+        // Plain statements, as the sqlite3 shell would run them: no key is given.
+        fx.execute(
+            "INSERT INTO lekarstva (nazvanie, latinskoenazvanie) VALUES ('ёлочные иглы', 'Pini AcUs')");
+        fx.execute("UPDATE lekarstva SET nazvanie = 'аспирин' WHERE nazvanie = 'Цитрамон'");
+        fx.execute("UPDATE lekarstva SET latinskoenazvanie = 'Ёж' WHERE nazvanie = 'Бром'");
+        QCOMPARE(fx.storedColumn("SELECT nazvanie_key || '|' || coalesce(latinskoenazvanie_key, '-')"
+                                 " FROM lekarstva ORDER BY id"),
+                 QStringList({"бром|еж", "парацетамол|-", "аспирин|-", "елочные иглы|pini acus"}));
+        Form1->N16->trigger(); // «Показать все» reads the register again
+        QCOMPARE(MedFixture::gridColumn(0), QStringList({"аспирин", "Бром", "ёлочные иглы", "Парацетамол"}));
+    }
+
+    void oldRegisterIsGivenSortKeysOnce()
+    {
+        MedFixture fx;
+        fx.writeRegisterWithoutSortKeys(medicinesNamed("nazvanie", {"аспирин", "Бром", "Ёд", "Анальгин"}));
+        fx.start();
+        QVERIFY2(fx.boxes.isEmpty(), qPrintable(fx.messages().join('|')));
+        QCOMPARE(sortedBy("N9"), QStringList({"Анальгин", "аспирин", "Бром", "Ёд"}));
+        QCOMPARE(fx.storedColumn("SELECT nazvanie_key FROM lekarstva ORDER BY id"),
+                 QStringList({"аспирин", "бром", "ед", "анальгин"}));
+        QCOMPARE(fx.storedColumn("SELECT name FROM sqlite_master WHERE name LIKE '%key%' ORDER BY name"),
+                 QStringList({"lekarstva_keys_insert", "lekarstva_keys_update",
+                              "lekarstva_latinskoenazvanie_key", "lekarstva_nazvanie_key"}));
+        QCOMPARE(fx.stored("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        // Rows the shell adds after the change get their keys too.
+        fx.execute("INSERT INTO lekarstva (nazvanie) VALUES ('Аа')");
+        QCOMPARE(fx.stored("SELECT nazvanie_key FROM lekarstva WHERE nazvanie = 'Аа'").toString(),
+                 QStringLiteral("аа"));
+
+        // The next start finds the keys and writes nothing.
+        const QByteArray before = fx.registerBytes();
+        program::destroyWindows();
+        program::createWindows();
+        QCOMPARE(fx.registerBytes(), before);
+        QCOMPARE(sortedBy("N9"), QStringList({"Аа", "Анальгин", "аспирин", "Бром", "Ёд"}));
+        QVERIFY(fx.boxes.isEmpty());
+    }
+
+    void failedChangeOfAnOldRegisterLeavesItAsItWas()
+    {
+        MedFixture fx;
+        fx.writeRegisterWithoutSortKeys();
+        // The owner of this file forbids changing its medicines, so the keys cannot be filled.
+        fx.execute(
+            "CREATE TRIGGER frozen BEFORE UPDATE ON lekarstva BEGIN SELECT RAISE(ABORT, 'frozen'); END");
+        const QByteArray before = fx.registerBytes();
+        fx.start();
+        QCOMPARE(fx.registerBytes(), before);
+        QCOMPARE(fx.boxes.size(), 1);
+        QVERIFY2(fx.boxes[0].text.contains(fx.registerPath()), qPrintable(fx.boxes[0].text));
+        QVERIFY2(fx.boxes[0].text.contains("frozen"), qPrintable(fx.boxes[0].text));
+    }
+
+    void readOnlyOldRegisterOpensInStoredOrder_data()
+    {
+        QTest::addColumn<QString>("closed");
+        QTest::newRow("file closed for writing") << "file";
+        QTest::newRow("folder closed for writing") << "folder"; // no room for the journal
+        QTest::newRow("file SQLite may only read") << "sqlite";
+    }
+
+    void readOnlyOldRegisterOpensInStoredOrder()
+    {
+        QFETCH(QString, closed);
+        if (closed != "sqlite" && ::geteuid() == 0) QSKIP("the superuser may write into any file or folder");
+        MedFixture fx;
+        fx.writeRegisterWithoutSortKeys(medicinesNamed("nazvanie", {"аспирин", "Бром", "Анальгин"}));
+        const QString target = closed == "folder" ? fx.folder() : fx.registerPath();
+        const QFile::Permissions permissions = QFile::permissions(target);
+        if (closed == "sqlite") {
+            // A write version above 2 (byte 18) makes SQLite open the file for reading only.
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(18);
+            file.write("\x03", 1);
+        } else {
+            QFile::setPermissions(target, permissions & ~(QFile::WriteOwner | QFile::WriteUser |
+                                                          QFile::WriteGroup | QFile::WriteOther));
+        }
+        auto restore = qScopeGuard([&] { QFile::setPermissions(target, permissions); });
+        const QByteArray before = fx.registerBytes();
+        fx.start();
+        QVERIFY(DataModule2->tblLekarstva->isOpen());
+        for (const plat::MessageRequest& box : std::as_const(fx.boxes))
+            QVERIFY2(box.text.contains("изменения сохранить нельзя"), qPrintable(box.text));
+        QCOMPARE(sortedBy("N9"), QStringList({"Анальгин", "Бром", "аспирин"}));
+        QCOMPARE(fx.registerBytes(), before);
+    }
+};
+
+QTEST_MAIN(SortOrderTest)
+#include "tst_sortorder.moc"
