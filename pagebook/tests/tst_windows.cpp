@@ -305,6 +305,24 @@ private Q_SLOTS:
         QCOMPARE(fx.messages.size(), 1);
     }
 
+    // A video file the decoder refuses: one message with its full path, the bar goes off,
+    // and the rest of the book goes on.
+    void undecodableVideoIsReported()
+    {
+        PageBookFixture fx;
+        fx.writeFile("Dizezudaver/Ruzudizedod.avi", QByteArray("RIFF this is no video at all").repeated(50));
+        fx.start();
+        Form3->BitBtn1Click();
+        Form1->menuItem("N62")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(fx.messages.size(), 1, 10000);
+        QVERIFY2(fx.messages.first().startsWith("Не удалось воспроизвести файл: " +
+                                                fx.path("Dizezudaver/Ruzudizedod.avi")),
+                 qPrintable(fx.messages.first()));
+        QTRY_COMPARE(enabledButtons(), QString("000000000"));
+        QVERIFY(Form6->Panel1->frame().isNull());
+        QVERIFY(Form1->isVisible());
+    }
+
     void videoLookup_data()
     {
         QTest::addColumn<QStringList>("files");
