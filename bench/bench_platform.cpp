@@ -4,6 +4,7 @@
 // RTF. Each prints its median of five runs against the bound it has to keep.
 
 #include "data/dataset.h"
+#include "largertf.h"
 #include "text/rtf.h"
 
 #include <QCoreApplication>
@@ -63,15 +64,7 @@ int main(int argc, char** argv)
     });
     report("dataset: open 200,000 rows and find the last", locate, 3000);
 
-    QString body;
-    for (int i = 0; i < 5000; ++i)
-        body += QString::fromLatin1(R"(\b \'cf\'f0\'e8\'e2\'e5\'f2\b0  {\i text %1}\u1046?\cf1 x\cf0\par
-)")
-                    .arg(i) +
-                QString(140, 'a') + "\\par\n";
-    const QString rtf = QString::fromLatin1(R"({\rtf1\ansi\ansicpg1251\deff0\deflang1049{\fonttbl{\f0\fnil\fcharset204 Arial;}})"
-                                            R"({\colortbl ;\red255\green0\blue0;}\viewkind4\uc1\pard )") +
-                        body + "}";
+    const QString rtf = largeLessonRtf();
     const double reading = medianMs([&] {
         QTextDocument document;
         plat::rtf::read(rtf, &document);

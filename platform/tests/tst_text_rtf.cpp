@@ -1,3 +1,4 @@
+#include "largertf.h"
 #include "text/rtf.h"
 
 #include <QTest>
@@ -274,14 +275,7 @@ void TextRtfTest::largeDocumentReadsWhole()
 {
     // About a megabyte of mixed runs, bytes and groups, read to its last paragraph (how long
     // it takes is bench_platform's figure: quadratic text building would take minutes).
-    QString body;
-    for (int i = 0; i < 5000; ++i)
-        body += QString::fromLatin1(R"(\b \'cf\'f0\'e8\'e2\'e5\'f2\b0  {\i text %1}\u1046?\cf1 x\cf0\par
-)")
-                    .arg(i) +
-                QString(140, 'a') + "\\par\n";
-    const QString rtf = QString::fromLatin1(kHeader) +
-                        R"({\colortbl ;\red255\green0\blue0;}\viewkind4\uc1\pard )" + body + "}";
+    const QString rtf = largeLessonRtf();
     QVERIFY2(rtf.size() > 1000000, qPrintable(QString::number(rtf.size())));
 
     QTextDocument document;
