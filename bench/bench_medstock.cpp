@@ -18,6 +18,7 @@
 #include "app/application.h"
 #include "app/form.h"
 #include "app/messages.h"
+#include "app/placement.h"
 #include "data/dataset.h"
 #include "data/dbgrid.h"
 #include "data/dblookupcombo.h"
@@ -278,7 +279,7 @@ int main(int argc, char* argv[])
     plat::setMessageHook([](const plat::MessageRequest& r) {
         return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     });
-    program::setModalHook([](plat::Form* form) { form->show(); });
+    plat::setModalHook([](plat::Form* form) { form->show(); });
     plat::setEndProgramHook([] {});
 
     QList<Figure> figures;

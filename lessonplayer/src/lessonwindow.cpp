@@ -325,7 +325,7 @@ QString TForm1::frameLabel() const
     return {};
 }
 
-void TForm1::FormActivate()
+void TForm1::onActivated()
 {
     // Changing the window's border re-activates it; that is not a new presentation.
     if (m_presenting)
@@ -630,7 +630,7 @@ void TForm1::Image1MouseUp(Qt::MouseButton, int X, int Y)
             showAnswerMessage(QStringLiteral("Не верно"));
         }
     }
-    FormActivate();
+    onActivated();
 }
 
 void TForm1::ListBox1Click()
@@ -649,7 +649,7 @@ void TForm1::ListBox1Click()
         lesson.WrongStreak++;
         showAnswerMessage(QStringLiteral(" Не верно "));
     }
-    FormActivate();
+    onActivated();
 }
 
 void TForm1::Edit1KeyPress(char16_t key)
@@ -669,7 +669,7 @@ void TForm1::Edit1KeyPress(char16_t key)
         message = QStringLiteral("Не верно");
     }
     showAnswerMessage(message);
-    FormActivate();
+    onActivated();
 }
 
 void TForm1::Label2Click()
@@ -678,7 +678,7 @@ void TForm1::Label2Click()
         lesson.WrongCount++;
     jumpTo(lessonmap::WrongJump);
     lesson.WrongStreak = 0;
-    FormActivate();
+    onActivated();
 }
 
 void TForm1::Timer2Timer()
@@ -722,7 +722,7 @@ void TForm1::Button2Click()
     Form2->showActive();
 }
 
-bool TForm1::FormClose()
+bool TForm1::onCloseRequested()
 {
     // Closing ends the run without results; a table that fails to close must not keep
     // the program alive.

@@ -22,7 +22,7 @@ class PictureBox;
 class WebView;
 } // namespace plat
 
-// The lesson window: presents the current frame of the frame table (FormActivate),
+// The lesson window: presents the current frame of the frame table (onActivated),
 // judges the student's answers and moves from frame to frame.
 class TForm1 : public plat::Form
 {
@@ -32,7 +32,7 @@ public:
     ~TForm1() override;
 
     void FormCreate();
-    void FormActivate() override;
+    void onActivated() override;
     void Timer1Timer();
 
     void Image1MouseUp(Qt::MouseButton button, int X, int Y);
@@ -45,7 +45,7 @@ public:
     void FormMouseMove(int X, int Y);
     void Button1Click();
     void Button2Click();
-    bool FormClose() override;
+    bool onCloseRequested() override;
 
     // The program folder, taken from the current directory when the window is created.
     QString DirectoryListBox1Directory;

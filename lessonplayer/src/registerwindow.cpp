@@ -5,6 +5,7 @@
 #include "registerstore.h"
 
 #include "app/guard.h"
+#include "app/placement.h"
 #include "app/messages.h"
 #include "data/dataset.h"
 #include "data/dbwidgets.h"
@@ -140,8 +141,7 @@ Tregi::Tregi(QWidget* parent) : plat::Form(parent)
     connect(Timer1, &QTimer::timeout, this, plat::guard([this] { Timer1Timer(); }));
     Timer1->start();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    plat::placeCentredOnScreen(this);
 }
 
 void Tregi::FormCreate()
@@ -182,7 +182,7 @@ void Tregi::showRegisterUnavailable()
     Button3->setAutoDefault(true);
 }
 
-void Tregi::FormActivate()
+void Tregi::onActivated()
 {
     resize(width(), 90);
     if (Edit2->isHidden())

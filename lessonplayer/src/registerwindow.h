@@ -29,7 +29,7 @@ public:
     explicit Tregi(QWidget* parent = nullptr);
 
     void FormCreate();
-    void FormActivate() override;
+    void onActivated() override;
     void Edit2KeyPress(char16_t key);
     void DBEdit1KeyPress(char16_t key);
     void DBEdit2KeyPress(char16_t key);

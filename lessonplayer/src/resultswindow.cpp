@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "app/guard.h"
+#include "app/placement.h"
 #include "app/messages.h"
 #include "data/dataset.h"
 #include "data/dbwidgets.h"
@@ -130,8 +131,7 @@ TItog::TItog(QWidget* parent) : plat::Form(parent)
     connect(GroupBox2, &ResultPanel::clicked, this, plat::guard([this] { GroupBox2Click(); }));
 
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    plat::placeCentredOnScreen(this);
 }
 
 bool TItog::moveToSignedInRow()
@@ -141,7 +141,7 @@ bool TItog::moveToSignedInRow()
     return regi->Table1->moveToRowId(regi->SignedInRow);
 }
 
-void TItog::FormActivate()
+void TItog::onActivated()
 {
     if (lesson.TeacherMode && Button1->isHidden()) {
         Button1->show();
@@ -176,7 +176,7 @@ void TItog::GroupBox2Click()
         hide();
 }
 
-bool TItog::FormClose()
+bool TItog::onCloseRequested()
 {
     return leave(true);
 }

@@ -45,11 +45,11 @@ public:
     // What the grade box says when the lesson had too few answers for a grade.
     static inline const QString NoGradeText = QStringLiteral("нет (меньше 6 ответов)");
 
-    void FormActivate() override;
+    void onActivated() override;
     void Button1Click();
     void Button2Click();
     void GroupBox2Click();
-    bool FormClose() override;
+    bool onCloseRequested() override;
 
     ResultPanel* GroupBox2;
     QLabel* Label6;

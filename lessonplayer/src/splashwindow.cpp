@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/guard.h"
+#include "app/placement.h"
 #include "app/widgets.h"
 
 #include <QGuiApplication>
@@ -108,8 +109,7 @@ Tzastavka::Tzastavka(QWidget* parent) : plat::Form(parent)
     Label1->adjustSize();
     Label1->move(144, 472);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    plat::placeCentredOnScreen(this);
 
     connect(Image1, &plat::PictureBox::doubleClicked, this, plat::guard([this] { Image1DblClick(); }));
 }
@@ -120,7 +120,7 @@ void Tzastavka::Image1DblClick()
     hide();
 }
 
-bool Tzastavka::FormClose()
+bool Tzastavka::onCloseRequested()
 {
     // The splash is the main window: closing it before the sign-in ends the run.
     plat::endProgram();

@@ -21,7 +21,7 @@ public:
     QLabel* Label1;
 
 protected:
-    bool FormClose() override;
+    bool onCloseRequested() override;
 };
 
 extern Tzastavka* zastavka;

@@ -30,7 +30,7 @@ private:
         fx.writeFrames(frames);
         fx.writeRegister({});
         fx.start();
-        plat::guarded([] { Form1->FormActivate(); });
+        plat::guarded([] { Form1->onActivated(); });
     }
     // A click on the item, as the student's mouse makes it; the answer follows once the
     // list has finished with the click.

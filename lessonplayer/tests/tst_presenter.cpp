@@ -25,7 +25,7 @@ class PresenterTest : public QObject
     Q_OBJECT
 
 private:
-    static void present() { plat::guarded([] { Form1->FormActivate(); }); }
+    static void present() { plat::guarded([] { Form1->onActivated(); }); }
     static int currentN() { return int(Form1->Table1->asInteger("N")); }
 
 private Q_SLOTS:

@@ -12,6 +12,7 @@
 #include "app/error.h"
 #include "app/guard.h"
 #include "app/messages.h"
+#include "app/placement.h"
 #include "data/dataset.h"
 #include "data/dbgrid.h"
 
@@ -375,7 +376,7 @@ void TForm1::connectDataModule()
     if (!isVisible()) resize(std::max(width(), total + frame), height());
 }
 
-bool TForm1::FormClose()
+bool TForm1::onCloseRequested()
 {
     // Closing the main window ends the program; a row left pending by the dialog's close
     // box is stored first (or dropped when nothing was typed), and a refusal is shown.
@@ -401,7 +402,7 @@ void TForm1::N4Click()
     // field was changed, dropped otherwise.
     DataModule2->tblLekarstva->append();
     Form3->prepareForCurrentRow();
-    program::showModal(Form3);
+    plat::showModal(Form3, this);
 }
 
 void TForm1::N6Click()
@@ -411,7 +412,7 @@ void TForm1::N6Click()
     // On a table without rows this starts a new row, as "Добавить" does.
     DataModule2->tblLekarstva->edit();
     Form3->prepareForCurrentRow();
-    program::showModal(Form3);
+    plat::showModal(Form3, this);
 }
 
 void TForm1::N5Click()
@@ -490,7 +491,7 @@ void TForm1::N15Click()
 {
     DataModule2->requireOpen();
     if (DataModule2->tblLekarstva->isFiltered()) DataModule2->tblLekarstva->clearFilter();
-    program::showModal(Form5);
+    plat::showModal(Form5, this);
 }
 
 void TForm1::N16Click()
@@ -511,11 +512,11 @@ void TForm1::N18Click()
 {
     // Without a register the search window could only fail; say why at once instead.
     DataModule2->requireOpen();
-    if (!Form4->isVisible()) program::placeOverMainWindow(Form4);
+    if (!Form4->isVisible()) plat::placeCentredOver(Form4, this);
     Form4->showActive();
 }
 
 void TForm1::N17Click()
 {
-    program::showModal(Form6);
+    plat::showModal(Form6, this);
 }

@@ -61,7 +61,7 @@ public:
     void N18Click();
 
 protected:
-    bool FormClose() override;
+    bool onCloseRequested() override;
 
     static const QStringList SortableColumns;
 

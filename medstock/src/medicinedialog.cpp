@@ -169,7 +169,7 @@ TForm3::TForm3(QWidget* parent) : plat::Form(parent)
     setFixedSize(sizeHint().expandedTo(QSize(259, 418)));
 }
 
-void TForm3::FormActivate()
+void TForm3::onActivated()
 {
     DBEdit1->setFocus();
     // All selected, so typing replaces it, with the start of a long name in view.

@@ -49,7 +49,7 @@ public:
     void BitBtn1Click();
 
 protected:
-    void FormActivate() override;
+    void onActivated() override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:

@@ -1,13 +1,5 @@
 #pragma once
 
-#include <functional>
-
-class QWidget;
-
-namespace plat {
-class Form;
-}
-
 // Creating the program's windows in their fixed order, showing windows modally, and
 // ending the run.
 namespace program {
@@ -19,13 +11,5 @@ namespace program {
 void createWindows();
 // Frees the windows (tests run several programs in one process).
 void destroyWindows();
-
-// Shows a window modally: the other windows take no input until it is hidden again.
-// Tests replace the waiting so a test can work the window itself.
-void showModal(plat::Form* form);
-void setModalHook(std::function<void(plat::Form*)> hook);
-
-// Moves a window so it opens centred over the main window.
-void placeOverMainWindow(QWidget* window);
 
 } // namespace program

@@ -53,7 +53,7 @@ TForm4::TForm4(QWidget* parent) : plat::Form(parent)
     setFixedSize(sizeHint().expandedTo(QSize(186, 193)));
 }
 
-void TForm4::FormActivate()
+void TForm4::onActivated()
 {
     Edit1->setFocus();
     // All selected, so typing replaces it, with the start of a long name in view.

@@ -25,7 +25,7 @@ public:
     void BitBtn1Click();
 
 protected:
-    void FormActivate() override;
+    void onActivated() override;
 };
 
 extern TForm4* Form4;

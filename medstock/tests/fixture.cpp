@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "app/form.h"
+#include "app/placement.h"
 #include "data/dataset.h"
 #include "data/dbgrid.h"
 
@@ -43,7 +44,7 @@ MedFixture::MedFixture()
         boxes << r;
         return r.buttons.testFlag(answer) ? answer : QMessageBox::Ok;
     });
-    program::setModalHook([](plat::Form* form) { form->show(); });
+    plat::setModalHook([](plat::Form* form) { form->show(); });
     plat::setEndProgramHook([this] { ended = true; });
 }
 
@@ -54,7 +55,7 @@ MedFixture::~MedFixture()
         QDir::setCurrent(m_previousDir);
     }
     plat::setMessageHook({});
-    program::setModalHook({});
+    plat::setModalHook({});
     plat::setEndProgramHook({});
 }
 

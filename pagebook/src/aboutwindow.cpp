@@ -2,7 +2,7 @@
 
 #include "designpictures.h"
 #include "pagecatalogue.h"
-#include "placement.h"
+#include "app/placement.h"
 
 #include "app/widgets.h"
 
@@ -59,5 +59,5 @@ TForm5::TForm5(QWidget* parent) : plat::Form(parent)
     Label9 = label("Label9", QStringLiteral("кафедра управления качеством"), 272, 280, font);
     Label10 = label("Label10", QStringLiteral("Северогорск, 2024"), 384, 320, font);
 
-    placeCentred(this);
+    plat::placeCentredOnScreen(this);
 }

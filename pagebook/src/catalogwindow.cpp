@@ -7,7 +7,7 @@
 #include "menubarstyle.h"
 #include "menurows.h"
 #include "pagepath.h"
-#include "placement.h"
+#include "app/placement.h"
 #include "program.h"
 #ifndef PAGEBOOK_SHORT_EDITION
 #include "videowindow.h"
@@ -102,7 +102,7 @@ TForm1::TForm1(QWidget* parent) : plat::Form(parent)
     const int menuWidth = MainMenu1->sizeHint().width() + 2 * 8;
     resize(qMin(qMax(1024, menuWidth), screen.width() * 96 / 100), qMin(740, screen.height() * 9 / 10));
     setMinimumSize(480, 320);
-    placeCentred(this);
+    plat::placeCentredOnScreen(this);
 }
 
 void TForm1::FormCreate()
@@ -165,7 +165,7 @@ void TForm1::MenuItemClick(const catalogue::Item& item)
     }
 }
 
-bool TForm1::FormClose()
+bool TForm1::onCloseRequested()
 {
     // The entry screen, the application's main window, is hidden by now; a closed
     // catalogue would leave the program running with no window at all.

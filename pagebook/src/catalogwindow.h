@@ -38,7 +38,7 @@ public:
     plat::WebView* WebBrowser1;
 
 protected:
-    bool FormClose() override;
+    bool onCloseRequested() override;
 
 private:
     QHash<QString, QAction*> m_items;

@@ -2,7 +2,7 @@
 
 #include "catalogwindow.h"
 #include "designpictures.h"
-#include "placement.h"
+#include "app/placement.h"
 #include "program.h"
 
 #include "app/application.h"
@@ -76,7 +76,7 @@ TForm3::TForm3(QWidget* parent) : plat::Form(parent)
     BitBtn1->setDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, plat::guard([this] { BitBtn1Click(); }));
 
-    placeCentred(this);
+    plat::placeCentredOnScreen(this);
 }
 
 void TForm3::BitBtn1Click()
@@ -86,7 +86,7 @@ void TForm3::BitBtn1Click()
     Form1->showActive();
 }
 
-bool TForm3::FormClose()
+bool TForm3::onCloseRequested()
 {
     // The application's main window: closing it ends the program, catalogue and all.
     plat::endProgram();

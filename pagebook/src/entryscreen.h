@@ -24,7 +24,7 @@ public:
     QPushButton* BitBtn1;
 
 protected:
-    bool FormClose() override;
+    bool onCloseRequested() override;
 };
 
 extern TForm3* Form3;

@@ -1,7 +1,7 @@
 #include "videowindow.h"
 
 #include "designpictures.h"
-#include "placement.h"
+#include "app/placement.h"
 #include "playerbar.h"
 #include "videofile.h"
 
@@ -31,7 +31,7 @@ TForm6::TForm6(QWidget* parent) : plat::Form(parent), m_player(new plat::VideoPl
     MediaPlayer1->setAccessibleName(QStringLiteral("Проигрыватель"));
     MediaPlayer1->setPlayer(m_player);
 
-    placeCentred(this);
+    plat::placeCentredOnScreen(this);
 }
 
 void TForm6::FormCreate()

@@ -30,7 +30,7 @@ void Form::showActive()
     activateWindow();
     if (lastActive() != this) {
         lastActive() = this;
-        guarded([this] { FormActivate(); });
+        guarded([this] { onActivated(); });
     }
 }
 
@@ -41,7 +41,7 @@ bool Form::event(QEvent* e)
         // message box over this form, leaves the last active form as it was.
         if (lastActive() != this) {
             lastActive() = this;
-            guarded([this] { FormActivate(); });
+            guarded([this] { onActivated(); });
         }
     }
     return QWidget::event(e);
@@ -50,7 +50,7 @@ bool Form::event(QEvent* e)
 void Form::closeEvent(QCloseEvent* e)
 {
     bool accept = true;
-    guarded([&] { accept = FormClose(); });
+    guarded([&] { accept = onCloseRequested(); });
     if (accept)
         e->accept();
     else

@@ -194,14 +194,14 @@ void TSpravka::Timer1Timer()
     }
 }
 
-bool TSpravka::FormClose()
+bool TSpravka::onCloseRequested()
 {
     Timer1->stop();
     program::handBackFocus(this);
     return true;
 }
 
-void TSpravka::FormActivate()
+void TSpravka::onActivated()
 {
     program::noteActivated(this);
 }

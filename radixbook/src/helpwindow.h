@@ -21,8 +21,8 @@ public:
     void FormCreate();
     void FormShow();
     void Timer1Timer();
-    bool FormClose() override;
-    void FormActivate() override;
+    bool onCloseRequested() override;
+    void onActivated() override;
 
     // A spot on the screen for the window that covers no button or input field of the
     // program's other visible windows: a corner of the work area if one is free, else the

@@ -312,7 +312,7 @@ void TGlavnaya::BitBtn1Click()
     close();
 }
 
-bool TGlavnaya::FormClose()
+bool TGlavnaya::onCloseRequested()
 {
     plat::MessageRequest question;
     question.caption = plat::applicationTitle();
@@ -324,7 +324,7 @@ bool TGlavnaya::FormClose()
     return true;
 }
 
-void TGlavnaya::FormActivate()
+void TGlavnaya::onActivated()
 {
     program::noteActivated(this);
 }

@@ -25,8 +25,8 @@ public:
 
     void FormCreate();
     void FormShow();
-    bool FormClose() override;
-    void FormActivate() override;
+    bool onCloseRequested() override;
+    void onActivated() override;
     void BitBtn1Click();
     void BitBtn4Click();
     void RadioButton6Click();

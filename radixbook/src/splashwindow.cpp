@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 
 #include "app/guard.h"
+#include "app/placement.h"
 #include "app/widgets.h"
 
 #include <QLabel>
@@ -19,11 +20,7 @@ TZastavka::TZastavka(QWidget* parent) : plat::Form(parent)
     setWindowTitle(QStringLiteral("Zastavka"));
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setFixedSize(406, 247);
-    if (QScreen* s = screen()) {
-        QRect r(QPoint(0, 0), size());
-        r.moveCenter(s->geometry().center());
-        move(r.topLeft());
-    }
+    plat::placeCentredOnScreen(this);
 
     Image1 = new plat::PictureBox(this);
     Image1->setObjectName(QStringLiteral("Image1"));

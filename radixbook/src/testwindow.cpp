@@ -56,7 +56,7 @@ void TestWindow::showNextQuestion()
     close();
 }
 
-bool TestWindow::FormClose()
+bool TestWindow::onCloseRequested()
 {
     ResetTest();
     // However the window was closed, the next opening starts at question 1.
@@ -65,7 +65,7 @@ bool TestWindow::FormClose()
     return true;
 }
 
-void TestWindow::FormActivate()
+void TestWindow::onActivated()
 {
     program::noteActivated(this);
 }

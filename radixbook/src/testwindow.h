@@ -30,8 +30,8 @@ public:
     // Back to the start state: only "Начать" shown, the question file read from its start
     // again with zero counts.
     virtual void ResetTest() = 0;
-    bool FormClose() override;
-    void FormActivate() override;
+    bool onCloseRequested() override;
+    void onActivated() override;
 
     questions::TestRun Run;
 
