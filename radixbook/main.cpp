@@ -1,7 +1,6 @@
 // radixbook: the number-systems textbook with its theory and practice tests. It reads
 // its pages, question files and help text from the folder it is started in.
 
-#include "mainwindow.h"
 #include "program.h"
 
 #include "app/application.h"
@@ -16,16 +15,14 @@ int main(int argc, char* argv[])
     app.setApplicationName(QStringLiteral("radixbook"));
     plat::loadRussianQtTranslations();
     // The windows live for the whole run, hidden or not; the run ends only through the
-    // main window's exit question.
+    // textbook window's exit question.
     app.setQuitOnLastWindowClosed(false);
     // Messages and menus are read by children from a few steps away.
     QFont font = app.font();
     font.setPixelSize(15);
     app.setFont(font);
 
-    program::createWindows();
-    Glavnaya->showActive();
-    const int code = app.exec();
-    program::destroyWindows();
-    return code;
+    TextbookProgram program;
+    program.start();
+    return app.exec();
 }

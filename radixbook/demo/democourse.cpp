@@ -1,5 +1,6 @@
 #include "democourse.h"
 
+#include "coursefiles.h"
 #include "pages.h"
 #include "questionbank.h"
 
@@ -85,13 +86,13 @@ void writeCourse(const QString& folder)
         writeFile(folder, page.name, page.content.toUtf8());
 
     const TestFiles theory = theoryTest();
-    writeFile(folder, QStringLiteral("wopros.dll"), courseText(questionFileLines(theory)));
-    writeFile(folder, QStringLiteral("otwet.dll"), courseText(theory.answers));
+    writeFile(folder, coursefiles::theoryQuestionFile(), courseText(questionFileLines(theory)));
+    writeFile(folder, coursefiles::theoryAnswerFile(), courseText(theory.answers));
     const TestFiles practice = practiceTest();
-    writeFile(folder, QStringLiteral("wopros1.dll"), courseText(questionFileLines(practice)));
-    writeFile(folder, QStringLiteral("otwet1.dll"), courseText(practice.answers));
+    writeFile(folder, coursefiles::practiceQuestionFile(), courseText(questionFileLines(practice)));
+    writeFile(folder, coursefiles::practiceAnswerFile(), courseText(practice.answers));
 
-    writeFile(folder, QStringLiteral("Справка.txt"), courseText(helpText().split(u'\n')));
+    writeFile(folder, coursefiles::helpFile(), courseText(helpText().split(u'\n')));
 }
 
 } // namespace demo

@@ -1,5 +1,7 @@
 #include "pages.h"
 
+#include "coursefiles.h"
+
 #include <QStringList>
 
 namespace demo {
@@ -61,15 +63,17 @@ QString page(const QString& title, const QString& subtitle, const QString& body,
 {
     QString nav;
     if (index >= 0) {
-        const QString previous = index > 0 ? QStringLiteral("<a href=\"%1\">← %2</a>")
-                                                 .arg(QString::fromUtf8(Lessons[index - 1].file),
-                                                      QString::fromUtf8(Lessons[index - 1].title))
-                                           : QStringLiteral("<a href=\"Здравствуйте.htm\">← Оглавление</a>");
-        const QString next = index + 1 < LessonCount
-                                 ? QStringLiteral("<a href=\"%1\">%2 →</a>")
-                                       .arg(QString::fromUtf8(Lessons[index + 1].file),
-                                            QString::fromUtf8(Lessons[index + 1].title))
-                                 : QStringLiteral("<a href=\"Здравствуйте.htm\">Оглавление →</a>");
+        const QString previous =
+            index > 0 ? QStringLiteral("<a href=\"%1\">← %2</a>")
+                            .arg(QString::fromUtf8(Lessons[index - 1].file),
+                                 QString::fromUtf8(Lessons[index - 1].title))
+                      : QStringLiteral("<a href=\"%1\">← Оглавление</a>").arg(coursefiles::startPageFile());
+        const QString next =
+            index + 1 < LessonCount
+                ? QStringLiteral("<a href=\"%1\">%2 →</a>")
+                      .arg(QString::fromUtf8(Lessons[index + 1].file),
+                           QString::fromUtf8(Lessons[index + 1].title))
+                : QStringLiteral("<a href=\"%1\">Оглавление →</a>").arg(coursefiles::startPageFile());
         nav = QStringLiteral("<nav>%1 %2</nav>").arg(previous, next);
     }
     return QStringLiteral(
@@ -284,7 +288,7 @@ QString conversionPage()
 QList<PageFile> pages()
 {
     return {
-        {QStringLiteral("Здравствуйте.htm"), startPage()},
+        {coursefiles::startPageFile(), startPage()},
         {QString::fromUtf8(Lessons[0].file), positionalPage()},
         {QString::fromUtf8(Lessons[1].file), binaryPage()},
         {QString::fromUtf8(Lessons[2].file), octalHexPage()},

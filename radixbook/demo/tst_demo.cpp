@@ -191,25 +191,23 @@ void DemoTest::bothTestsThroughTheWindows()
     demo::writeCourse(fx.folder());
     fx.start();
     QVERIFY2(fx.boxes.isEmpty(), qPrintable(fx.messages().join('\n')));
-    QCOMPARE(Spravka->RichEdit1->toPlainText(), demo::helpText());
+    QCOMPARE(fx.help()->textView()->toPlainText(), demo::helpText());
 
-    Test_T->showActive();
-    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
-    for (const QString& letter : Test_T->Run.answerLines) {
-        QVERIFY(Test_T->RichEdit1->toPlainText().contains("\nA) "));
-        Test_T
-            ->findChild<QRadioButton*>(QStringLiteral("RadioButton%1").arg(letter.at(0).unicode() - 'A' + 1))
-            ->setChecked(true);
-        QTest::mouseClick(Test_T->Button1, Qt::LeftButton);
+    fx.theory()->showActive();
+    QTest::mouseClick(fx.theory()->startButton(), Qt::LeftButton);
+    for (const QString& letter : fx.theory()->run().answerLines) {
+        QVERIFY(fx.theory()->questionDisplay()->toPlainText().contains("\nA) "));
+        fx.theory()->letterButton(letter.left(1))->setChecked(true);
+        QTest::mouseClick(fx.theory()->nextButton(), Qt::LeftButton);
     }
     QCOMPARE(fx.messages(), QStringList{"Ваша оценка - 5"});
 
-    Test_P->showActive();
-    QTest::mouseClick(Test_P->Button2, Qt::LeftButton);
-    for (const QString& answer : Test_P->Run.answerLines) {
-        QVERIFY(!Test_P->RichEdit1->toPlainText().isEmpty());
-        Test_P->Edit1->setText(answer);
-        QTest::mouseClick(Test_P->Button1, Qt::LeftButton);
+    fx.practice()->showActive();
+    QTest::mouseClick(fx.practice()->startButton(), Qt::LeftButton);
+    for (const QString& answer : fx.practice()->run().answerLines) {
+        QVERIFY(!fx.practice()->questionDisplay()->toPlainText().isEmpty());
+        fx.practice()->answerField()->setText(answer);
+        QTest::mouseClick(fx.practice()->nextButton(), Qt::LeftButton);
     }
     QCOMPARE(fx.messages().last(), QString("Ваша оценка - 5"));
     QLocale::setDefault(QLocale::c());

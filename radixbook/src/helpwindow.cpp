@@ -1,6 +1,7 @@
 #include "helpwindow.h"
 
-#include "program.h"
+#include "coursefiles.h"
+#include "focushistory.h"
 #include "questionfile.h"
 
 #include "app/error.h"
@@ -22,8 +23,6 @@
 #include <QTimer>
 
 #include <limits>
-
-TSpravka* Spravka = nullptr;
 
 namespace {
 
@@ -60,9 +59,10 @@ constexpr int SearchStep = 16;
 
 } // namespace
 
-TSpravka::TSpravka(QWidget* parent) : plat::Form(parent)
+HelpWindow::HelpWindow(FocusHistory& focusHistory, QWidget* parent)
+    : plat::Form(parent), m_focusHistory(focusHistory)
 {
-    setObjectName(QStringLiteral("Spravka"));
+    setObjectName(QStringLiteral("helpWindow"));
     setWindowTitle(QStringLiteral("Справка"));
     // A fixed frame with only a close box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -70,48 +70,48 @@ TSpravka::TSpravka(QWidget* parent) : plat::Form(parent)
     setFixedSize(384, 414);
 
     // The strip above the text holds a heading.
-    Heading = new QLabel(QStringLiteral("Как работать с учебником"), this);
-    Heading->setObjectName(QStringLiteral("Heading"));
+    m_heading = new QLabel(QStringLiteral("Как работать с учебником"), this);
+    m_heading->setObjectName(QStringLiteral("heading"));
     QFont headingFont = font();
     headingFont.setPixelSize(18);
     headingFont.setBold(true);
-    Heading->setFont(headingFont);
-    Heading->setGeometry(40, 20, width() - 56, 40);
+    m_heading->setFont(headingFont);
+    m_heading->setGeometry(40, 20, width() - 56, 40);
 
-    CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    CloseButton->setCursor(Qt::PointingHandCursor);
-    CloseButton->setAutoDefault(true); // Enter on the focused button closes too
-    CloseButton->setGeometry(width() - 12 - 120, height() - 12 - 36, 120, 36);
-    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    m_closeButton = new QPushButton(QStringLiteral("Закрыть"), this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setCursor(Qt::PointingHandCursor);
+    m_closeButton->setAutoDefault(true); // Enter on the focused button closes too
+    m_closeButton->setGeometry(width() - 12 - 120, height() - 12 - 36, 120, 36);
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     // The text starts 40 pixels from the left and 72 from the top. It stays inside the
     // window above the close button and scrolls, so a help text of any length can be
     // read to its end.
-    RichEdit1 = new QTextEdit(this);
-    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-    RichEdit1->setAccessibleName(QStringLiteral("Текст справки"));
-    RichEdit1->setReadOnly(true);
-    RichEdit1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_textView = new QTextEdit(this);
+    m_textView->setObjectName(QStringLiteral("textView"));
+    m_textView->setAccessibleName(QStringLiteral("Текст справки"));
+    m_textView->setReadOnly(true);
+    m_textView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont textFont = font();
     textFont.setPixelSize(13);
-    RichEdit1->setFont(textFont);
-    RichEdit1->setGeometry(40, 72, width() - 40 - 12, CloseButton->y() - 8 - 72);
-    RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setTabOrder(RichEdit1, CloseButton);
+    m_textView->setFont(textFont);
+    m_textView->setGeometry(40, 72, width() - 40 - 12, m_closeButton->y() - 8 - 72);
+    m_textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTabOrder(m_textView, m_closeButton);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, plat::guard([this] { Timer1Timer(); }));
+    m_focusTimer = new QTimer(this);
+    m_focusTimer->setObjectName(QStringLiteral("focusTimer"));
+    m_focusTimer->setInterval(100);
+    connect(m_focusTimer, &QTimer::timeout, this, plat::guard([this] { onFocusTick(); }));
 }
 
-void TSpravka::FormCreate()
+void HelpWindow::loadHelpText()
 {
-    const QString name = QStringLiteral("Справка.txt");
+    const QString name = coursefiles::helpFile();
     try {
         // One read into lines and back: the text is shown with the line breaks it was
         // written with, whichever of CR LF, LF or CR they were. An RTF help text shows
@@ -122,24 +122,24 @@ void TSpravka::FormCreate()
             throw plat::Error(QStringLiteral("Файл справки пуст: %1")
                                   .arg(QDir::toNativeSeparators(questions::fullPath(name))));
         if (plat::rtf::isRtf(text))
-            plat::rtf::read(text, RichEdit1->document());
+            plat::rtf::read(text, m_textView->document());
         else
-            RichEdit1->setPlainText(text);
+            m_textView->setPlainText(text);
     } catch (const plat::Error& e) {
         // The student who presses F1 learns why there is no help, instead of an empty page.
-        RichEdit1->setPlainText(QStringLiteral("Справка недоступна.\n\n%1\n\nСообщите об этом учителю.")
-                                    .arg(e.message()));
+        m_textView->setPlainText(
+            QStringLiteral("Справка недоступна.\n\n%1\n\nСообщите об этом учителю.").arg(e.message()));
         throw;
     }
 }
 
-void TSpravka::showEvent(QShowEvent* event)
+void HelpWindow::showEvent(QShowEvent* event)
 {
     plat::Form::showEvent(event);
-    if (!event->spontaneous()) plat::guarded([this] { FormShow(); });
+    if (!event->spontaneous()) plat::guarded([this] { placeAndKeepFocus(); });
 }
 
-QPoint TSpravka::clearPosition() const
+QPoint HelpWindow::clearPosition() const
 {
     const QScreen* s = screen();
     if (!s) return pos();
@@ -169,13 +169,13 @@ QPoint TSpravka::clearPosition() const
     return best;
 }
 
-void TSpravka::FormShow()
+void HelpWindow::placeAndKeepFocus()
 {
     move(clearPosition());
-    if (!Timer1->isActive()) Timer1->start();
+    if (!m_focusTimer->isActive()) m_focusTimer->start();
 }
 
-void TSpravka::Timer1Timer()
+void HelpWindow::onFocusTick()
 {
     if (!isVisible()) return;
     // Buttons come and go under the window ("Начать" gives way to the answer row, a test
@@ -190,18 +190,18 @@ void TSpravka::Timer1Timer()
     if (!isActiveWindow()) {
         raise();
         activateWindow();
-        if (!focusWidget()) RichEdit1->setFocus(Qt::ActiveWindowFocusReason);
+        if (!focusWidget()) m_textView->setFocus(Qt::ActiveWindowFocusReason);
     }
 }
 
-bool TSpravka::onCloseRequested()
+bool HelpWindow::onCloseRequested()
 {
-    Timer1->stop();
-    program::handBackFocus(this);
+    m_focusTimer->stop();
+    m_focusHistory.handBackFocus(this);
     return true;
 }
 
-void TSpravka::onActivated()
+void HelpWindow::onActivated()
 {
-    program::noteActivated(this);
+    m_focusHistory.noteActivated(this);
 }

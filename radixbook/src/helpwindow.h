@@ -2,25 +2,27 @@
 
 #include "app/form.h"
 
+class FocusHistory;
 class QLabel;
 class QPushButton;
 class QTextEdit;
 class QTimer;
 
-// The help window: shows "Справка.txt", read once at start-up. While it is open it takes
-// the focus back from any other window of the program within a tenth of a second, so it
-// stands where it covers no button of the program's other windows, and it closes by
-// itself («Закрыть», Esc): without a window manager nothing else could close it, and a
-// window that keeps the focus over «Начать» would lock the student out of the test.
-class TSpravka : public plat::Form
+// The help window: shows the course folder's help text, read once at start-up. While it
+// is open it takes the focus back from any other window of the program within a tenth of
+// a second, so it stands where it covers no button of the program's other windows, and it
+// closes by itself («Закрыть», Esc): without a window manager nothing else could close it,
+// and a window that keeps the focus over «Начать» would lock the student out of the test.
+class HelpWindow : public plat::Form
 {
     Q_OBJECT
 public:
-    explicit TSpravka(QWidget* parent = nullptr);
+    explicit HelpWindow(FocusHistory& focusHistory, QWidget* parent = nullptr);
 
-    void FormCreate();
-    void FormShow();
-    void Timer1Timer();
+    // Reads the help text; when it cannot, the window says why and the error is thrown on.
+    void loadHelpText();
+    // Steps aside from controls that came under the window and takes the focus back.
+    void onFocusTick();
     bool onCloseRequested() override;
     void onActivated() override;
 
@@ -29,13 +31,20 @@ public:
     // first free spot from the top right, else the spot that covers the least of them.
     QPoint clearPosition() const;
 
-    QLabel* Heading;
-    QTextEdit* RichEdit1;
-    QPushButton* CloseButton;
-    QTimer* Timer1;
+    QTextEdit* textView() const { return m_textView; }
+    QPushButton* closeButton() const { return m_closeButton; }
+    QTimer* focusTimer() const { return m_focusTimer; }
 
 protected:
     void showEvent(QShowEvent* event) override;
-};
 
-extern TSpravka* Spravka;
+private:
+    // Moves to a clear position and starts taking the focus back.
+    void placeAndKeepFocus();
+
+    FocusHistory& m_focusHistory;
+    QLabel* m_heading;
+    QTextEdit* m_textView;
+    QPushButton* m_closeButton;
+    QTimer* m_focusTimer;
+};

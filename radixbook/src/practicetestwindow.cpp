@@ -1,5 +1,6 @@
 #include "practicetestwindow.h"
 
+#include "coursefiles.h"
 #include "decorations.h"
 #include "testwindowlook.h"
 
@@ -11,10 +12,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-TTest_P* Test_P = nullptr;
-
-TTest_P::TTest_P(QWidget* parent)
-    : TestWindow({.name = QStringLiteral("Test_P"),
+PracticeTestWindow::PracticeTestWindow(FocusHistory& focusHistory, QWidget* parent)
+    : TestWindow({.name = QStringLiteral("practiceTestWindow"),
                   .title = QStringLiteral("Практические упражнения"),
                   .background = look::practiceBackground(),
                   .heading = QStringLiteral("Перед Вами вопрос без вариантов ответа"),
@@ -22,72 +21,72 @@ TTest_P::TTest_P(QWidget* parent)
                   .picture = look::practicePicture(QSize(300, 300)),
                   .hint = QStringLiteral("Введите с клавиатуры верный на Ваш взгляд вариант ответа и "
                                          "щелкните \"Далее\"")},
-                 parent)
+                 focusHistory, parent)
 {
-    Label2->setWordWrap(true);
+    hint()->setWordWrap(true);
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setAccessibleName(QStringLiteral("Ответ"));
+    m_answerField = new QLineEdit(this);
+    m_answerField->setObjectName(QStringLiteral("answerField"));
+    m_answerField->setAccessibleName(QStringLiteral("Ответ"));
     QFont editFont = font();
     editFont.setPixelSize(19);
-    Edit1->setFont(editFont);
-    Edit1->setMinimumWidth(360);
+    m_answerField->setFont(editFont);
+    m_answerField->setMinimumWidth(360);
     // Enter in the answer field submits nothing: the window has no default button.
-    Button1 = testlook::nextButton(this);
+    auto* next = testlook::nextButton(this);
 
     auto* answerRow = new QHBoxLayout;
     answerRow->setSpacing(24);
-    answerRow->addWidget(Edit1, 1);
-    answerRow->addWidget(Button1);
+    answerRow->addWidget(m_answerField, 1);
+    answerRow->addWidget(next);
     answerRow->addStretch(1);
 
-    placeAnswers(answerRow);
+    placeAnswers(answerRow, next);
 
-    setTabOrder(RichEdit1, Edit1);
-    setTabOrder(Edit1, Button1);
+    setTabOrder(questionDisplay(), m_answerField);
+    setTabOrder(m_answerField, next);
 }
 
-void TTest_P::ResetTest()
+void PracticeTestWindow::resetTest()
 {
-    for (QWidget* w :
-         {static_cast<QWidget*>(RichEdit1), static_cast<QWidget*>(Button1), static_cast<QWidget*>(Label1),
-          static_cast<QWidget*>(Label2), static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Image1)})
+    for (QWidget* w : {static_cast<QWidget*>(questionDisplay()), static_cast<QWidget*>(nextButton()),
+                       static_cast<QWidget*>(heading()), static_cast<QWidget*>(hint()),
+                       static_cast<QWidget*>(m_answerField), static_cast<QWidget*>(picture())})
         w->hide();
-    Button2->show();
-    Run.rewind();
+    startButton()->show();
+    rewind();
 }
 
-void TTest_P::FormCreate()
+void PracticeTestWindow::loadQuestions()
 {
-    ResetTest();
-    loadQuestions(QStringLiteral("wopros1.dll"), QStringLiteral("otwet1.dll"));
+    resetTest();
+    readQuestionFiles(coursefiles::practiceQuestionFile(), coursefiles::practiceAnswerFile());
 }
 
-void TTest_P::Button2Click()
+void PracticeTestWindow::startTest()
 {
-    questions::warnOfMissingAnswers(
-        this, Run, QStringLiteral("На остальные вопросы верным будет только пустой ответ."));
-    Button1Click();
+    questions::warnOfMissingAnswers(this, run(),
+                                    QStringLiteral("На остальные вопросы верным будет только пустой ответ."));
+    submitAnswer();
     // A file without a single separator ends the run at this first step: the window has
     // shown its message and closed, and must stay in its start state for the next opening.
-    if (Run.AskedCount == 0) return;
+    if (run().askedCount == 0) return;
     for (QWidget* w :
-         {static_cast<QWidget*>(RichEdit1), static_cast<QWidget*>(Button1), static_cast<QWidget*>(Label1),
-          static_cast<QWidget*>(Label2), static_cast<QWidget*>(Image1)})
+         {static_cast<QWidget*>(questionDisplay()), static_cast<QWidget*>(nextButton()),
+          static_cast<QWidget*>(heading()), static_cast<QWidget*>(hint()), static_cast<QWidget*>(picture())})
         w->show();
-    Button2->hide();
-    Edit1->show();
-    Edit1->setFocus(Qt::OtherFocusReason);
+    startButton()->hide();
+    m_answerField->show();
+    m_answerField->setFocus(Qt::OtherFocusReason);
 }
 
-void TTest_P::Button1Click()
+void PracticeTestWindow::submitAnswer()
 {
     // Exact text, blanks and letter case included: "0.5" is not "0,5", "1a" is not "1A".
     // Comparing the text itself is the same as comparing its windows-1251 bytes for
     // everything the code page can hold, and never equates a character it cannot hold
     // with the '?' it would be written as.
-    Run.judge(Edit1->text() == Run.answerLine(Run.AskedCount));
+    judge(m_answerField->text() == run().answerLine(run().askedCount));
     // The typed answer stays in the field for the next question.
     showNextQuestion();
 }

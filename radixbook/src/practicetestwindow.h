@@ -7,18 +7,19 @@ class QLineEdit;
 // The practice test: questions from "wopros1.dll", each answered by typing; the typed
 // text must equal the answer line of "otwet1.dll" exactly. Covers the screen and closes
 // itself after the grade.
-class TTest_P : public TestWindow
+class PracticeTestWindow : public TestWindow
 {
     Q_OBJECT
 public:
-    explicit TTest_P(QWidget* parent = nullptr);
+    explicit PracticeTestWindow(FocusHistory& focusHistory, QWidget* parent = nullptr);
 
-    void FormCreate();
-    void Button1Click() override;
-    void Button2Click() override;
-    void ResetTest() override;
+    void loadQuestions() override;
+    void submitAnswer() override;
+    void startTest() override;
+    void resetTest() override;
 
-    QLineEdit* Edit1;
+    QLineEdit* answerField() const { return m_answerField; }
+
+private:
+    QLineEdit* m_answerField;
 };
-
-extern TTest_P* Test_P;

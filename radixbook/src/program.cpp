@@ -1,86 +1,57 @@
 #include "program.h"
 
 #include "helpwindow.h"
-#include "mainwindow.h"
 #include "practicetestwindow.h"
 #include "splashwindow.h"
+#include "textbookwindow.h"
 #include "theorytestwindow.h"
 
 #include "app/guard.h"
 #include "app/messages.h"
 
-#include <QApplication>
-#include <QList>
-#include <QPointer>
-#include <QWidget>
+TextbookProgram::TextbookProgram() = default;
 
-namespace program {
-
-namespace {
-// Most recently active last.
-QList<QPointer<QWidget>>& activations()
-{
-    static QList<QPointer<QWidget>> windows;
-    return windows;
-}
-
-} // namespace
-
-void createWindows()
+void TextbookProgram::createWindows()
 {
     plat::setApplicationTitle(QStringLiteral("Тестирование"));
     plat::Form::resetActiveForm();
-    activations().clear();
-    Glavnaya = new TGlavnaya;
-    plat::guarded([] { Glavnaya->FormCreate(); });
-    Spravka = new TSpravka;
-    plat::guarded([] { Spravka->FormCreate(); });
+
+    m_textbookWindow = std::make_unique<TextbookWindow>(m_focusHistory);
+    m_focusHistory.setMainWindow(m_textbookWindow.get());
+    plat::guarded([this] { m_textbookWindow->openStartPage(); });
+
+    m_helpWindow = std::make_unique<HelpWindow>(m_focusHistory);
+    plat::guarded([this] { m_helpWindow->loadHelpText(); });
+    QObject::connect(m_textbookWindow.get(), &TextbookWindow::helpRequested, m_helpWindow.get(),
+                     &HelpWindow::showActive);
+
     // The splash's timer runs from here on, also behind an error box about a later file.
-    Zastavka = new TZastavka;
-    Test_T = new TTest_T;
-    plat::guarded([] { Test_T->FormCreate(); });
-    Test_P = new TTest_P;
-    plat::guarded([] { Test_P->FormCreate(); });
+    m_splashWindow = std::make_unique<SplashWindow>(*m_textbookWindow);
+    QObject::connect(m_textbookWindow.get(), &TextbookWindow::shown, m_splashWindow.get(),
+                     &SplashWindow::show);
+
+    m_theoryTestWindow = std::make_unique<TheoryTestWindow>(m_focusHistory);
+    plat::guarded([this] { m_theoryTestWindow->loadQuestions(); });
+    QObject::connect(m_textbookWindow.get(), &TextbookWindow::theoryTestRequested, m_theoryTestWindow.get(),
+                     &TheoryTestWindow::showActive);
+
+    m_practiceTestWindow = std::make_unique<PracticeTestWindow>(m_focusHistory);
+    plat::guarded([this] { m_practiceTestWindow->loadQuestions(); });
+    QObject::connect(m_textbookWindow.get(), &TextbookWindow::practiceTestRequested,
+                     m_practiceTestWindow.get(), &PracticeTestWindow::showActive);
 }
 
-void destroyWindows()
+TextbookProgram::~TextbookProgram()
 {
-    delete Test_P;
-    delete Test_T;
-    delete Zastavka;
-    delete Spravka;
-    delete Glavnaya;
-    Test_P = nullptr;
-    Test_T = nullptr;
-    Zastavka = nullptr;
-    Spravka = nullptr;
-    Glavnaya = nullptr;
+    m_practiceTestWindow.reset();
+    m_theoryTestWindow.reset();
+    m_splashWindow.reset();
+    m_helpWindow.reset();
+    m_textbookWindow.reset();
 }
 
-void noteActivated(QWidget* window)
+void TextbookProgram::start()
 {
-    auto& list = activations();
-    list.removeAll(window);
-    list.removeAll(nullptr);
-    list.append(window);
+    createWindows();
+    m_textbookWindow->showActive();
 }
-
-void handBackFocus(QWidget* leaving)
-{
-    // Only when the focus would otherwise be lost: the leaving window has it, or nobody
-    // visible has it because a message box over the leaving window has just closed.
-    QWidget* active = QApplication::activeWindow();
-    if (active && active != leaving && active->isVisible()) return;
-    const auto& list = activations();
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        QWidget* window = list.at(i);
-        if (window && window != leaving && window->isVisible()) {
-            window->activateWindow();
-            return;
-        }
-    }
-    // The main window may never have been active: keys can reach it without that.
-    if (Glavnaya && Glavnaya != leaving && Glavnaya->isVisible()) Glavnaya->activateWindow();
-}
-
-} // namespace program

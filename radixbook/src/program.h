@@ -1,22 +1,49 @@
 #pragma once
 
-class QWidget;
+#include "focushistory.h"
 
-// Creating the textbook's windows in their fixed order, and ending the run.
-namespace program {
+#include <memory>
 
-// Sets the application title and creates every window once, hidden, in the order the
-// program relies on: the main window first (it is the main window because it is first),
-// then help, splash, theory test and practice test. Each creation handler reads its files;
-// one that fails is reported, naming the file, and start-up goes on with the next window.
-void createWindows();
-// Frees the windows (tests run several programs in one process).
-void destroyWindows();
+class HelpWindow;
+class PracticeTestWindow;
+class SplashWindow;
+class TextbookWindow;
+class TheoryTestWindow;
 
-// The program's windows record when they become active, so that a window that closes
-// while it is active can hand the focus back to the one active before it. A window manager
-// would do this, but without one (a kiosk session, a virtual display) nothing takes the
-// focus and F1 would find no active window to answer from.
-void noteActivated(QWidget* window);
-void handBackFocus(QWidget* leaving);
-} // namespace program
+// The textbook's run: it creates every window once, hidden, owns them for the whole run
+// and connects the hand-overs between them.
+class TextbookProgram
+{
+public:
+    TextbookProgram();
+    // Frees the windows in the reverse order (tests run several programs in one process).
+    ~TextbookProgram();
+    TextbookProgram(const TextbookProgram&) = delete;
+    TextbookProgram& operator=(const TextbookProgram&) = delete;
+
+    // Sets the application title and creates every window once, hidden, in the order the
+    // program relies on: the textbook window first (it is the main window because it is
+    // first), then help, splash, theory test and practice test. Each window that reads
+    // files reads them here; one that fails is reported, naming the file, and start-up
+    // goes on with the next window. A window is reachable from the moment it is created,
+    // also while an error box about a later file is up.
+    void createWindows();
+    // Creates the windows and shows the textbook window, active; its showing shows the
+    // splash.
+    void start();
+
+    // Each null until it is created.
+    TextbookWindow* textbookWindow() const { return m_textbookWindow.get(); }
+    HelpWindow* helpWindow() const { return m_helpWindow.get(); }
+    SplashWindow* splashWindow() const { return m_splashWindow.get(); }
+    TheoryTestWindow* theoryTestWindow() const { return m_theoryTestWindow.get(); }
+    PracticeTestWindow* practiceTestWindow() const { return m_practiceTestWindow.get(); }
+
+private:
+    FocusHistory m_focusHistory;
+    std::unique_ptr<TextbookWindow> m_textbookWindow;
+    std::unique_ptr<HelpWindow> m_helpWindow;
+    std::unique_ptr<SplashWindow> m_splashWindow;
+    std::unique_ptr<TheoryTestWindow> m_theoryTestWindow;
+    std::unique_ptr<PracticeTestWindow> m_practiceTestWindow;
+};

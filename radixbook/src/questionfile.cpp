@@ -113,11 +113,11 @@ QString TestRun::answerLine(int k) const
 
 void TestRun::judge(bool right)
 {
-    if (AskedCount <= 0) return;
+    if (askedCount <= 0) return;
     if (right)
-        ++RightAnswers;
+        ++rightAnswers;
     else
-        ++WrongAnswers;
+        ++wrongAnswers;
 }
 
 QStringList TestRun::readBlock()
@@ -125,26 +125,26 @@ QStringList TestRun::readBlock()
     QStringList block;
     const int n = lineCount();
     do {
-        const QString line = NextLine < n ? questionLines.at(NextLine) : QString();
-        ++NextLine;
+        const QString line = nextLine < n ? questionLines.at(nextLine) : QString();
+        ++nextLine;
         if (isSeparator(line)) break;
         block.append(line);
-    } while (NextLine <= n);
-    ++AskedCount;
+    } while (nextLine <= n);
+    ++askedCount;
     return block;
 }
 
 double TestRun::grade() const
 {
-    const qint64 points = 5 * qint64(RightAnswers);
-    return double(points) / double(RightAnswers + WrongAnswers);
+    const qint64 points = 5 * qint64(rightAnswers);
+    return double(points) / double(rightAnswers + wrongAnswers);
 }
 
 void TestRun::rewind()
 {
-    NextLine = 0;
-    RightAnswers = 0;
-    WrongAnswers = 0;
+    nextLine = 0;
+    rightAnswers = 0;
+    wrongAnswers = 0;
 }
 
 void showGrade(QWidget* parent, const TestRun& run)

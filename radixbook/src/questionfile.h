@@ -44,12 +44,12 @@ struct TestRun
     QString answerPath;
     bool questionsRead = false; // the question file was read at start-up
 
-    int NextLine = 0;   // index, from 0, of the next question line to read
-    int AskedCount = 0; // questions shown in the current run
-    int RightAnswers = 0;
-    int WrongAnswers = 0;
+    int nextLine = 0;   // index, from 0, of the next question line to read
+    int askedCount = 0; // questions shown in the current run
+    int rightAnswers = 0;
+    int wrongAnswers = 0;
 
-    // N: every line of the question file counts.
+    // Every line of the question file counts.
     int lineCount() const { return int(questionLines.size()); }
     // Questions a run asks and judges: one per separator line.
     int questionCount() const;
@@ -57,23 +57,23 @@ struct TestRun
     // Answer line k, counted from 1; a line the file does not have is empty text.
     QString answerLine(int k) const;
 
-    // Counts the answer to the question on display (question AskedCount). Does nothing
+    // Counts the answer to the question on display (question askedCount). Does nothing
     // before the first question of a run.
     void judge(bool right);
 
-    // Reads the next block: lines from NextLine up to the next separator, or until reading
+    // Reads the next block: lines from nextLine up to the next separator, or until reading
     // has run past the end of the file, then counts the question as asked. Returns the
     // lines to display.
     QStringList readBlock();
 
     // Whether the last readBlock ran past the end of the file, which ends the run.
-    bool finished() const { return NextLine > lineCount(); }
+    bool finished() const { return nextLine > lineCount(); }
 
     // 5 × right / (right + wrong); only meaningful when hasAnswers().
     double grade() const;
-    bool hasAnswers() const { return RightAnswers + WrongAnswers > 0; }
+    bool hasAnswers() const { return rightAnswers + wrongAnswers > 0; }
 
-    // Back to the start of the file with zero counts; AskedCount is left alone.
+    // Back to the start of the file with zero counts; askedCount is left alone.
     void rewind();
 };
 

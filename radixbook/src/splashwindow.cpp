@@ -1,7 +1,7 @@
 #include "splashwindow.h"
 
 #include "decorations.h"
-#include "mainwindow.h"
+#include "textbookwindow.h"
 
 #include "app/guard.h"
 #include "app/placement.h"
@@ -12,72 +12,71 @@
 #include <QShowEvent>
 #include <QTimer>
 
-TZastavka* Zastavka = nullptr;
-
-TZastavka::TZastavka(QWidget* parent) : plat::Form(parent)
+SplashWindow::SplashWindow(TextbookWindow& textbookWindow, QWidget* parent)
+    : plat::Form(parent), m_textbookWindow(textbookWindow)
 {
-    setObjectName(QStringLiteral("Zastavka"));
+    setObjectName(QStringLiteral("splashWindow"));
     setWindowTitle(QStringLiteral("Zastavka"));
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setFixedSize(406, 247);
     plat::placeCentredOnScreen(this);
 
-    Image1 = new plat::PictureBox(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAccessibleName(QStringLiteral("Заставка"));
-    Image1->setStretch(true);
-    Image1->setGeometry(rect());
-    Image1->setPicture(look::splashPicture(size()));
-    Image1->setCursor(Qt::WaitCursor);
+    m_picture = new plat::PictureBox(this);
+    m_picture->setObjectName(QStringLiteral("picture"));
+    m_picture->setAccessibleName(QStringLiteral("Заставка"));
+    m_picture->setStretch(true);
+    m_picture->setGeometry(rect());
+    m_picture->setPicture(look::splashPicture(size()));
+    m_picture->setCursor(Qt::WaitCursor);
 
-    Label1 = new QLabel(QStringLiteral("Тестирование"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    m_title = new QLabel(QStringLiteral("Тестирование"), this);
+    m_title->setObjectName(QStringLiteral("title"));
     QFont f = font();
     f.setPixelSize(24);
     f.setBold(true);
     f.setItalic(true);
-    Label1->setFont(f);
-    Label1->setStyleSheet(QStringLiteral("color: #d00000; background: #c0c0c0; padding: 2px 10px;"));
-    Label1->adjustSize();
-    Label1->move((width() - Label1->width()) / 2, 16);
+    m_title->setFont(f);
+    m_title->setStyleSheet(QStringLiteral("color: #d00000; background: #c0c0c0; padding: 2px 10px;"));
+    m_title->adjustSize();
+    m_title->move((width() - m_title->width()) / 2, 16);
 
-    setAlphaBlendValue(255);
+    setOpacityLevel(255);
 
     // Ticking from creation on: an error box during start-up runs the event loop, and the
     // fade goes on behind it.
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(TickMs);
-    connect(Timer1, &QTimer::timeout, this, plat::guard([this] { Timer1Timer(); }));
-    Timer1->start();
+    m_fadeTimer = new QTimer(this);
+    m_fadeTimer->setObjectName(QStringLiteral("fadeTimer"));
+    m_fadeTimer->setInterval(TickMs);
+    connect(m_fadeTimer, &QTimer::timeout, this, plat::guard([this] { fadeStep(); }));
+    m_fadeTimer->start();
 }
 
-void TZastavka::setAlphaBlendValue(quint8 value)
+void SplashWindow::setOpacityLevel(quint8 value)
 {
-    m_alpha = value;
+    m_opacityLevel = value;
     setWindowOpacity(value / 255.0);
 }
 
-void TZastavka::showEvent(QShowEvent* event)
+void SplashWindow::showEvent(QShowEvent* event)
 {
     plat::Form::showEvent(event);
-    if (!event->spontaneous()) plat::guarded([this] { FormShow(); });
+    if (!event->spontaneous()) plat::guarded([this] { resumeFade(); });
 }
 
-void TZastavka::FormShow()
+void SplashWindow::resumeFade()
 {
-    if (!Timer1->isActive()) Timer1->start();
+    if (!m_fadeTimer->isActive()) m_fadeTimer->start();
 }
 
-void TZastavka::Timer1Timer()
+void SplashWindow::fadeStep()
 {
     // Opacity is a byte: 255 + 1 wraps to 0 and 0 - 1 to 255, which is what happens when
     // the splash is shown again after a finished fade.
-    Glavnaya->setAlphaBlendValue(quint8(Glavnaya->AlphaBlendValue() + 1));
-    setAlphaBlendValue(quint8(AlphaBlendValue() - 1));
-    if (Glavnaya->AlphaBlendValue() >= 240) {
-        Timer1->stop();
-        Glavnaya->setAlphaBlendValue(255);
+    m_textbookWindow.setOpacityLevel(quint8(m_textbookWindow.opacityLevel() + 1));
+    setOpacityLevel(quint8(opacityLevel() - 1));
+    if (m_textbookWindow.opacityLevel() >= 240) {
+        m_fadeTimer->stop();
+        m_textbookWindow.setOpacityLevel(255);
         hide();
     }
 }

@@ -1,6 +1,6 @@
 #include "testwindow.h"
 
-#include "program.h"
+#include "focushistory.h"
 #include "testwindowlook.h"
 
 #include "app/guard.h"
@@ -12,60 +12,62 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-TestWindow::TestWindow(const Look& look, QWidget* parent) : plat::Form(parent)
+TestWindow::TestWindow(const Look& look, FocusHistory& focusHistory, QWidget* parent)
+    : plat::Form(parent), m_focusHistory(focusHistory)
 {
     setObjectName(look.name);
     setWindowTitle(look.title);
     testlook::prepareTestWindow(this, look.background);
 
-    Button2 = testlook::startButton(this);
-    Label1 = testlook::boldLabel(look.heading, 22, this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    RichEdit1 = testlook::questionDisplay(look.questionPixels, this);
-    Image1 = testlook::decoration(look.picture, this);
-    Label2 = testlook::boldLabel(look.hint, 18, this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    m_startButton = testlook::startButton(this);
+    m_heading = testlook::boldLabel(look.heading, 22, this);
+    m_heading->setObjectName(QStringLiteral("heading"));
+    m_questionDisplay = testlook::questionDisplay(look.questionPixels, this);
+    m_picture = testlook::decoration(look.picture, this);
+    m_hint = testlook::boldLabel(look.hint, 18, this);
+    m_hint->setObjectName(QStringLiteral("hint"));
 }
 
-void TestWindow::placeAnswers(QBoxLayout* answers)
+void TestWindow::placeAnswers(QBoxLayout* answers, QPushButton* nextButton)
 {
-    auto* grid = testlook::testGrid(this, Label1, RichEdit1, Image1, Button2);
-    grid->addWidget(Label2, 2, 0, 1, 2);
+    m_nextButton = nextButton;
+    auto* grid = testlook::testGrid(this, m_heading, m_questionDisplay, m_picture, m_startButton);
+    grid->addWidget(m_hint, 2, 0, 1, 2);
     grid->addLayout(answers, 3, 0, 1, 2);
 
-    connect(Button1, &QPushButton::clicked, this, plat::guard([this] { Button1Click(); }));
-    connect(Button2, &QPushButton::clicked, this, plat::guard([this] { Button2Click(); }));
+    connect(m_nextButton, &QPushButton::clicked, this, plat::guard([this] { submitAnswer(); }));
+    connect(m_startButton, &QPushButton::clicked, this, plat::guard([this] { startTest(); }));
 }
 
-void TestWindow::loadQuestions(const QString& questionFile, const QString& answerFile)
+void TestWindow::readQuestionFiles(const QString& questionFile, const QString& answerFile)
 {
-    Run.questionPath = questions::fullPath(questionFile);
-    Run.answerPath = questions::fullPath(answerFile);
-    Run.questionLines = questions::readQuestionLines(questionFile);
-    Run.questionsRead = true;
-    Run.answerLines = questions::readTextLines(answerFile, questions::FileKind::Answers);
+    m_run.questionPath = questions::fullPath(questionFile);
+    m_run.answerPath = questions::fullPath(answerFile);
+    m_run.questionLines = questions::readQuestionLines(questionFile);
+    m_run.questionsRead = true;
+    m_run.answerLines = questions::readTextLines(answerFile, questions::FileKind::Answers);
 }
 
 void TestWindow::showNextQuestion()
 {
-    RichEdit1->clear();
-    RichEdit1->setPlainText(Run.readBlock().join(u'\n'));
-    if (!Run.finished()) return;
-    questions::showGrade(this, Run);
-    Run.AskedCount = 0;
+    m_questionDisplay->clear();
+    m_questionDisplay->setPlainText(m_run.readBlock().join(u'\n'));
+    if (!m_run.finished()) return;
+    questions::showGrade(this, m_run);
+    m_run.askedCount = 0;
     close();
 }
 
 bool TestWindow::onCloseRequested()
 {
-    ResetTest();
+    resetTest();
     // However the window was closed, the next opening starts at question 1.
-    Run.AskedCount = 0;
-    program::handBackFocus(this);
+    m_run.askedCount = 0;
+    m_focusHistory.handBackFocus(this);
     return true;
 }
 
 void TestWindow::onActivated()
 {
-    program::noteActivated(this);
+    m_focusHistory.noteActivated(this);
 }

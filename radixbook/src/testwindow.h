@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 
+class FocusHistory;
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -25,22 +26,26 @@ class TestWindow : public plat::Form
 {
     Q_OBJECT
 public:
-    virtual void Button1Click() = 0; // "Далее"
-    virtual void Button2Click() = 0; // "Начать"
+    // Reads the test's question and answer files from the course folder.
+    virtual void loadQuestions() = 0;
+    // "Далее": judges the answer to the question on display and shows the next one.
+    virtual void submitAnswer() = 0;
+    // "Начать": the first question and the controls to answer it.
+    virtual void startTest() = 0;
     // Back to the start state: only "Начать" shown, the question file read from its start
     // again with zero counts.
-    virtual void ResetTest() = 0;
+    virtual void resetTest() = 0;
     bool onCloseRequested() override;
     void onActivated() override;
 
-    questions::TestRun Run;
+    const questions::TestRun& run() const { return m_run; }
 
-    QPushButton* Button2;
-    QLabel* Label1;
-    QTextEdit* RichEdit1;
-    plat::PictureBox* Image1;
-    QLabel* Label2;
-    QPushButton* Button1 = nullptr;
+    QPushButton* startButton() const { return m_startButton; }
+    QLabel* heading() const { return m_heading; }
+    QTextEdit* questionDisplay() const { return m_questionDisplay; }
+    plat::PictureBox* picture() const { return m_picture; }
+    QLabel* hint() const { return m_hint; }
+    QPushButton* nextButton() const { return m_nextButton; }
 
 protected:
     struct Look
@@ -54,14 +59,29 @@ protected:
         QImage picture;
         QString hint;
     };
-    TestWindow(const Look& look, QWidget* parent);
+    TestWindow(const Look& look, FocusHistory& focusHistory, QWidget* parent);
 
     // Puts the answer controls under the hint and wires both buttons; called once the
-    // test has made its controls, Button1 included, so they follow the hint in the
-    // window's order of children as a screen reader walks it.
-    void placeAnswers(QBoxLayout* answers);
-    void loadQuestions(const QString& questionFile, const QString& answerFile);
+    // test has made its controls, "Далее" (given here) included, so they follow the hint
+    // in the window's order of children as a screen reader walks it.
+    void placeAnswers(QBoxLayout* answers, QPushButton* nextButton);
+    void readQuestionFiles(const QString& questionFile, const QString& answerFile);
+    // Counts the answer to the question on display as right or wrong.
+    void judge(bool right) { m_run.judge(right); }
+    // Back to the start of the question file with zero counts.
+    void rewind() { m_run.rewind(); }
     // The next question in the display; after the last one the grade, and the window
     // closes.
     void showNextQuestion();
+
+private:
+    FocusHistory& m_focusHistory;
+    questions::TestRun m_run;
+
+    QPushButton* m_startButton;
+    QLabel* m_heading;
+    QTextEdit* m_questionDisplay;
+    plat::PictureBox* m_picture;
+    QLabel* m_hint;
+    QPushButton* m_nextButton = nullptr;
 };

@@ -23,7 +23,7 @@ void prepareTestWindow(QWidget* window, const QColor& background)
 QPushButton* startButton(QWidget* window)
 {
     auto* button = new QPushButton(QStringLiteral("Начать"), window);
-    button->setObjectName(QStringLiteral("Button2"));
+    button->setObjectName(QStringLiteral("startButton"));
     QFont f = window->font();
     f.setPixelSize(40);
     f.setBold(true);
@@ -36,7 +36,7 @@ QPushButton* startButton(QWidget* window)
 QPushButton* nextButton(QWidget* window)
 {
     auto* button = new QPushButton(QStringLiteral("Далее"), window);
-    button->setObjectName(QStringLiteral("Button1"));
+    button->setObjectName(QStringLiteral("nextButton"));
     QFont f = window->font();
     f.setPixelSize(22);
     f.setBold(true);
@@ -68,7 +68,7 @@ QLabel* boldLabel(const QString& text, int pixelSize, QWidget* window)
 QTextEdit* questionDisplay(int pixelSize, QWidget* window)
 {
     auto* display = new QTextEdit(window);
-    display->setObjectName(QStringLiteral("RichEdit1"));
+    display->setObjectName(QStringLiteral("questionDisplay"));
     display->setAccessibleName(QStringLiteral("Вопрос"));
     display->setReadOnly(true);
     display->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -82,7 +82,7 @@ QTextEdit* questionDisplay(int pixelSize, QWidget* window)
 plat::PictureBox* decoration(const QImage& picture, QWidget* window)
 {
     auto* box = new plat::PictureBox(window);
-    box->setObjectName(QStringLiteral("Image1"));
+    box->setObjectName(QStringLiteral("picture"));
     box->setAccessibleName(QStringLiteral("Рисунок"));
     box->setAutoSize(true);
     box->setPicture(picture);

@@ -1,5 +1,6 @@
 #include "theorytestwindow.h"
 
+#include "coursefiles.h"
 #include "decorations.h"
 #include "testwindowlook.h"
 
@@ -11,10 +12,8 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
-TTest_T* Test_T = nullptr;
-
-TTest_T::TTest_T(QWidget* parent)
-    : TestWindow({.name = QStringLiteral("Test_T"),
+TheoryTestWindow::TheoryTestWindow(FocusHistory& focusHistory, QWidget* parent)
+    : TestWindow({.name = QStringLiteral("theoryTestWindow"),
                   .title = QStringLiteral("Проверим знание теории"),
                   .background = look::theoryBackground(),
                   .heading = QStringLiteral("Перед Вами вопрос с вариантами ответа"),
@@ -22,96 +21,98 @@ TTest_T::TTest_T(QWidget* parent)
                   .picture = look::theoryPicture(QSize(300, 300)),
                   .hint = QStringLiteral("Выберите верный на Ваш взгляд вариант ответа и щелкните "
                                          "\"Далее\"")},
-                 parent)
+                 focusHistory, parent)
 {
     QFont letterFont = font();
     letterFont.setPixelSize(30);
     letterFont.setBold(true);
     auto* letterRow = new QHBoxLayout;
     letterRow->setSpacing(40);
-    const char* const names[] = {"A", "B", "C", "D", "E"};
-    QRadioButton** buttons[] = {&RadioButton1, &RadioButton2, &RadioButton3, &RadioButton4, &RadioButton5};
-    for (int i = 0; i < 5; ++i) {
-        auto* b = new QRadioButton(QString::fromLatin1(names[i]), this);
-        b->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
-        b->setAccessibleName(QStringLiteral("Вариант %1").arg(QString::fromLatin1(names[i])));
+    for (const char* name : {"A", "B", "C", "D", "E"}) {
+        const QString letter = QString::fromLatin1(name);
+        auto* b = new QRadioButton(letter, this);
+        b->setObjectName(QStringLiteral("letter%1").arg(letter));
+        b->setAccessibleName(QStringLiteral("Вариант %1").arg(letter));
         b->setFont(letterFont);
         testlook::enlargeIndicator(b, 26);
         letterRow->addWidget(b);
-        *buttons[i] = b;
+        m_letterButtons << b;
     }
-    RadioButton1->setChecked(true);
+    m_letterButtons.first()->setChecked(true);
     letterRow->addStretch(1);
 
-    Button1 = testlook::nextButton(this);
-    letterRow->addWidget(Button1);
+    auto* next = testlook::nextButton(this);
+    letterRow->addWidget(next);
 
-    placeAnswers(letterRow);
+    placeAnswers(letterRow, next);
 
-    setTabOrder(RichEdit1, RadioButton1);
-    setTabOrder(RadioButton5, Button1);
+    setTabOrder(questionDisplay(), m_letterButtons.first());
+    setTabOrder(m_letterButtons.last(), next);
 
     for (QWidget* w : questionControls())
         w->hide();
 }
 
-QList<QRadioButton*> TTest_T::letters() const
+QRadioButton* TheoryTestWindow::letterButton(const QString& letter) const
 {
-    return {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5};
+    for (QRadioButton* b : m_letterButtons) {
+        if (b->text() == letter) return b;
+    }
+    return nullptr;
 }
 
-QList<QWidget*> TTest_T::questionControls() const
+QList<QWidget*> TheoryTestWindow::questionControls() const
 {
-    QList<QWidget*> controls{RichEdit1, Button1, Label1, Label2, Image1};
-    for (QRadioButton* b : letters())
+    QList<QWidget*> controls{questionDisplay(), nextButton(), heading(), hint(), picture()};
+    for (QRadioButton* b : m_letterButtons)
         controls << b;
     return controls;
 }
 
-void TTest_T::FormCreate()
+void TheoryTestWindow::loadQuestions()
 {
-    loadQuestions(QStringLiteral("wopros.dll"), QStringLiteral("otwet.dll"));
+    readQuestionFiles(coursefiles::theoryQuestionFile(), coursefiles::theoryAnswerFile());
 }
 
-QString TTest_T::selectedLetter() const
+QString TheoryTestWindow::selectedLetter() const
 {
-    for (QRadioButton* b : letters()) {
+    for (QRadioButton* b : m_letterButtons) {
         if (b->isChecked()) return b->text();
     }
     return {};
 }
 
-void TTest_T::Button2Click()
+void TheoryTestWindow::startTest()
 {
-    questions::warnOfMissingAnswers(this, Run,
-                                    QStringLiteral("Ответы на остальные вопросы будут засчитаны как неверные."));
-    Button1Click();
+    questions::warnOfMissingAnswers(
+        this, run(), QStringLiteral("Ответы на остальные вопросы будут засчитаны как неверные."));
+    submitAnswer();
     // A file without a single separator ends the run at this first step: the window has
     // shown its message and closed, and must stay in its start state for the next opening.
-    if (Run.AskedCount == 0) return;
+    if (run().askedCount == 0) return;
     for (QWidget* w : questionControls())
         w->show();
-    Button2->hide();
-    for (QRadioButton* b : letters()) {
+    startButton()->hide();
+    for (QRadioButton* b : m_letterButtons) {
         if (b->isChecked()) b->setFocus(Qt::OtherFocusReason);
     }
 }
 
-void TTest_T::Button1Click()
+void TheoryTestWindow::submitAnswer()
 {
-    if (Run.AskedCount > 0) {
+    if (run().askedCount > 0) {
         // Exact text: a small letter, a blank or a Cyrillic look-alike in the answer line
         // matches none of the five letters, so every answer to that question is wrong.
         const QString letter = selectedLetter();
-        Run.judge(!letter.isEmpty() && Run.answerLine(Run.AskedCount) == letter);
+        judge(!letter.isEmpty() && run().answerLine(run().askedCount) == letter);
     }
     showNextQuestion();
 }
 
-void TTest_T::ResetTest()
+void TheoryTestWindow::resetTest()
 {
     for (QWidget* w : questionControls())
         w->hide();
-    Button2->show();
-    Run.rewind();
+    startButton()->show();
+    rewind();
 }

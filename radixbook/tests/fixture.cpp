@@ -1,8 +1,11 @@
 #include "fixture.h"
 
-#include "mainwindow.h"
+#include "helpwindow.h"
+#include "practicetestwindow.h"
 #include "program.h"
 #include "splashwindow.h"
+#include "textbookwindow.h"
+#include "theorytestwindow.h"
 
 #include "app/application.h"
 #include "text/encoding.h"
@@ -37,8 +40,8 @@ RadixFixture::RadixFixture()
 
 RadixFixture::~RadixFixture()
 {
-    if (m_started) {
-        program::destroyWindows();
+    if (m_program) {
+        m_program.reset();
         QDir::setCurrent(m_previousDir);
     }
     plat::setMessageHook({});
@@ -89,14 +92,39 @@ void RadixFixture::start()
 {
     m_previousDir = QDir::currentPath();
     QDir::setCurrent(m_dir.path());
-    program::createWindows();
-    m_started = true;
+    m_program = std::make_unique<TextbookProgram>();
+    m_program->createWindows();
 }
 
 void RadixFixture::showMain()
 {
-    Glavnaya->show();
-    Zastavka->Timer1->stop();
-    Zastavka->hide();
-    QVERIFY(QTest::qWaitForWindowExposed(Glavnaya));
+    textbook()->show();
+    splash()->fadeTimer()->stop();
+    splash()->hide();
+    QVERIFY(QTest::qWaitForWindowExposed(textbook()));
+}
+
+TextbookWindow* RadixFixture::textbook() const
+{
+    return m_program->textbookWindow();
+}
+
+HelpWindow* RadixFixture::help() const
+{
+    return m_program->helpWindow();
+}
+
+SplashWindow* RadixFixture::splash() const
+{
+    return m_program->splashWindow();
+}
+
+TheoryTestWindow* RadixFixture::theory() const
+{
+    return m_program->theoryTestWindow();
+}
+
+PracticeTestWindow* RadixFixture::practice() const
+{
+    return m_program->practiceTestWindow();
 }

@@ -10,6 +10,14 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
+
+class HelpWindow;
+class PracticeTestWindow;
+class SplashWindow;
+class TextbookProgram;
+class TextbookWindow;
+class TheoryTestWindow;
 
 // A course folder of the textbook made for one test: a start page, a help text and both
 // tests' question and answer files, each replaceable before start(). start() creates the
@@ -31,11 +39,19 @@ public:
     // A question file of the given blocks, each followed by a separator line.
     void writeQuestions(const QString& name, const QStringList& blocks);
 
-    // Creates the windows in the course folder.
+    // Creates the program, and so its windows, in the course folder.
     void start();
-    // Shows the main window as the event loop does at start-up, then stops the splash so
-    // tests are not disturbed by the fade.
+    // Shows the textbook window as the event loop does at start-up, then stops the splash
+    // so tests are not disturbed by the fade.
     void showMain();
+
+    // The program start() created, and its windows.
+    TextbookProgram& program() const { return *m_program; }
+    TextbookWindow* textbook() const;
+    HelpWindow* help() const;
+    SplashWindow* splash() const;
+    TheoryTestWindow* theory() const;
+    PracticeTestWindow* practice() const;
 
     QList<plat::MessageRequest> boxes; // every box the program showed, in order
     QStringList messages() const;      // their texts
@@ -46,5 +62,5 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_previousDir;
-    bool m_started = false;
+    std::unique_ptr<TextbookProgram> m_program;
 };

@@ -5,9 +5,9 @@
 #include "fixture.h"
 
 #include "helpwindow.h"
-#include "mainwindow.h"
 #include "practicetestwindow.h"
 #include "splashwindow.h"
+#include "textbookwindow.h"
 #include "theorytestwindow.h"
 
 #include "web/webview.h"
@@ -59,24 +59,24 @@ void MainWindowTest::startUp()
     fx.start();
     QVERIFY(fx.boxes.isEmpty());
     QCOMPARE(plat::applicationTitle(), QString("Тестирование"));
-    QCOMPARE(Glavnaya->windowTitle(), QString("Тестирование"));
-    QCOMPARE(Test_T->windowTitle(), QString("Проверим знание теории"));
-    QCOMPARE(Test_P->windowTitle(), QString("Практические упражнения"));
-    QCOMPARE(Glavnaya->WebBrowser1->url(),
+    QCOMPARE(fx.textbook()->windowTitle(), QString("Тестирование"));
+    QCOMPARE(fx.theory()->windowTitle(), QString("Проверим знание теории"));
+    QCOMPARE(fx.practice()->windowTitle(), QString("Практические упражнения"));
+    QCOMPARE(fx.textbook()->pageView()->url(),
              QUrl::fromLocalFile(QDir(fx.folder()).filePath("Здравствуйте.htm")));
-    QCOMPARE(Glavnaya->AlphaBlendValue(), 0);
-    QCOMPARE(Zastavka->AlphaBlendValue(), 255);
-    QVERIFY(Zastavka->Timer1->isActive()); // ticking from creation
-    QVERIFY(!Glavnaya->Panel4->isVisibleTo(Glavnaya));
-    QVERIFY(!Glavnaya->RadioButton6->isChecked() && !Glavnaya->RadioButton7->isChecked());
-    QVERIFY(!Glavnaya->MainMenu1->actions().contains(Glavnaya->Help->menuAction()));
-    for (QWidget* w : QList<QWidget*>{Glavnaya, Spravka, Zastavka, Test_T, Test_P})
+    QCOMPARE(fx.textbook()->opacityLevel(), 0);
+    QCOMPARE(fx.splash()->opacityLevel(), 255);
+    QVERIFY(fx.splash()->fadeTimer()->isActive()); // ticking from creation
+    QVERIFY(!fx.textbook()->testsPanel()->isVisibleTo(fx.textbook()));
+    QVERIFY(!fx.textbook()->theoryChoice()->isChecked() && !fx.textbook()->practiceChoice()->isChecked());
+    QVERIFY(!fx.textbook()->menuBar()->actions().contains(fx.textbook()->helpMenu()->menuAction()));
+    for (QWidget* w : QList<QWidget*>{fx.textbook(), fx.help(), fx.splash(), fx.theory(), fx.practice()})
         QVERIFY(!w->isVisible());
 
     // The event loop shows the main window first; its showing shows the splash.
-    Glavnaya->show();
-    QVERIFY(Zastavka->isVisible());
-    QVERIFY(Zastavka->Timer1->isActive());
+    fx.textbook()->show();
+    QVERIFY(fx.splash()->isVisible());
+    QVERIFY(fx.splash()->fadeTimer()->isActive());
 }
 
 void MainWindowTest::startUpReportsEachMissingFile()
@@ -92,11 +92,11 @@ void MainWindowTest::startUpReportsEachMissingFile()
     QVERIFY2(texts[1].contains(QDir::toNativeSeparators(fx.path("wopros.dll"))), qPrintable(texts[1]));
     QVERIFY2(texts[2].contains(QDir::toNativeSeparators(fx.path("otwet1.dll"))), qPrintable(texts[2]));
     // The help window says why it has nothing to show.
-    QVERIFY2(Spravka->RichEdit1->toPlainText().startsWith("Справка недоступна."),
-             qPrintable(Spravka->RichEdit1->toPlainText()));
-    QVERIFY(Spravka->RichEdit1->toPlainText().contains(texts[0]));
-    QCOMPARE(Test_P->Run.lineCount(), 4); // its question file did load
-    QVERIFY(Glavnaya && Zastavka && Test_T);
+    QVERIFY2(fx.help()->textView()->toPlainText().startsWith("Справка недоступна."),
+             qPrintable(fx.help()->textView()->toPlainText()));
+    QVERIFY(fx.help()->textView()->toPlainText().contains(texts[0]));
+    QCOMPARE(fx.practice()->run().lineCount(), 4); // its question file did load
+    QVERIFY(fx.textbook() && fx.splash() && fx.theory());
 }
 
 void MainWindowTest::startPageThatCannotBeShown_data()
@@ -121,8 +121,8 @@ void MainWindowTest::startPageThatCannotBeShown()
     QCOMPARE(fx.boxes[0].icon, QMessageBox::Critical);
     // The page view says the same in Russian, in place of the browser's English page.
     fx.showMain();
-    QVERIFY(Glavnaya->WebBrowser1->engine());
-    QWebEnginePage* page = Glavnaya->WebBrowser1->engine()->page();
+    QVERIFY(fx.textbook()->pageView()->engine());
+    QWebEnginePage* page = fx.textbook()->pageView()->engine()->page();
     // Answers may still arrive after the test has ended.
     auto shown = std::make_shared<QString>();
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -134,28 +134,28 @@ void MainWindowTest::radioButtonsOpenTheirTest()
     RadixFixture fx;
     fx.start();
     fx.showMain();
-    QTest::mouseClick(Glavnaya->BitBtn4, Qt::LeftButton);
-    QVERIFY(Glavnaya->Panel4->isVisible());
-    QVERIFY(Glavnaya->Panel6->isVisible());
+    QTest::mouseClick(fx.textbook()->checkYourselfButton(), Qt::LeftButton);
+    QVERIFY(fx.textbook()->testsPanel()->isVisible());
+    QVERIFY(fx.textbook()->testsFrame()->isVisible());
 
-    QTest::mouseClick(Glavnaya->RadioButton6, Qt::LeftButton);
-    QVERIFY(Test_T->isVisible());
-    QVERIFY(!Test_P->isVisible());
-    QVERIFY(!Glavnaya->Test_teor->isChecked()); // the mark is never seen
-    QVERIFY(Glavnaya->RadioButton6->isChecked());
-    QVERIFY(Glavnaya->Panel4->isVisible());
+    QTest::mouseClick(fx.textbook()->theoryChoice(), Qt::LeftButton);
+    QVERIFY(fx.theory()->isVisible());
+    QVERIFY(!fx.practice()->isVisible());
+    QVERIFY(!fx.textbook()->theoryTestAction()->isChecked()); // the mark is never seen
+    QVERIFY(fx.textbook()->theoryChoice()->isChecked());
+    QVERIFY(fx.textbook()->testsPanel()->isVisible());
 
     // The same choice again, in a row: the button stays selected and the test opens again.
-    Test_T->hide();
-    QTest::mouseClick(Glavnaya->RadioButton6, Qt::LeftButton);
-    QVERIFY(Test_T->isVisible());
-    QVERIFY(Glavnaya->RadioButton6->isChecked());
+    fx.theory()->hide();
+    QTest::mouseClick(fx.textbook()->theoryChoice(), Qt::LeftButton);
+    QVERIFY(fx.theory()->isVisible());
+    QVERIFY(fx.textbook()->theoryChoice()->isChecked());
 
-    QTest::mouseClick(Glavnaya->RadioButton7, Qt::LeftButton);
-    QVERIFY(Test_P->isVisible());
-    QVERIFY(!Glavnaya->RadioButton6->isChecked());
-    QTest::mouseClick(Glavnaya->RadioButton6, Qt::LeftButton);
-    QVERIFY(Test_T->isVisible());
+    QTest::mouseClick(fx.textbook()->practiceChoice(), Qt::LeftButton);
+    QVERIFY(fx.practice()->isVisible());
+    QVERIFY(!fx.textbook()->theoryChoice()->isChecked());
+    QTest::mouseClick(fx.textbook()->theoryChoice(), Qt::LeftButton);
+    QVERIFY(fx.theory()->isVisible());
 }
 
 void MainWindowTest::sameChoiceOpensAgain_data()
@@ -175,9 +175,10 @@ void MainWindowTest::sameChoiceOpensAgain()
     RadixFixture fx;
     fx.start();
     fx.showMain();
-    QTest::mouseClick(Glavnaya->BitBtn4, Qt::LeftButton);
-    QRadioButton* choice = practice ? Glavnaya->RadioButton7 : Glavnaya->RadioButton6;
-    TestWindow* test = practice ? static_cast<TestWindow*>(Test_P) : static_cast<TestWindow*>(Test_T);
+    QTest::mouseClick(fx.textbook()->checkYourselfButton(), Qt::LeftButton);
+    QRadioButton* choice = practice ? fx.textbook()->practiceChoice() : fx.textbook()->theoryChoice();
+    TestWindow* test =
+        practice ? static_cast<TestWindow*>(fx.practice()) : static_cast<TestWindow*>(fx.theory());
     for (int time = 1; time <= 2; ++time) {
         if (keyboard) {
             choice->setFocus();
@@ -198,10 +199,11 @@ void MainWindowTest::menuItemsOpenEveryTime()
     RadixFixture fx;
     fx.start();
     fx.showMain();
-    for (QAction* item : {Glavnaya->Test_teor, Glavnaya->Test_pr, Glavnaya->Spravka}) {
-        QWidget* window = item == Glavnaya->Test_teor ? static_cast<QWidget*>(Test_T)
-                          : item == Glavnaya->Test_pr ? static_cast<QWidget*>(Test_P)
-                                                      : static_cast<QWidget*>(Spravka);
+    for (QAction* item : {fx.textbook()->theoryTestAction(), fx.textbook()->practiceTestAction(),
+                          fx.textbook()->helpAction()}) {
+        QWidget* window = item == fx.textbook()->theoryTestAction()     ? static_cast<QWidget*>(fx.theory())
+                          : item == fx.textbook()->practiceTestAction() ? static_cast<QWidget*>(fx.practice())
+                                                                        : static_cast<QWidget*>(fx.help());
         for (int click = 0; click < 2; ++click) {
             window->hide();
             item->trigger();
@@ -211,10 +213,10 @@ void MainWindowTest::menuItemsOpenEveryTime()
         window->close();
     }
     // Each click opened only its own window.
-    Test_T->hide();
-    Test_P->hide();
-    Glavnaya->Test_pr->trigger();
-    QVERIFY(Test_P->isVisible() && !Test_T->isVisible() && !Spravka->isVisible());
+    fx.theory()->hide();
+    fx.practice()->hide();
+    fx.textbook()->practiceTestAction()->trigger();
+    QVERIFY(fx.practice()->isVisible() && !fx.theory()->isVisible() && !fx.help()->isVisible());
 }
 
 void MainWindowTest::openWindowComesToFront()
@@ -222,26 +224,26 @@ void MainWindowTest::openWindowComesToFront()
     RadixFixture fx;
     fx.start();
     fx.showMain();
-    Glavnaya->Test_teor->trigger();
-    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
-    Test_T->RadioButton3->setChecked(true);
-    Glavnaya->Test_pr->trigger();
-    QVERIFY(QTest::qWaitForWindowActive(Test_P));
+    fx.textbook()->theoryTestAction()->trigger();
+    QTest::mouseClick(fx.theory()->startButton(), Qt::LeftButton);
+    fx.theory()->letterButton("C")->setChecked(true);
+    fx.textbook()->practiceTestAction()->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(fx.practice()));
 
-    Glavnaya->Test_teor->trigger();
-    QVERIFY(QTest::qWaitForWindowActive(Test_T));
+    fx.textbook()->theoryTestAction()->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(fx.theory()));
     // Brought to the front as it was: the run goes on at question 1.
-    QCOMPARE(Test_T->Run.AskedCount, 1);
-    QVERIFY(Test_T->RadioButton3->isChecked());
-    QVERIFY(Test_T->RichEdit1->isVisible());
+    QCOMPARE(fx.theory()->run().askedCount, 1);
+    QVERIFY(fx.theory()->letterButton("C")->isChecked());
+    QVERIFY(fx.theory()->questionDisplay()->isVisible());
 }
 
 void MainWindowTest::helpKeyFromEveryWindow_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::newRow("main window") << "Glavnaya";
-    QTest::newRow("theory test") << "Test_T";
-    QTest::newRow("practice test, in the answer field") << "Test_P";
+    QTest::newRow("main window") << "textbook";
+    QTest::newRow("theory test") << "theory";
+    QTest::newRow("practice test, in the answer field") << "practice";
 }
 
 void MainWindowTest::helpKeyFromEveryWindow()
@@ -250,21 +252,21 @@ void MainWindowTest::helpKeyFromEveryWindow()
     RadixFixture fx;
     fx.start();
     fx.showMain();
-    plat::Form* front = window == "Test_T"   ? static_cast<plat::Form*>(Test_T)
-                        : window == "Test_P" ? static_cast<plat::Form*>(Test_P)
-                                             : static_cast<plat::Form*>(Glavnaya);
+    plat::Form* front = window == "theory"     ? static_cast<plat::Form*>(fx.theory())
+                        : window == "practice" ? static_cast<plat::Form*>(fx.practice())
+                                               : static_cast<plat::Form*>(fx.textbook());
     front->showActive();
     QVERIFY(QTest::qWaitForWindowActive(front));
     QWidget* target = front;
-    if (front == Test_P) {
-        QTest::mouseClick(Test_P->Button2, Qt::LeftButton);
-        target = Test_P->Edit1;
+    if (front == fx.practice()) {
+        QTest::mouseClick(fx.practice()->startButton(), Qt::LeftButton);
+        target = fx.practice()->answerField();
     }
-    QVERIFY(!Spravka->isVisible());
+    QVERIFY(!fx.help()->isVisible());
     QTest::keyClick(target, Qt::Key_F1);
-    QVERIFY(Spravka->isVisible());
-    QVERIFY(!Glavnaya->Spravka->isChecked());
-    QVERIFY(Spravka->Timer1->isActive());
+    QVERIFY(fx.help()->isVisible());
+    QVERIFY(!fx.textbook()->helpAction()->isChecked());
+    QVERIFY(fx.help()->focusTimer()->isActive());
 }
 
 void MainWindowTest::focusGoesBackWhenAWindowCloses()
@@ -272,23 +274,23 @@ void MainWindowTest::focusGoesBackWhenAWindowCloses()
     RadixFixture fx;
     fx.start();
     fx.showMain();
-    QVERIFY(QTest::qWaitForWindowActive(Glavnaya));
-    Glavnaya->Test_teor->trigger();
-    QVERIFY(QTest::qWaitForWindowActive(Test_T));
-    QTest::keyClick(Test_T, Qt::Key_F1);
-    QVERIFY(QTest::qWaitForWindowActive(Spravka));
+    QVERIFY(QTest::qWaitForWindowActive(fx.textbook()));
+    fx.textbook()->theoryTestAction()->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(fx.theory()));
+    QTest::keyClick(fx.theory(), Qt::Key_F1);
+    QVERIFY(QTest::qWaitForWindowActive(fx.help()));
 
     // The help window goes back to the test it was opened over...
-    Spravka->close();
-    QVERIFY(QTest::qWaitForWindowActive(Test_T));
+    fx.help()->close();
+    QVERIFY(QTest::qWaitForWindowActive(fx.theory()));
     // ...and the finished test to the main window, where F1 still answers.
-    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
-    QTest::mouseClick(Test_T->Button1, Qt::LeftButton);
-    QTest::mouseClick(Test_T->Button1, Qt::LeftButton);
+    QTest::mouseClick(fx.theory()->startButton(), Qt::LeftButton);
+    QTest::mouseClick(fx.theory()->nextButton(), Qt::LeftButton);
+    QTest::mouseClick(fx.theory()->nextButton(), Qt::LeftButton);
     QCOMPARE(fx.messages(), QStringList{"Ваша оценка - 5"});
-    QVERIFY(QTest::qWaitForWindowActive(Glavnaya));
+    QVERIFY(QTest::qWaitForWindowActive(fx.textbook()));
     QTest::keyClick(QApplication::activeWindow(), Qt::Key_F1);
-    QVERIFY(Spravka->isVisible());
+    QVERIFY(fx.help()->isVisible());
 }
 
 void MainWindowTest::wayBackToThePages()
@@ -296,17 +298,17 @@ void MainWindowTest::wayBackToThePages()
     RadixFixture fx;
     fx.start();
     fx.showMain();
-    QTest::mouseClick(Glavnaya->BitBtn4, Qt::LeftButton);
-    QTest::mouseClick(Glavnaya->RadioButton7, Qt::LeftButton);
-    Test_P->hide();
-    QTest::mouseClick(Glavnaya->BackButton, Qt::LeftButton);
-    QVERIFY(!Glavnaya->Panel4->isVisible());
-    QVERIFY(Glavnaya->WebBrowser1->isVisible());
+    QTest::mouseClick(fx.textbook()->checkYourselfButton(), Qt::LeftButton);
+    QTest::mouseClick(fx.textbook()->practiceChoice(), Qt::LeftButton);
+    fx.practice()->hide();
+    QTest::mouseClick(fx.textbook()->backButton(), Qt::LeftButton);
+    QVERIFY(!fx.textbook()->testsPanel()->isVisible());
+    QVERIFY(fx.textbook()->pageView()->isVisible());
     // "Проверь себя" covers the page again, with the choice as it was.
-    QTest::mouseClick(Glavnaya->BitBtn4, Qt::LeftButton);
-    QVERIFY(Glavnaya->Panel4->isVisible());
-    QVERIFY(Glavnaya->RadioButton7->isChecked());
-    QVERIFY(!Test_P->isVisible());
+    QTest::mouseClick(fx.textbook()->checkYourselfButton(), Qt::LeftButton);
+    QVERIFY(fx.textbook()->testsPanel()->isVisible());
+    QVERIFY(fx.textbook()->practiceChoice()->isChecked());
+    QVERIFY(!fx.practice()->isVisible());
 }
 
 void MainWindowTest::enterPressesCheckYourself()
@@ -314,18 +316,18 @@ void MainWindowTest::enterPressesCheckYourself()
     RadixFixture fx;
     fx.start();
     fx.showMain();
-    QVERIFY(QTest::qWaitForWindowActive(Glavnaya));
-    Glavnaya->BitBtn4->setFocus();
-    QTest::keyClick(Glavnaya->BitBtn4, Qt::Key_Return);
-    QVERIFY(Glavnaya->Panel4->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(fx.textbook()));
+    fx.textbook()->checkYourselfButton()->setFocus();
+    QTest::keyClick(fx.textbook()->checkYourselfButton(), Qt::Key_Return);
+    QVERIFY(fx.textbook()->testsPanel()->isVisible());
     // Enter on the selected test's radio button is the window's Enter too: nothing opens.
-    QCOMPARE(QApplication::focusWidget(), Glavnaya->RadioButton6);
-    QTest::keyClick(Glavnaya->RadioButton6, Qt::Key_Return);
-    QVERIFY(!Test_T->isVisible());
+    QCOMPARE(QApplication::focusWidget(), fx.textbook()->theoryChoice());
+    QTest::keyClick(fx.textbook()->theoryChoice(), Qt::Key_Return);
+    QVERIFY(!fx.theory()->isVisible());
     // A focused button takes Enter itself.
-    Glavnaya->BackButton->setFocus();
-    QTest::keyClick(Glavnaya->BackButton, Qt::Key_Return);
-    QVERIFY(!Glavnaya->Panel4->isVisible());
+    fx.textbook()->backButton()->setFocus();
+    QTest::keyClick(fx.textbook()->backButton(), Qt::Key_Return);
+    QVERIFY(!fx.textbook()->testsPanel()->isVisible());
 }
 
 void MainWindowTest::enterPressesFocusedNext_data()
@@ -344,15 +346,16 @@ void MainWindowTest::enterPressesFocusedNext()
     QFETCH(int, key);
     RadixFixture fx;
     fx.start();
-    TestWindow* test = practice ? static_cast<TestWindow*>(Test_P) : static_cast<TestWindow*>(Test_T);
+    TestWindow* test =
+        practice ? static_cast<TestWindow*>(fx.practice()) : static_cast<TestWindow*>(fx.theory());
     test->showActive();
     QVERIFY(QTest::qWaitForWindowActive(test));
-    QTest::mouseClick(test->Button2, Qt::LeftButton);
-    if (practice) Test_P->Edit1->setText("101");
-    test->Button1->setFocus();
-    QTest::keyClick(test->Button1, Qt::Key(key));
-    QCOMPARE(test->Run.AskedCount, 2);
-    QCOMPARE(test->Run.RightAnswers, 1);
+    QTest::mouseClick(test->startButton(), Qt::LeftButton);
+    if (practice) fx.practice()->answerField()->setText("101");
+    test->nextButton()->setFocus();
+    QTest::keyClick(test->nextButton(), Qt::Key(key));
+    QCOMPARE(test->run().askedCount, 2);
+    QCOMPARE(test->run().rightAnswers, 1);
 }
 
 void MainWindowTest::exitQuestion_data()
@@ -374,18 +377,18 @@ void MainWindowTest::exitQuestion()
     fx.start();
     fx.showMain();
     // A test under way and the help window open.
-    Glavnaya->Test_pr->trigger();
-    QTest::mouseClick(Test_P->Button2, Qt::LeftButton);
-    Test_P->Edit1->setText("101");
-    QTest::mouseClick(Test_P->Button1, Qt::LeftButton);
-    Test_P->Edit1->setText("1");
-    Glavnaya->Spravka->trigger();
+    fx.textbook()->practiceTestAction()->trigger();
+    QTest::mouseClick(fx.practice()->startButton(), Qt::LeftButton);
+    fx.practice()->answerField()->setText("101");
+    QTest::mouseClick(fx.practice()->nextButton(), Qt::LeftButton);
+    fx.practice()->answerField()->setText("1");
+    fx.textbook()->helpAction()->trigger();
 
     fx.answer = [answer](const plat::MessageRequest&) { return QMessageBox::StandardButton(answer); };
     if (closeBox)
-        Glavnaya->close();
+        fx.textbook()->close();
     else
-        QTest::mouseClick(Glavnaya->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(fx.textbook()->exitButton(), Qt::LeftButton);
 
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].text, QString("Вы действительно хотите выйти из программы?"));
@@ -398,14 +401,14 @@ void MainWindowTest::exitQuestion()
         return;
     }
     QVERIFY(!fx.ended);
-    QVERIFY(Glavnaya->isVisible());
-    QVERIFY(Test_P->isVisible());
-    QVERIFY(Spravka->isVisible());
-    QCOMPARE(Test_P->Run.AskedCount, 2);
-    QCOMPARE(Test_P->Run.RightAnswers, 1);
-    QCOMPARE(Test_P->Run.NextLine, 4);
-    QCOMPARE(Test_P->Edit1->text(), QString("1"));
-    QCOMPARE(Test_P->RichEdit1->toPlainText(), QString("Запишите 15 в шестнадцатеричной"));
+    QVERIFY(fx.textbook()->isVisible());
+    QVERIFY(fx.practice()->isVisible());
+    QVERIFY(fx.help()->isVisible());
+    QCOMPARE(fx.practice()->run().askedCount, 2);
+    QCOMPARE(fx.practice()->run().rightAnswers, 1);
+    QCOMPARE(fx.practice()->run().nextLine, 4);
+    QCOMPARE(fx.practice()->answerField()->text(), QString("1"));
+    QCOMPARE(fx.practice()->questionDisplay()->toPlainText(), QString("Запишите 15 в шестнадцатеричной"));
 }
 
 WEB_WINDOWS_TEST_MAIN(MainWindowTest)

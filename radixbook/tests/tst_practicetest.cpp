@@ -18,17 +18,20 @@
 
 namespace {
 
-void type(const QString& text)
+void type(const RadixFixture& fx, const QString& text)
 {
-    Test_P->Edit1->setText(text);
-    QTest::mouseClick(Test_P->Button1, Qt::LeftButton);
+    fx.practice()->answerField()->setText(text);
+    QTest::mouseClick(fx.practice()->nextButton(), Qt::LeftButton);
 }
 
-bool startState()
+bool startState(const RadixFixture& fx)
 {
-    return Test_P->Button2->isVisibleTo(Test_P) && !Test_P->Edit1->isVisibleTo(Test_P) &&
-           !Test_P->RichEdit1->isVisibleTo(Test_P) && !Test_P->Button1->isVisibleTo(Test_P) &&
-           !Test_P->Label2->isVisibleTo(Test_P) && !Test_P->Image1->isVisibleTo(Test_P);
+    return fx.practice()->startButton()->isVisibleTo(fx.practice()) &&
+           !fx.practice()->answerField()->isVisibleTo(fx.practice()) &&
+           !fx.practice()->questionDisplay()->isVisibleTo(fx.practice()) &&
+           !fx.practice()->nextButton()->isVisibleTo(fx.practice()) &&
+           !fx.practice()->hint()->isVisibleTo(fx.practice()) &&
+           !fx.practice()->picture()->isVisibleTo(fx.practice());
 }
 
 } // namespace
@@ -58,35 +61,35 @@ void PracticeTestTest::runFromStartToGrade()
                                       "Запишите 15 в шестнадцатеричной\n(заглавной буквой)"});
     fx.writeText("otwet1.dll", "101\nF\n");
     fx.start();
-    Test_P->showActive();
-    QVERIFY(startState());
-    QVERIFY(Test_P->Edit1->text().isEmpty());
+    fx.practice()->showActive();
+    QVERIFY(startState(fx));
+    QVERIFY(fx.practice()->answerField()->text().isEmpty());
 
-    QTest::mouseClick(Test_P->Button2, Qt::LeftButton);
-    QVERIFY(Test_P->Edit1->isVisibleTo(Test_P));
-    QVERIFY(!Test_P->Button2->isVisibleTo(Test_P));
-    QCOMPARE(Test_P->RichEdit1->toPlainText(), QString("Запишите 5 в двоичной системе"));
-    QCOMPARE(Test_P->Run.AskedCount, 1);
+    QTest::mouseClick(fx.practice()->startButton(), Qt::LeftButton);
+    QVERIFY(fx.practice()->answerField()->isVisibleTo(fx.practice()));
+    QVERIFY(!fx.practice()->startButton()->isVisibleTo(fx.practice()));
+    QCOMPARE(fx.practice()->questionDisplay()->toPlainText(), QString("Запишите 5 в двоичной системе"));
+    QCOMPARE(fx.practice()->run().askedCount, 1);
 
-    type("101");
-    QCOMPARE(Test_P->RichEdit1->toPlainText(),
+    type(fx, "101");
+    QCOMPARE(fx.practice()->questionDisplay()->toPlainText(),
              QString("Запишите 15 в шестнадцатеричной\n(заглавной буквой)"));
     // The field keeps the answer to the previous question; "Далее" submits it again.
-    QCOMPARE(Test_P->Edit1->text(), QString("101"));
-    QTest::mouseClick(Test_P->Button1, Qt::LeftButton);
+    QCOMPARE(fx.practice()->answerField()->text(), QString("101"));
+    QTest::mouseClick(fx.practice()->nextButton(), Qt::LeftButton);
     QCOMPARE(fx.messages(), QStringList{"Ваша оценка - 2,5"});
-    QVERIFY(!Test_P->isVisible());
-    QVERIFY(startState());
-    QCOMPARE(Test_P->Run.AskedCount, 0);
+    QVERIFY(!fx.practice()->isVisible());
+    QVERIFY(startState(fx));
+    QCOMPARE(fx.practice()->run().askedCount, 0);
 
     // The next run starts at question 1 with the old text still in the field, and judges
     // it against answer line 1.
-    Test_P->showActive();
-    QTest::mouseClick(Test_P->Button2, Qt::LeftButton);
-    QCOMPARE(Test_P->Edit1->text(), QString("101"));
-    QCOMPARE(Test_P->RichEdit1->toPlainText(), QString("Запишите 5 в двоичной системе"));
-    QTest::mouseClick(Test_P->Button1, Qt::LeftButton);
-    type("F");
+    fx.practice()->showActive();
+    QTest::mouseClick(fx.practice()->startButton(), Qt::LeftButton);
+    QCOMPARE(fx.practice()->answerField()->text(), QString("101"));
+    QCOMPARE(fx.practice()->questionDisplay()->toPlainText(), QString("Запишите 5 в двоичной системе"));
+    QTest::mouseClick(fx.practice()->nextButton(), Qt::LeftButton);
+    type(fx, "F");
     QCOMPARE(fx.messages().last(), QString("Ваша оценка - 5"));
 }
 
@@ -127,9 +130,9 @@ void PracticeTestTest::judging()
     fx.writeQuestions("wopros1.dll", {"Вопрос"});
     fx.writeText("otwet1.dll", expected + "\n");
     fx.start();
-    Test_P->showActive();
-    QTest::mouseClick(Test_P->Button2, Qt::LeftButton);
-    type(typed);
+    fx.practice()->showActive();
+    QTest::mouseClick(fx.practice()->startButton(), Qt::LeftButton);
+    type(fx, typed);
     QCOMPARE(fx.messages(), QStringList{right ? "Ваша оценка - 5" : "Ваша оценка - 0"});
 }
 
@@ -163,10 +166,10 @@ void PracticeTestTest::grades()
     fx.writeQuestions("wopros1.dll", blocks);
     fx.writeText("otwet1.dll", answers);
     fx.start();
-    Test_P->showActive();
-    QTest::mouseClick(Test_P->Button2, Qt::LeftButton);
+    fx.practice()->showActive();
+    QTest::mouseClick(fx.practice()->startButton(), Qt::LeftButton);
     for (int i = 0; i < right + wrong; ++i)
-        type(i < right ? QString::number(i * 7) : QStringLiteral("не знаю"));
+        type(fx, i < right ? QString::number(i * 7) : QStringLiteral("не знаю"));
     QCOMPARE(fx.messages(), QStringList{"Ваша оценка - " + grade});
 }
 
@@ -177,16 +180,16 @@ void PracticeTestTest::shortAnswerFile()
     fx.writeQuestions("wopros1.dll", {"Первый", "Второй", "Третий"});
     fx.writeText("otwet1.dll", "11\n");
     fx.start();
-    Test_P->showActive();
-    QTest::mouseClick(Test_P->Button2, Qt::LeftButton);
+    fx.practice()->showActive();
+    QTest::mouseClick(fx.practice()->startButton(), Qt::LeftButton);
     // Said when the test starts; then it goes on.
     QCOMPARE(fx.messages(), QStringList{QString("В файле ответов %1 — 1 ответ на 3 вопроса.\nНа остальные "
                                                 "вопросы верным будет только пустой ответ.")
                                             .arg(QDir::toNativeSeparators(fx.path("otwet1.dll")))});
     QCOMPARE(fx.boxes[0].caption, QString("Тестирование"));
-    type("11");
-    type("");  // right: the missing line is empty text
-    type("7"); // wrong
+    type(fx, "11");
+    type(fx, "");  // right: the missing line is empty text
+    type(fx, "7"); // wrong
     QCOMPARE(fx.messages().last(), QString("Ваша оценка - 3,33333333333333"));
 }
 
@@ -194,15 +197,15 @@ void PracticeTestTest::enterSubmitsNothing()
 {
     RadixFixture fx;
     fx.start();
-    Test_P->showActive();
-    QTest::mouseClick(Test_P->Button2, Qt::LeftButton);
-    QVERIFY(QTest::qWaitForWindowActive(Test_P));
-    QCOMPARE(QApplication::focusWidget(), Test_P->Edit1);
-    QTest::keyClicks(Test_P->Edit1, "101");
-    QTest::keyClick(Test_P->Edit1, Qt::Key_Return);
-    QTest::keyClick(Test_P->Edit1, Qt::Key_Enter);
-    QCOMPARE(Test_P->Run.AskedCount, 1);
-    QCOMPARE(Test_P->Edit1->text(), QString("101"));
+    fx.practice()->showActive();
+    QTest::mouseClick(fx.practice()->startButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(fx.practice()));
+    QCOMPARE(QApplication::focusWidget(), fx.practice()->answerField());
+    QTest::keyClicks(fx.practice()->answerField(), "101");
+    QTest::keyClick(fx.practice()->answerField(), Qt::Key_Return);
+    QTest::keyClick(fx.practice()->answerField(), Qt::Key_Enter);
+    QCOMPARE(fx.practice()->run().askedCount, 1);
+    QCOMPARE(fx.practice()->answerField()->text(), QString("101"));
     QVERIFY(fx.boxes.isEmpty());
 }
 
@@ -212,20 +215,20 @@ void PracticeTestTest::earlyCloseResetsEverything()
     fx.writeQuestions("wopros1.dll", {"Первый", "Второй"});
     fx.writeText("otwet1.dll", "1\n2\n");
     fx.start();
-    Test_P->showActive();
-    QTest::mouseClick(Test_P->Button2, Qt::LeftButton);
-    type("1");
-    Test_P->close();
-    QVERIFY(startState());
-    QCOMPARE(Test_P->Run.AskedCount, 0);
-    QCOMPARE(Test_P->Run.NextLine, 0);
-    QCOMPARE(Test_P->Run.RightAnswers, 0);
+    fx.practice()->showActive();
+    QTest::mouseClick(fx.practice()->startButton(), Qt::LeftButton);
+    type(fx, "1");
+    fx.practice()->close();
+    QVERIFY(startState(fx));
+    QCOMPARE(fx.practice()->run().askedCount, 0);
+    QCOMPARE(fx.practice()->run().nextLine, 0);
+    QCOMPARE(fx.practice()->run().rightAnswers, 0);
 
-    Test_P->showActive();
-    QTest::mouseClick(Test_P->Button2, Qt::LeftButton);
-    QCOMPARE(Test_P->RichEdit1->toPlainText(), QString("Первый"));
-    type("1");
-    type("2");
+    fx.practice()->showActive();
+    QTest::mouseClick(fx.practice()->startButton(), Qt::LeftButton);
+    QCOMPARE(fx.practice()->questionDisplay()->toPlainText(), QString("Первый"));
+    type(fx, "1");
+    type(fx, "2");
     QCOMPARE(fx.messages(), QStringList{"Ваша оценка - 5"});
 }
 

@@ -119,10 +119,10 @@ void QuestionFileTest::blocks()
     for (int step = 0; step < shown.size(); ++step) {
         run.judge(true);
         QCOMPARE(run.readBlock().join('\n'), shown.at(step));
-        QCOMPARE(run.AskedCount, step + 1);
+        QCOMPARE(run.askedCount, step + 1);
         QCOMPARE(run.finished(), step == shown.size() - 1);
     }
-    QCOMPARE(run.RightAnswers + run.WrongAnswers, judged);
+    QCOMPARE(run.rightAnswers + run.wrongAnswers, judged);
     QCOMPARE(run.hasAnswers(), judged > 0);
 }
 
@@ -133,17 +133,17 @@ void QuestionFileTest::workedRunPositions()
     run.questionLines = QStringList{"Первая строка", "вторая строка", "*****", "Вопрос 2", "*****"};
     QCOMPARE(run.lineCount(), 5);
     run.readBlock();
-    QCOMPARE(run.NextLine, 3);
+    QCOMPARE(run.nextLine, 3);
     run.readBlock();
-    QCOMPARE(run.NextLine, 5);
+    QCOMPARE(run.nextLine, 5);
     QVERIFY(!run.finished());
     run.readBlock();
-    QCOMPARE(run.NextLine, 6);
+    QCOMPARE(run.nextLine, 6);
     QVERIFY(run.finished());
 
     run.rewind();
-    QCOMPARE(run.NextLine, 0);
-    QCOMPARE(run.AskedCount, 3); // left for the window to decide
+    QCOMPARE(run.nextLine, 0);
+    QCOMPARE(run.askedCount, 3); // left for the window to decide
 }
 
 void QuestionFileTest::answerLines()

@@ -4,8 +4,8 @@
 #include "fixture.h"
 
 #include "helpwindow.h"
-#include "mainwindow.h"
 #include "splashwindow.h"
+#include "textbookwindow.h"
 #include "theorytestwindow.h"
 
 #include "text/encoding.h"
@@ -25,11 +25,11 @@ namespace {
 
 // The fade tests drive every tick themselves. Showing a window with a page view may run
 // the event loop, so the real timer keeps its state but no longer fires in between.
-void slowDownRealTicks()
+void slowDownRealTicks(const RadixFixture& fx)
 {
-    Zastavka->Timer1->setInterval(24 * 60 * 60 * 1000);
-    Glavnaya->setAlphaBlendValue(0);
-    Zastavka->setAlphaBlendValue(255);
+    fx.splash()->fadeTimer()->setInterval(24 * 60 * 60 * 1000);
+    fx.textbook()->setOpacityLevel(0);
+    fx.splash()->setOpacityLevel(255);
 }
 
 // Buttons 80 × 30 near the named corners of the work area, in screen coordinates.
@@ -111,16 +111,16 @@ void SplashHelpTest::fade()
 
     RadixFixture fx;
     fx.start();
-    slowDownRealTicks();
-    Glavnaya->show(); // shows the splash, whose timer keeps running
-    QVERIFY(Zastavka->isVisible());
+    slowDownRealTicks(fx);
+    fx.textbook()->show(); // shows the splash, whose timer keeps running
+    QVERIFY(fx.splash()->isVisible());
     for (int i = 0; i < ticks; ++i)
-        Zastavka->Timer1Timer();
-    QCOMPARE(int(Glavnaya->AlphaBlendValue()), mainOpacity);
-    QCOMPARE(int(Zastavka->AlphaBlendValue()), splashOpacity);
-    QCOMPARE(Zastavka->isVisible(), splashShown);
-    QCOMPARE(Zastavka->Timer1->isActive(), splashShown);
-    QVERIFY(qFuzzyCompare(Glavnaya->windowOpacity(), mainOpacity / 255.0));
+        fx.splash()->fadeStep();
+    QCOMPARE(int(fx.textbook()->opacityLevel()), mainOpacity);
+    QCOMPARE(int(fx.splash()->opacityLevel()), splashOpacity);
+    QCOMPARE(fx.splash()->isVisible(), splashShown);
+    QCOMPARE(fx.splash()->fadeTimer()->isActive(), splashShown);
+    QVERIFY(qFuzzyCompare(fx.textbook()->windowOpacity(), mainOpacity / 255.0));
 }
 
 void SplashHelpTest::fadeFinishedBeforeShowRunsAgain()
@@ -129,27 +129,27 @@ void SplashHelpTest::fadeFinishedBeforeShowRunsAgain()
     // shown, and showing it starts the fade again from a wrapped opacity.
     RadixFixture fx;
     fx.start();
-    slowDownRealTicks();
+    slowDownRealTicks(fx);
     for (int i = 0; i < 240; ++i)
-        Zastavka->Timer1Timer();
-    QCOMPARE(int(Glavnaya->AlphaBlendValue()), 255);
-    QVERIFY(!Zastavka->Timer1->isActive());
+        fx.splash()->fadeStep();
+    QCOMPARE(int(fx.textbook()->opacityLevel()), 255);
+    QVERIFY(!fx.splash()->fadeTimer()->isActive());
 
-    Glavnaya->show();
-    QVERIFY(Zastavka->isVisible());
-    QVERIFY(Zastavka->Timer1->isActive());
-    Zastavka->Timer1Timer();
-    QCOMPARE(int(Glavnaya->AlphaBlendValue()), 0);  // 255 + 1
-    QCOMPARE(int(Zastavka->AlphaBlendValue()), 14); // from 15
+    fx.textbook()->show();
+    QVERIFY(fx.splash()->isVisible());
+    QVERIFY(fx.splash()->fadeTimer()->isActive());
+    fx.splash()->fadeStep();
+    QCOMPARE(int(fx.textbook()->opacityLevel()), 0); // 255 + 1
+    QCOMPARE(int(fx.splash()->opacityLevel()), 14);  // from 15
     int ticks = 1;
-    while (Zastavka->Timer1->isActive() && ticks < 1000) {
-        Zastavka->Timer1Timer();
+    while (fx.splash()->fadeTimer()->isActive() && ticks < 1000) {
+        fx.splash()->fadeStep();
         ++ticks;
     }
     QCOMPARE(ticks, 241);
-    QCOMPARE(int(Glavnaya->AlphaBlendValue()), 255);
-    QCOMPARE(int(Zastavka->AlphaBlendValue()), 30); // 15 - 241, wrapped
-    QVERIFY(!Zastavka->isVisible());
+    QCOMPARE(int(fx.textbook()->opacityLevel()), 255);
+    QCOMPARE(int(fx.splash()->opacityLevel()), 30); // 15 - 241, wrapped
+    QVERIFY(!fx.splash()->isVisible());
 }
 
 void SplashHelpTest::splashTicksBehindStartUpErrors()
@@ -159,14 +159,14 @@ void SplashHelpTest::splashTicksBehindStartUpErrors()
     int opacityAtBox = -1;
     // A box runs the event loop while it is up, so the splash's timer goes on ticking.
     fx.answer = [&](const plat::MessageRequest&) {
-        QTest::qWaitFor([] { return Glavnaya->AlphaBlendValue() > 0; }, 10000);
-        opacityAtBox = Glavnaya->AlphaBlendValue();
+        QTest::qWaitFor([&] { return fx.textbook()->opacityLevel() > 0; }, 10000);
+        opacityAtBox = fx.textbook()->opacityLevel();
         return QMessageBox::Ok;
     };
     fx.start();
     QCOMPARE(fx.boxes.size(), 1);
     QVERIFY2(opacityAtBox > 0 && opacityAtBox < 240, qPrintable(QString::number(opacityAtBox)));
-    QVERIFY(!Glavnaya->isVisible());
+    QVERIFY(!fx.textbook()->isVisible());
 }
 
 void SplashHelpTest::helpText()
@@ -174,14 +174,14 @@ void SplashHelpTest::helpText()
     RadixFixture fx;
     fx.writeText("Справка.txt", "Учебник «Системы счисления».\n\n  Клавиша F1 — справка.\n");
     fx.start();
-    QCOMPARE(Spravka->RichEdit1->toPlainText(),
+    QCOMPARE(fx.help()->textView()->toPlainText(),
              QString("Учебник «Системы счисления».\n\n  Клавиша F1 — справка."));
-    QCOMPARE(Spravka->windowTitle(), QString("Справка"));
-    QCOMPARE(Spravka->size(), QSize(384, 414));
+    QCOMPARE(fx.help()->windowTitle(), QString("Справка"));
+    QCOMPARE(fx.help()->size(), QSize(384, 414));
     // The text stays inside the window, so all of it can be scrolled to.
-    QVERIFY(Spravka->rect().contains(Spravka->RichEdit1->geometry()));
-    QCOMPARE(Spravka->RichEdit1->geometry().topLeft(), QPoint(40, 72));
-    QVERIFY(!Spravka->Timer1->isActive());
+    QVERIFY(fx.help()->rect().contains(fx.help()->textView()->geometry()));
+    QCOMPARE(fx.help()->textView()->geometry().topLeft(), QPoint(40, 72));
+    QVERIFY(!fx.help()->focusTimer()->isActive());
 }
 
 void SplashHelpTest::helpTakesFocusBack()
@@ -189,29 +189,29 @@ void SplashHelpTest::helpTakesFocusBack()
     RadixFixture fx;
     fx.start();
     fx.showMain();
-    Glavnaya->Spravka->trigger();
-    QVERIFY(QTest::qWaitForWindowActive(Spravka));
+    fx.textbook()->helpAction()->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(fx.help()));
 
-    Test_T->showActive();
-    QVERIFY(QTest::qWaitForWindowActive(Test_T));
-    Spravka->Timer1Timer();
-    QVERIFY(QTest::qWaitForWindowActive(Spravka));
+    fx.theory()->showActive();
+    QVERIFY(QTest::qWaitForWindowActive(fx.theory()));
+    fx.help()->onFocusTick();
+    QVERIFY(QTest::qWaitForWindowActive(fx.help()));
 
     // With the real timer: back within a tick or two.
-    Spravka->Timer1->stop();
-    Glavnaya->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Glavnaya));
-    Spravka->Timer1->start();
-    QTRY_VERIFY_WITH_TIMEOUT(Spravka->isActiveWindow(), 300);
+    fx.help()->focusTimer()->stop();
+    fx.textbook()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fx.textbook()));
+    fx.help()->focusTimer()->start();
+    QTRY_VERIFY_WITH_TIMEOUT(fx.help()->isActiveWindow(), 300);
 
     // Closed, it leaves the focus alone.
-    Spravka->close();
-    QVERIFY(!Spravka->Timer1->isActive());
-    Test_T->showActive();
-    QVERIFY(QTest::qWaitForWindowActive(Test_T));
-    Spravka->Timer1Timer();
+    fx.help()->close();
+    QVERIFY(!fx.help()->focusTimer()->isActive());
+    fx.theory()->showActive();
+    QVERIFY(QTest::qWaitForWindowActive(fx.theory()));
+    fx.help()->onFocusTick();
     QTest::qWait(50);
-    QVERIFY(Test_T->isActiveWindow());
+    QVERIFY(fx.theory()->isActiveWindow());
 }
 
 void SplashHelpTest::helpLeavesModalBoxAlone()
@@ -219,19 +219,19 @@ void SplashHelpTest::helpLeavesModalBoxAlone()
     RadixFixture fx;
     fx.start();
     fx.showMain();
-    Glavnaya->Spravka->trigger();
-    QVERIFY(QTest::qWaitForWindowActive(Spravka));
+    fx.textbook()->helpAction()->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(fx.help()));
 
-    QDialog box(Glavnaya);
+    QDialog box(fx.textbook());
     box.setModal(true);
     box.show();
     QVERIFY(QTest::qWaitForWindowActive(&box));
-    Spravka->Timer1Timer();
+    fx.help()->onFocusTick();
     QTest::qWait(3 * 100); // real ticks too
     QVERIFY(box.isActiveWindow());
-    QVERIFY(Spravka->Timer1->isActive());
+    QVERIFY(fx.help()->focusTimer()->isActive());
     box.close();
-    QTRY_VERIFY_WITH_TIMEOUT(Spravka->isActiveWindow(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.help()->isActiveWindow(), 1000);
 }
 
 void SplashHelpTest::helpReopensWithSameText()
@@ -240,13 +240,13 @@ void SplashHelpTest::helpReopensWithSameText()
     fx.writeText("Справка.txt", "Первая редакция\n");
     fx.start();
     fx.showMain();
-    Glavnaya->Spravka->trigger();
-    Spravka->RichEdit1->append("правка на экране");
-    Spravka->close();
+    fx.textbook()->helpAction()->trigger();
+    fx.help()->textView()->append("правка на экране");
+    fx.help()->close();
     fx.writeText("Справка.txt", "Вторая редакция\n");
-    Glavnaya->Spravka->trigger();
-    QVERIFY(Spravka->isVisible());
-    QCOMPARE(Spravka->RichEdit1->toPlainText(), QString("Первая редакция\nправка на экране"));
+    fx.textbook()->helpAction()->trigger();
+    QVERIFY(fx.help()->isVisible());
+    QCOMPARE(fx.help()->textView()->toPlainText(), QString("Первая редакция\nправка на экране"));
 }
 
 void SplashHelpTest::helpClosesItself_data()
@@ -264,30 +264,30 @@ void SplashHelpTest::helpClosesItself()
     RadixFixture fx;
     fx.start();
     fx.showMain();
-    Test_T->showActive();
-    QVERIFY(QTest::qWaitForWindowActive(Test_T));
-    QTest::keyClick(Test_T, Qt::Key_F1);
-    QVERIFY(QTest::qWaitForWindowActive(Spravka));
-    QCOMPARE(Spravka->CloseButton->text(), QString("Закрыть"));
-    QVERIFY(Spravka->rect().contains(Spravka->CloseButton->geometry()));
-    QVERIFY(!Spravka->CloseButton->geometry().intersects(Spravka->RichEdit1->geometry()));
+    fx.theory()->showActive();
+    QVERIFY(QTest::qWaitForWindowActive(fx.theory()));
+    QTest::keyClick(fx.theory(), Qt::Key_F1);
+    QVERIFY(QTest::qWaitForWindowActive(fx.help()));
+    QCOMPARE(fx.help()->closeButton()->text(), QString("Закрыть"));
+    QVERIFY(fx.help()->rect().contains(fx.help()->closeButton()->geometry()));
+    QVERIFY(!fx.help()->closeButton()->geometry().intersects(fx.help()->textView()->geometry()));
 
     if (how == "Esc") {
-        Spravka->RichEdit1->setFocus();
-        QTest::keyClick(Spravka->RichEdit1, Qt::Key_Escape);
+        fx.help()->textView()->setFocus();
+        QTest::keyClick(fx.help()->textView(), Qt::Key_Escape);
     } else if (how == "Esc on button") {
-        Spravka->CloseButton->setFocus();
-        QTest::keyClick(Spravka->CloseButton, Qt::Key_Escape);
+        fx.help()->closeButton()->setFocus();
+        QTest::keyClick(fx.help()->closeButton(), Qt::Key_Escape);
     } else if (how == "click") {
-        QTest::mouseClick(Spravka->CloseButton, Qt::LeftButton);
+        QTest::mouseClick(fx.help()->closeButton(), Qt::LeftButton);
     } else {
-        Spravka->CloseButton->setFocus();
-        QTest::keyClick(Spravka->CloseButton, Qt::Key_Return);
+        fx.help()->closeButton()->setFocus();
+        QTest::keyClick(fx.help()->closeButton(), Qt::Key_Return);
     }
-    QVERIFY(!Spravka->isVisible());
-    QVERIFY(!Spravka->Timer1->isActive());
+    QVERIFY(!fx.help()->isVisible());
+    QVERIFY(!fx.help()->focusTimer()->isActive());
     // Back to the test it was opened over.
-    QVERIFY(QTest::qWaitForWindowActive(Test_T));
+    QVERIFY(QTest::qWaitForWindowActive(fx.theory()));
 }
 
 void SplashHelpTest::helpTextIsReadOnly()
@@ -295,14 +295,14 @@ void SplashHelpTest::helpTextIsReadOnly()
     RadixFixture fx;
     fx.writeText("Справка.txt", "Нажмите F1.\n");
     fx.start();
-    Spravka->showActive();
-    QVERIFY(QTest::qWaitForWindowActive(Spravka));
-    Spravka->RichEdit1->setFocus();
-    QTest::keyClicks(Spravka->RichEdit1, "abc");
-    QTest::keyClick(Spravka->RichEdit1, Qt::Key_Backspace);
-    QTest::keyClick(Spravka->RichEdit1, Qt::Key_Delete);
-    QTest::keyClick(Spravka->RichEdit1, Qt::Key_Return);
-    QCOMPARE(Spravka->RichEdit1->toPlainText(), QString("Нажмите F1."));
+    fx.help()->showActive();
+    QVERIFY(QTest::qWaitForWindowActive(fx.help()));
+    fx.help()->textView()->setFocus();
+    QTest::keyClicks(fx.help()->textView(), "abc");
+    QTest::keyClick(fx.help()->textView(), Qt::Key_Backspace);
+    QTest::keyClick(fx.help()->textView(), Qt::Key_Delete);
+    QTest::keyClick(fx.help()->textView(), Qt::Key_Return);
+    QCOMPARE(fx.help()->textView()->toPlainText(), QString("Нажмите F1."));
 }
 
 void SplashHelpTest::emptyHelpFile_data()
@@ -321,7 +321,7 @@ void SplashHelpTest::emptyHelpFile()
     const QString message =
         QString("Файл справки пуст: %1").arg(QDir::toNativeSeparators(fx.path("Справка.txt")));
     QCOMPARE(fx.messages(), QStringList{message});
-    QCOMPARE(Spravka->RichEdit1->toPlainText(),
+    QCOMPARE(fx.help()->textView()->toPlainText(),
              QString("Справка недоступна.\n\n%1\n\nСообщите об этом учителю.").arg(message));
 }
 
@@ -341,7 +341,7 @@ void SplashHelpTest::helpTextInEitherEncoding()
     fx.writeBytes("Справка.txt", bytes);
     fx.start();
     QVERIFY(fx.boxes.isEmpty());
-    QCOMPARE(Spravka->RichEdit1->toPlainText(), QString("Справка: «Системы счисления».\nНажмите F1."));
+    QCOMPARE(fx.help()->textView()->toPlainText(), QString("Справка: «Системы счисления».\nНажмите F1."));
 }
 
 void SplashHelpTest::helpStandsClearOfButtons_data()
@@ -366,10 +366,10 @@ void SplashHelpTest::helpStandsClearOfButtons()
     const QList<QRect> places = buttonsAt(buttons);
     std::unique_ptr<QWidget> other;
     if (!places.isEmpty()) other = windowWithButtons(places);
-    Spravka->showActive();
+    fx.help()->showActive();
 
-    const QRect help = Spravka->frameGeometry();
-    const QRect area = Spravka->screen()->availableGeometry();
+    const QRect help = fx.help()->frameGeometry();
+    const QRect area = fx.help()->screen()->availableGeometry();
     QVERIFY(area.contains(help));
     QVERIFY2(!coversAny(help, places), qPrintable(QString("%1,%2").arg(help.x()).arg(help.y())));
     if (!corner.isEmpty()) {
@@ -387,13 +387,13 @@ void SplashHelpTest::helpStepsAsideForButtonsThatAppear()
     // A test's answer row appears under the help window after "Начать": the help moves.
     RadixFixture fx;
     fx.start();
-    Spravka->showActive();
-    QVERIFY(QTest::qWaitForWindowActive(Spravka));
-    const QRect under(Spravka->frameGeometry().center() - QPoint(40, 15), QSize(80, 30));
+    fx.help()->showActive();
+    QVERIFY(QTest::qWaitForWindowActive(fx.help()));
+    const QRect under(fx.help()->frameGeometry().center() - QPoint(40, 15), QSize(80, 30));
     auto other = windowWithButtons({under});
-    QTRY_VERIFY_WITH_TIMEOUT(!Spravka->frameGeometry().intersects(under), 5000);
-    QVERIFY(Spravka->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(Spravka->isActiveWindow(), 5000); // the focus grab stays
+    QTRY_VERIFY_WITH_TIMEOUT(!fx.help()->frameGeometry().intersects(under), 5000);
+    QVERIFY(fx.help()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(fx.help()->isActiveWindow(), 5000); // the focus grab stays
 }
 
 WEB_WINDOWS_TEST_MAIN(SplashHelpTest)

@@ -4,8 +4,8 @@
 
 #include "fixture.h"
 
-#include "mainwindow.h"
 #include "practicetestwindow.h"
+#include "textbookwindow.h"
 #include "theorytestwindow.h"
 
 #include "text/encoding.h"
@@ -20,32 +20,28 @@
 
 namespace {
 
-QRadioButton* letterButton(const QString& letter)
-{
-    return Test_T->findChild<QRadioButton*>(
-        QStringLiteral("RadioButton%1").arg(letter.at(0).unicode() - 'A' + 1));
-}
-
 // Selects the letter (empty: no letter at all) and presses "Далее".
-void answer(const QString& letter)
+void answer(const RadixFixture& fx, const QString& letter)
 {
     if (letter.isEmpty()) {
-        for (QRadioButton* b : Test_T->findChildren<QRadioButton*>()) {
+        for (QRadioButton* b : fx.theory()->findChildren<QRadioButton*>()) {
             b->setAutoExclusive(false);
             b->setChecked(false);
             b->setAutoExclusive(true);
         }
     } else {
-        letterButton(letter)->setChecked(true);
+        fx.theory()->letterButton(letter)->setChecked(true);
     }
-    QTest::mouseClick(Test_T->Button1, Qt::LeftButton);
+    QTest::mouseClick(fx.theory()->nextButton(), Qt::LeftButton);
 }
 
-bool startState()
+bool startState(const RadixFixture& fx)
 {
-    return Test_T->Button2->isVisibleTo(Test_T) && !Test_T->RichEdit1->isVisibleTo(Test_T) &&
-           !Test_T->Button1->isVisibleTo(Test_T) && !Test_T->Label1->isVisibleTo(Test_T) &&
-           !Test_T->RadioButton1->isVisibleTo(Test_T);
+    return fx.theory()->startButton()->isVisibleTo(fx.theory()) &&
+           !fx.theory()->questionDisplay()->isVisibleTo(fx.theory()) &&
+           !fx.theory()->nextButton()->isVisibleTo(fx.theory()) &&
+           !fx.theory()->heading()->isVisibleTo(fx.theory()) &&
+           !fx.theory()->letterButton("A")->isVisibleTo(fx.theory());
 }
 
 } // namespace
@@ -80,35 +76,37 @@ void TheoryTestTest::workedRun()
     fx.writeText("otwet.dll", "A\nC\nлишняя строка\n");
     fx.start();
     QVERIFY(fx.boxes.isEmpty());
-    Test_T->showActive();
-    QVERIFY(startState());
+    fx.theory()->showActive();
+    QVERIFY(startState(fx));
 
-    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
-    QCOMPARE(Test_T->RichEdit1->toPlainText(), QString("Первая строка вопроса 1\n\nтретья строка"));
-    QCOMPARE(Test_T->Run.NextLine, 4);
-    QCOMPARE(Test_T->Run.AskedCount, 1);
-    QVERIFY(!Test_T->Button2->isVisibleTo(Test_T));
-    for (QWidget* w : QList<QWidget*>{Test_T->RichEdit1, Test_T->Button1, Test_T->Label1, Test_T->Label2,
-                                      Test_T->RadioButton5})
-        QVERIFY(w->isVisibleTo(Test_T));
-    QVERIFY(Test_T->RadioButton1->isChecked()); // "A" from the start
+    QTest::mouseClick(fx.theory()->startButton(), Qt::LeftButton);
+    QCOMPARE(fx.theory()->questionDisplay()->toPlainText(),
+             QString("Первая строка вопроса 1\n\nтретья строка"));
+    QCOMPARE(fx.theory()->run().nextLine, 4);
+    QCOMPARE(fx.theory()->run().askedCount, 1);
+    QVERIFY(!fx.theory()->startButton()->isVisibleTo(fx.theory()));
+    for (QWidget* w :
+         QList<QWidget*>{fx.theory()->questionDisplay(), fx.theory()->nextButton(), fx.theory()->heading(),
+                         fx.theory()->hint(), fx.theory()->letterButton("E")})
+        QVERIFY(w->isVisibleTo(fx.theory()));
+    QVERIFY(fx.theory()->letterButton("A")->isChecked()); // "A" from the start
 
-    answer("A");
-    QCOMPARE(Test_T->RichEdit1->toPlainText(), QString("Вопрос 2"));
-    QCOMPARE(Test_T->Run.NextLine, 6);
-    QCOMPARE(Test_T->Run.AskedCount, 2);
-    QCOMPARE(Test_T->Run.RightAnswers, 1);
+    answer(fx, "A");
+    QCOMPARE(fx.theory()->questionDisplay()->toPlainText(), QString("Вопрос 2"));
+    QCOMPARE(fx.theory()->run().nextLine, 6);
+    QCOMPARE(fx.theory()->run().askedCount, 2);
+    QCOMPARE(fx.theory()->run().rightAnswers, 1);
 
-    answer("B");
+    answer(fx, "B");
     QCOMPARE(fx.boxes.size(), 1);
     QCOMPARE(fx.boxes[0].text, QString("Ваша оценка - 2,5"));
     QCOMPARE(fx.boxes[0].caption, QString("Тестирование"));
     QCOMPARE(fx.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QVERIFY(!Test_T->isVisible());
-    QVERIFY(startState());
-    QCOMPARE(Test_T->Run.AskedCount, 0);
-    QCOMPARE(Test_T->Run.NextLine, 0);
-    QCOMPARE(Test_T->Run.RightAnswers + Test_T->Run.WrongAnswers, 0);
+    QVERIFY(!fx.theory()->isVisible());
+    QVERIFY(startState(fx));
+    QCOMPARE(fx.theory()->run().askedCount, 0);
+    QCOMPARE(fx.theory()->run().nextLine, 0);
+    QCOMPARE(fx.theory()->run().rightAnswers + fx.theory()->run().wrongAnswers, 0);
 }
 
 void TheoryTestTest::judging_data()
@@ -144,9 +142,9 @@ void TheoryTestTest::judging()
     fx.writeQuestions("wopros.dll", {"Вопрос"});
     fx.writeText("otwet.dll", answerLine + "\n");
     fx.start();
-    Test_T->showActive();
-    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
-    answer(selected);
+    fx.theory()->showActive();
+    QTest::mouseClick(fx.theory()->startButton(), Qt::LeftButton);
+    answer(fx, selected);
     QCOMPARE(fx.messages(), QStringList{right ? "Ваша оценка - 5" : "Ваша оценка - 0"});
 }
 
@@ -185,12 +183,12 @@ void TheoryTestTest::grades()
     }
     fx.writeText("otwet.dll", answers);
     fx.start();
-    Test_T->showActive();
-    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
+    fx.theory()->showActive();
+    QTest::mouseClick(fx.theory()->startButton(), Qt::LeftButton);
     for (int i = 0; i < right + wrong; ++i)
-        answer(i < right ? "B" : "A");
+        answer(fx, i < right ? "B" : "A");
     QCOMPARE(fx.messages(), QStringList{"Ваша оценка - " + grade});
-    QCOMPARE(Test_T->RichEdit1->toPlainText(), QString("Послесловие\n"));
+    QCOMPARE(fx.theory()->questionDisplay()->toPlainText(), QString("Послесловие\n"));
 }
 
 void TheoryTestTest::secondRunStartsAtQuestionOne()
@@ -199,19 +197,19 @@ void TheoryTestTest::secondRunStartsAtQuestionOne()
     fx.writeQuestions("wopros.dll", {"Первый", "Второй"});
     fx.writeText("otwet.dll", "D\nA\n");
     fx.start();
-    Test_T->showActive();
-    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
-    answer("D");
-    answer("D");
+    fx.theory()->showActive();
+    QTest::mouseClick(fx.theory()->startButton(), Qt::LeftButton);
+    answer(fx, "D");
+    answer(fx, "D");
     QCOMPARE(fx.messages().last(), QString("Ваша оценка - 2,5"));
 
-    Test_T->showActive();
-    QVERIFY(startState());
-    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
-    QCOMPARE(Test_T->RichEdit1->toPlainText(), QString("Первый"));
-    QVERIFY(Test_T->RadioButton4->isChecked()); // the letter chosen last stays selected
-    QTest::mouseClick(Test_T->Button1, Qt::LeftButton);
-    answer("A");
+    fx.theory()->showActive();
+    QVERIFY(startState(fx));
+    QTest::mouseClick(fx.theory()->startButton(), Qt::LeftButton);
+    QCOMPARE(fx.theory()->questionDisplay()->toPlainText(), QString("Первый"));
+    QVERIFY(fx.theory()->letterButton("D")->isChecked()); // the letter chosen last stays selected
+    QTest::mouseClick(fx.theory()->nextButton(), Qt::LeftButton);
+    answer(fx, "A");
     QCOMPARE(fx.messages().last(), QString("Ваша оценка - 5"));
 }
 
@@ -221,26 +219,26 @@ void TheoryTestTest::earlyCloseResetsEverything()
     fx.writeQuestions("wopros.dll", {"Первый", "Второй", "Третий"});
     fx.writeText("otwet.dll", "A\nB\nC\n");
     fx.start();
-    Test_T->showActive();
-    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
-    answer("A");
-    QCOMPARE(Test_T->Run.AskedCount, 2);
+    fx.theory()->showActive();
+    QTest::mouseClick(fx.theory()->startButton(), Qt::LeftButton);
+    answer(fx, "A");
+    QCOMPARE(fx.theory()->run().askedCount, 2);
 
-    Test_T->close(); // as the desktop's Alt+F4 would
-    QVERIFY(!Test_T->isVisible());
-    QVERIFY(startState());
-    QCOMPARE(Test_T->Run.AskedCount, 0);
-    QCOMPARE(Test_T->Run.NextLine, 0);
-    QCOMPARE(Test_T->Run.RightAnswers, 0);
+    fx.theory()->close(); // as the desktop's Alt+F4 would
+    QVERIFY(!fx.theory()->isVisible());
+    QVERIFY(startState(fx));
+    QCOMPARE(fx.theory()->run().askedCount, 0);
+    QCOMPARE(fx.theory()->run().nextLine, 0);
+    QCOMPARE(fx.theory()->run().rightAnswers, 0);
     QVERIFY(fx.boxes.isEmpty());
 
     // The next run shows question 1 and judges its answer against line 1.
-    Test_T->showActive();
-    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
-    QCOMPARE(Test_T->RichEdit1->toPlainText(), QString("Первый"));
-    answer("A");
-    answer("B");
-    answer("C");
+    fx.theory()->showActive();
+    QTest::mouseClick(fx.theory()->startButton(), Qt::LeftButton);
+    QCOMPARE(fx.theory()->questionDisplay()->toPlainText(), QString("Первый"));
+    answer(fx, "A");
+    answer(fx, "B");
+    answer(fx, "C");
     QCOMPARE(fx.messages(), QStringList{"Ваша оценка - 5"});
 }
 
@@ -249,14 +247,14 @@ void TheoryTestTest::fileWithoutQuestions()
     RadixFixture fx;
     fx.writeText("wopros.dll", "Текст без единой строки-разделителя\n");
     fx.start();
-    Test_T->showActive();
-    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
+    fx.theory()->showActive();
+    QTest::mouseClick(fx.theory()->startButton(), Qt::LeftButton);
     QCOMPARE(fx.boxes.size(), 1);
     QVERIFY2(fx.boxes[0].text.startsWith("В тесте нет ни одного вопроса"), qPrintable(fx.boxes[0].text));
     QVERIFY(fx.boxes[0].text.contains(QDir::toNativeSeparators(fx.path("wopros.dll"))));
-    QVERIFY(!Test_T->isVisible());
-    QVERIFY(startState());
-    QCOMPARE(Test_T->Run.AskedCount, 0);
+    QVERIFY(!fx.theory()->isVisible());
+    QVERIFY(startState(fx));
+    QCOMPARE(fx.theory()->run().askedCount, 0);
 }
 
 void TheoryTestTest::missingQuestionFile()
@@ -269,16 +267,16 @@ void TheoryTestTest::missingQuestionFile()
     QVERIFY2(fx.boxes[0].text.contains(QDir::toNativeSeparators(fx.path("wopros.dll"))),
              qPrintable(fx.boxes[0].text));
     // Loading stopped at the question file; the practice test was still created and loaded.
-    QVERIFY(Test_T->Run.answerLines.isEmpty());
-    QCOMPARE(Test_P->Run.answerLines, (QStringList{"101", "F"}));
+    QVERIFY(fx.theory()->run().answerLines.isEmpty());
+    QCOMPARE(fx.practice()->run().answerLines, (QStringList{"101", "F"}));
 
-    Test_T->showActive();
-    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
+    fx.theory()->showActive();
+    QTest::mouseClick(fx.theory()->startButton(), Qt::LeftButton);
     QCOMPARE(fx.boxes.size(), 2);
     // The end says the file could not be read, not that it lacks separator lines.
     QCOMPARE(fx.boxes[1].text, QString("Оценка не выставлена: не удалось прочитать файл вопросов %1")
                                    .arg(QDir::toNativeSeparators(fx.path("wopros.dll"))));
-    QVERIFY(startState());
+    QVERIFY(startState(fx));
 }
 
 void TheoryTestTest::fewerAnswersThanQuestions_data()
@@ -308,8 +306,8 @@ void TheoryTestTest::fewerAnswersThanQuestions()
     fx.writeQuestions("wopros.dll", blocks);
     fx.writeText("otwet.dll", answerFile);
     fx.start();
-    Test_T->showActive();
-    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
+    fx.theory()->showActive();
+    QTest::mouseClick(fx.theory()->startButton(), Qt::LeftButton);
     if (counts.isEmpty()) {
         QVERIFY(fx.boxes.isEmpty());
     } else {
@@ -320,8 +318,8 @@ void TheoryTestTest::fewerAnswersThanQuestions()
                                        .arg(QDir::toNativeSeparators(fx.path("otwet.dll")), counts));
     }
     // The test goes on.
-    QCOMPARE(Test_T->RichEdit1->toPlainText(), QString("Вопрос 1"));
-    QVERIFY(Test_T->Button1->isVisibleTo(Test_T));
+    QCOMPARE(fx.theory()->questionDisplay()->toPlainText(), QString("Вопрос 1"));
+    QVERIFY(fx.theory()->nextButton()->isVisibleTo(fx.theory()));
 }
 
 void TheoryTestTest::filesInEitherEncoding_data()
@@ -345,11 +343,11 @@ void TheoryTestTest::filesInEitherEncoding()
     fx.writeBytes("wopros.dll", bytes("Чему равно 11(2)?\nA) трём\n*****\nА 10(2)?\n*****\n"));
     fx.writeBytes("otwet.dll", bytes("A\nB\n"));
     fx.start();
-    Test_T->showActive();
-    QTest::mouseClick(Test_T->Button2, Qt::LeftButton);
-    QCOMPARE(Test_T->RichEdit1->toPlainText(), QString("Чему равно 11(2)?\nA) трём"));
-    answer("A");
-    answer("B");
+    fx.theory()->showActive();
+    QTest::mouseClick(fx.theory()->startButton(), Qt::LeftButton);
+    QCOMPARE(fx.theory()->questionDisplay()->toPlainText(), QString("Чему равно 11(2)?\nA) трём"));
+    answer(fx, "A");
+    answer(fx, "B");
     QCOMPARE(fx.messages(), QStringList{"Ваша оценка - 5"});
 }
 
