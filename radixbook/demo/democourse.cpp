@@ -86,13 +86,13 @@ void writeCourse(const QString& folder)
         writeFile(folder, page.name, page.content.toUtf8());
 
     const TestFiles theory = theoryTest();
-    writeFile(folder, coursefiles::theoryQuestionFile(), courseText(questionFileLines(theory)));
-    writeFile(folder, coursefiles::theoryAnswerFile(), courseText(theory.answers));
+    writeFile(folder, coursefiles::TheoryQuestions, courseText(questionFileLines(theory)));
+    writeFile(folder, coursefiles::TheoryAnswers, courseText(theory.answers));
     const TestFiles practice = practiceTest();
-    writeFile(folder, coursefiles::practiceQuestionFile(), courseText(questionFileLines(practice)));
-    writeFile(folder, coursefiles::practiceAnswerFile(), courseText(practice.answers));
+    writeFile(folder, coursefiles::PracticeQuestions, courseText(questionFileLines(practice)));
+    writeFile(folder, coursefiles::PracticeAnswers, courseText(practice.answers));
 
-    writeFile(folder, coursefiles::helpFile(), courseText(helpText().split(u'\n')));
+    writeFile(folder, coursefiles::Help, courseText(helpText().split(u'\n')));
 }
 
 } // namespace demo

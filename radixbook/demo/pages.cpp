@@ -67,13 +67,13 @@ QString page(const QString& title, const QString& subtitle, const QString& body,
             index > 0 ? QStringLiteral("<a href=\"%1\">← %2</a>")
                             .arg(QString::fromUtf8(Lessons[index - 1].file),
                                  QString::fromUtf8(Lessons[index - 1].title))
-                      : QStringLiteral("<a href=\"%1\">← Оглавление</a>").arg(coursefiles::startPageFile());
+                      : QStringLiteral("<a href=\"%1\">← Оглавление</a>").arg(coursefiles::StartPage);
         const QString next =
             index + 1 < LessonCount
                 ? QStringLiteral("<a href=\"%1\">%2 →</a>")
                       .arg(QString::fromUtf8(Lessons[index + 1].file),
                            QString::fromUtf8(Lessons[index + 1].title))
-                : QStringLiteral("<a href=\"%1\">Оглавление →</a>").arg(coursefiles::startPageFile());
+                : QStringLiteral("<a href=\"%1\">Оглавление →</a>").arg(coursefiles::StartPage);
         nav = QStringLiteral("<nav>%1 %2</nav>").arg(previous, next);
     }
     return QStringLiteral(
@@ -288,7 +288,7 @@ QString conversionPage()
 QList<PageFile> pages()
 {
     return {
-        {coursefiles::startPageFile(), startPage()},
+        {coursefiles::StartPage, startPage()},
         {QString::fromUtf8(Lessons[0].file), positionalPage()},
         {QString::fromUtf8(Lessons[1].file), binaryPage()},
         {QString::fromUtf8(Lessons[2].file), octalHexPage()},

@@ -6,29 +6,11 @@
 // from the folder it is started in; the demo course writes them.
 namespace coursefiles {
 
-inline QString startPageFile()
-{
-    return QStringLiteral("Здравствуйте.htm");
-}
-inline QString helpFile()
-{
-    return QStringLiteral("Справка.txt");
-}
-inline QString theoryQuestionFile()
-{
-    return QStringLiteral("wopros.dll");
-}
-inline QString theoryAnswerFile()
-{
-    return QStringLiteral("otwet.dll");
-}
-inline QString practiceQuestionFile()
-{
-    return QStringLiteral("wopros1.dll");
-}
-inline QString practiceAnswerFile()
-{
-    return QStringLiteral("otwet1.dll");
-}
+inline const QString StartPage = QStringLiteral("Здравствуйте.htm");
+inline const QString Help = QStringLiteral("Справка.txt");
+inline const QString TheoryQuestions = QStringLiteral("wopros.dll");
+inline const QString TheoryAnswers = QStringLiteral("otwet.dll");
+inline const QString PracticeQuestions = QStringLiteral("wopros1.dll");
+inline const QString PracticeAnswers = QStringLiteral("otwet1.dll");
 
 } // namespace coursefiles

@@ -111,7 +111,7 @@ HelpWindow::HelpWindow(FocusHistory& focusHistory, QWidget* parent)
 
 void HelpWindow::loadHelpText()
 {
-    const QString name = coursefiles::helpFile();
+    const QString name = coursefiles::Help;
     try {
         // One read into lines and back: the text is shown with the line breaks it was
         // written with, whichever of CR LF, LF or CR they were. An RTF help text shows

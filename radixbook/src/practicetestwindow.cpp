@@ -60,7 +60,7 @@ void PracticeTestWindow::resetTest()
 void PracticeTestWindow::loadQuestions()
 {
     resetTest();
-    readQuestionFiles(coursefiles::practiceQuestionFile(), coursefiles::practiceAnswerFile());
+    readQuestionFiles(coursefiles::PracticeQuestions, coursefiles::PracticeAnswers);
 }
 
 void PracticeTestWindow::startTest()

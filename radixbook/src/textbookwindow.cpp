@@ -202,7 +202,7 @@ void TextbookWindow::setOpacityLevel(quint8 value)
 void TextbookWindow::openStartPage()
 {
     // The directory is read at the moment the page is opened; the program never changes it.
-    const QString page = QDir::currentPath() + QDir::separator() + coursefiles::startPageFile();
+    const QString page = QDir::currentPath() + QDir::separator() + coursefiles::StartPage;
     const QFileInfo info(page);
     const QString shown = QDir::toNativeSeparators(page);
     QString problem;

@@ -71,7 +71,7 @@ QList<QWidget*> TheoryTestWindow::questionControls() const
 
 void TheoryTestWindow::loadQuestions()
 {
-    readQuestionFiles(coursefiles::theoryQuestionFile(), coursefiles::theoryAnswerFile());
+    readQuestionFiles(coursefiles::TheoryQuestions, coursefiles::TheoryAnswers);
 }
 
 QString TheoryTestWindow::selectedLetter() const
