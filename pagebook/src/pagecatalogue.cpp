@@ -11,7 +11,8 @@ struct Chapter
 };
 
 // Section 1: each chapter holds its question, which opens the chapter's page "Gl<n>.mht",
-// and "Контрольные вопросы", which opens its review questions "K<n>.mht".
+// and "Контрольные вопросы", which opens its review questions "K<n>.mht"; in menu order,
+// the n-th is the item "section1Chapter<n>".
 const Chapter SectionOne[] = {
     {"Глава 1. Предмет и основные понятия и задачи", "Что такое квалиметрия?"},
     {"Глава 2. Общие сведения о квалиметрии", "Место квалиметрии в ряду других дисциплин"},

@@ -11,10 +11,11 @@ namespace catalogue {
 
 enum class Edition { Full, Short };
 
-// The names of the menu bar's items and of the items the editions treat differently. The
-// chapters are "section1Chapter<n>" with their "…Question" and "…Review", the diagrams
-// "diagram<n>", and section 2 holds "section2Introduction", "section2Chapter<n>" and
-// "section2Chapter5Part<n>".
+// The names of the menu bar's items and of the two items under «О программе», which the
+// menu pictures and the editions refer to. The other items are named by their place:
+// section 1 holds "section1Chapter<n>", each with its "…Question" and "…Review"; section 2
+// holds "section2Introduction", "section2Chapter<n>" and "section2Chapter5Part<n>"; the
+// diagrams are "diagram<n>".
 namespace names {
 inline constexpr char Contents[] = "contents";
 inline constexpr char Introduction[] = "introduction";
