@@ -1,4 +1,3 @@
-#include "entryscreen.h"
 #include "program.h"
 
 #include "app/application.h"
@@ -22,9 +21,7 @@ int main(int argc, char* argv[])
     app.setQuitOnLastWindowClosed(false);
     plat::setApplicationTitle(QStringLiteral("Velnoras"));
 
-    program::createWindows();
-    Form3->showActive();
-    const int code = app.exec();
-    program::destroyWindows();
-    return code;
+    PageBookProgram program;
+    program.start();
+    return app.exec();
 }

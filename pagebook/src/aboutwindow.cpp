@@ -2,17 +2,15 @@
 
 #include "designpictures.h"
 #include "pagecatalogue.h"
-#include "app/placement.h"
 
+#include "app/placement.h"
 #include "app/widgets.h"
 
 #include <QLabel>
 
-TForm5* Form5 = nullptr;
-
-TForm5::TForm5(QWidget* parent) : plat::Form(parent)
+AboutWindow::AboutWindow(QWidget* parent) : plat::Form(parent)
 {
-    setObjectName(QStringLiteral("Form5"));
+    setObjectName(QStringLiteral("aboutWindow"));
     setWindowTitle(QStringLiteral("Об авторе"));
     setWindowIcon(design::windowIcon(design::WindowIcon::About));
     setFixedSize(687, 347);
@@ -21,11 +19,11 @@ TForm5::TForm5(QWidget* parent) : plat::Form(parent)
     sky.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0)); // the designed sky blue
     setPalette(sky);
 
-    Image1 = new plat::PictureBox(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 265, 345);
-    Image1->setPicture(design::aboutPicture());
-    Image1->setAccessibleName(QStringLiteral("Рисунок учебника"));
+    m_pictureBox = new plat::PictureBox(this);
+    m_pictureBox->setObjectName(QStringLiteral("pictureBox"));
+    m_pictureBox->setGeometry(0, 0, 265, 345);
+    m_pictureBox->setPicture(design::aboutPicture());
+    m_pictureBox->setAccessibleName(QStringLiteral("Рисунок учебника"));
 
     QFont font;
     font.setFamilies({QStringLiteral("Monotype Corsiva"), QStringLiteral("URW Chancery L"),
@@ -48,16 +46,22 @@ TForm5::TForm5(QWidget* parent) : plat::Form(parent)
         l->adjustSize();
         return l;
     };
-    Label1 = label("Label1", QStringLiteral("Электронный учебник "), 336, 16, font);
-    Label2 = label("Label2", QString::fromUtf8(catalogue::ProductTitle), 272, 40, underlined);
-    Label3 = label("Label3", QStringLiteral("Автор: Ирина Светлова"), 272, 80, underlined);
-    Label4 = label("Label4", QStringLiteral("группа КМ-41"), 464, 112, font);
-    Label5 = label("Label5", QStringLiteral("Научные руководители:"), 272, 152, underlined);
-    Label6 = label("Label6", QStringLiteral("доцент П. Н. Вересов,"), 272, 184, font);
-    Label7 = label("Label7", QStringLiteral("кафедра метрологии"), 272, 216, font);
-    Label8 = label("Label8", QStringLiteral("профессор Е. В. Ладова,"), 272, 248, font);
-    Label9 = label("Label9", QStringLiteral("кафедра управления качеством"), 272, 280, font);
-    Label10 = label("Label10", QStringLiteral("Северогорск, 2024"), 384, 320, font);
+    m_headingLabel = label("headingLabel", QStringLiteral("Электронный учебник "), 336, 16, font);
+    m_productLabel = label("productLabel", QString::fromUtf8(catalogue::ProductTitle), 272, 40, underlined);
+    m_authorLabel = label("authorLabel", QStringLiteral("Автор: Ирина Светлова"), 272, 80, underlined);
+    label("groupLabel", QStringLiteral("группа КМ-41"), 464, 112, font);
+    m_supervisorsLabel =
+        label("supervisorsLabel", QStringLiteral("Научные руководители:"), 272, 152, underlined);
+    label("firstSupervisorLabel", QStringLiteral("доцент П. Н. Вересов,"), 272, 184, font);
+    label("firstDepartmentLabel", QStringLiteral("кафедра метрологии"), 272, 216, font);
+    label("secondSupervisorLabel", QStringLiteral("профессор Е. В. Ладова,"), 272, 248, font);
+    label("secondDepartmentLabel", QStringLiteral("кафедра управления качеством"), 272, 280, font);
+    label("placeAndYearLabel", QStringLiteral("Северогорск, 2024"), 384, 320, font);
 
     plat::placeCentredOnScreen(this);
+}
+
+const QImage& AboutWindow::picture() const
+{
+    return m_pictureBox->picture();
 }

@@ -2,6 +2,8 @@
 
 #include "app/form.h"
 
+#include <QImage>
+
 class QLabel;
 namespace plat {
 class PictureBox;
@@ -9,23 +11,23 @@ class PictureBox;
 
 // The about window: the book's picture, its title and the author's credit. It has no
 // handlers; closing it hides it until "Об авторе" shows it again.
-class TForm5 : public plat::Form
+class AboutWindow : public plat::Form
 {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget* parent = nullptr);
+    explicit AboutWindow(QWidget* parent = nullptr);
 
-    plat::PictureBox* Image1;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label5;
-    QLabel* Label6;
-    QLabel* Label7;
-    QLabel* Label8;
-    QLabel* Label9;
-    QLabel* Label10;
+    const QImage& picture() const;
+    // "Электронный учебник ", the product title, the author and "Научные руководители:".
+    const QLabel* headingLabel() const { return m_headingLabel; }
+    const QLabel* productLabel() const { return m_productLabel; }
+    const QLabel* authorLabel() const { return m_authorLabel; }
+    const QLabel* supervisorsLabel() const { return m_supervisorsLabel; }
+
+private:
+    plat::PictureBox* m_pictureBox;
+    QLabel* m_headingLabel;
+    QLabel* m_productLabel;
+    QLabel* m_authorLabel;
+    QLabel* m_supervisorsLabel;
 };
-
-extern TForm5* Form5;

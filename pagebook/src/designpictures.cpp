@@ -1,5 +1,7 @@
 #include "designpictures.h"
 
+#include "pagecatalogue.h"
+
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
@@ -202,17 +204,18 @@ void gauge(QPainter& p)
 
 QIcon menuPicture(const QString& itemName)
 {
+    namespace names = catalogue::names;
     static const QHash<QString, Drawing> drawings{
-        {QStringLiteral("N45"), contents},
-        {QStringLiteral("N11"), openBook},
-        {QStringLiteral("N12"), [](QPainter& p) { badge(p, QColor(40, 100, 190), QStringLiteral("1")); }},
-        {QStringLiteral("N22"), [](QPainter& p) { badge(p, QColor(30, 140, 80), QStringLiteral("2")); }},
-        {QStringLiteral("N4"), scheme},
-        {QStringLiteral("N55"), question},
-        {QStringLiteral("N56"), check},
-        {QStringLiteral("N62"), film},
-        {QStringLiteral("N57"), info},
-        {QStringLiteral("N60"), exitDoor},
+        {names::Contents, contents},
+        {names::Introduction, openBook},
+        {names::SectionOne, [](QPainter& p) { badge(p, QColor(40, 100, 190), QStringLiteral("1")); }},
+        {names::SectionTwo, [](QPainter& p) { badge(p, QColor(30, 140, 80), QStringLiteral("2")); }},
+        {names::Diagrams, scheme},
+        {names::TestQuestions, question},
+        {names::KnowledgeCheck, check},
+        {names::Video, film},
+        {names::AboutProgram, info},
+        {names::EndProgram, exitDoor},
     };
     const auto it = drawings.constFind(itemName);
     return it == drawings.constEnd() ? QIcon() : drawnIcon(*it);

@@ -9,7 +9,7 @@
 // program needs no picture files of its own besides the book's.
 namespace design {
 
-// The picture beside a top-level menu item, by its designer name ("N45"); a null icon for
+// The picture beside a top-level menu item, by its name ("contents"); a null icon for
 // any other item.
 QIcon menuPicture(const QString& itemName);
 

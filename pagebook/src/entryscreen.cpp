@@ -1,19 +1,15 @@
 #include "entryscreen.h"
 
-#include "catalogwindow.h"
 #include "designpictures.h"
-#include "app/placement.h"
-#include "program.h"
 
 #include "app/application.h"
 #include "app/guard.h"
+#include "app/placement.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-
-TForm3* Form3 = nullptr;
 
 namespace {
 QFont labelFont()
@@ -28,65 +24,65 @@ QFont labelFont()
 }
 } // namespace
 
-TForm3::TForm3(QWidget* parent) : plat::Form(parent)
+EntryScreen::EntryScreen(QWidget* parent) : plat::Form(parent)
 {
-    setObjectName(QStringLiteral("Form3"));
+    setObjectName(QStringLiteral("entryScreen"));
     setWindowTitle(QStringLiteral("Загрузочная форма"));
     setWindowIcon(design::windowIcon(design::WindowIcon::EntryScreen));
     setFixedSize(355, 281);
 
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setGeometry(24, 32, 49, 49);
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setIcon(QIcon(QPixmap::fromImage(design::entryEmblem())));
-    SpeedButton1->setIconSize(QSize(45, 45));
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    SpeedButton1->setAccessibleName(QStringLiteral("Эмблема учебника"));
+    auto* emblem = new QToolButton(this);
+    emblem->setObjectName(QStringLiteral("emblemButton"));
+    emblem->setGeometry(24, 32, 49, 49);
+    emblem->setAutoRaise(true);
+    emblem->setIcon(QIcon(QPixmap::fromImage(design::entryEmblem())));
+    emblem->setIconSize(QSize(45, 45));
+    emblem->setFocusPolicy(Qt::NoFocus);
+    emblem->setAccessibleName(QStringLiteral("Эмблема учебника"));
 
-    Label1 = new QLabel(QStringLiteral("Вход в программу"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(labelFont());
-    Label1->move(72, 40);
-    Label1->adjustSize();
+    auto* heading = new QLabel(QStringLiteral("Вход в программу"), this);
+    heading->setObjectName(QStringLiteral("headingLabel"));
+    heading->setFont(labelFont());
+    heading->move(72, 40);
+    heading->adjustSize();
 
-    Label2 = new QLabel(QStringLiteral("Введите пароль:"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(labelFont());
-    Label2->move(88, 120);
-    Label2->adjustSize();
+    auto* passwordLabel = new QLabel(QStringLiteral("Введите пароль:"), this);
+    passwordLabel->setObjectName(QStringLiteral("passwordLabel"));
+    passwordLabel->setFont(labelFont());
+    passwordLabel->move(88, 120);
+    passwordLabel->adjustSize();
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(80, 152, 185, 24);
-    Edit1->setEchoMode(QLineEdit::Password);
+    m_passwordField = new QLineEdit(this);
+    m_passwordField->setObjectName(QStringLiteral("passwordField"));
+    m_passwordField->setGeometry(80, 152, 185, 24);
+    m_passwordField->setEchoMode(QLineEdit::Password);
     // The scroll-bar grey of the designed window, and a star for every character typed.
-    Edit1->setStyleSheet(
+    m_passwordField->setStyleSheet(
         QStringLiteral("QLineEdit { background: rgb(200, 200, 200); lineedit-password-character: 42; }"));
-    Edit1->setAccessibleName(QStringLiteral("Пароль"));
-    Label2->setBuddy(Edit1);
+    m_passwordField->setAccessibleName(QStringLiteral("Пароль"));
+    passwordLabel->setBuddy(m_passwordField);
 
-    BitBtn1 = new QPushButton(design::enterPicture(), QStringLiteral("Вход"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setFont(labelFont());
-    BitBtn1->setGeometry(104, 216, 137, 33);
-    BitBtn1->setIconSize(QSize(22, 22));
+    m_enterButton = new QPushButton(design::enterPicture(), QStringLiteral("Вход"), this);
+    m_enterButton->setObjectName(QStringLiteral("enterButton"));
+    m_enterButton->setFont(labelFont());
+    m_enterButton->setGeometry(104, 216, 137, 33);
+    m_enterButton->setIconSize(QSize(22, 22));
     // Not the default button: Enter in the password field does not log in.
-    BitBtn1->setAutoDefault(false);
-    BitBtn1->setDefault(false);
-    connect(BitBtn1, &QPushButton::clicked, this, plat::guard([this] { BitBtn1Click(); }));
+    m_enterButton->setAutoDefault(false);
+    m_enterButton->setDefault(false);
+    connect(m_enterButton, &QPushButton::clicked, this, plat::guard([this] { enter(); }));
 
     plat::placeCentredOnScreen(this);
 }
 
-void TForm3::BitBtn1Click()
+void EntryScreen::enter()
 {
     // The password is not checked: the field is there, what is typed leads on all the same.
     hide();
-    Form1->showActive();
+    Q_EMIT entered();
 }
 
-bool TForm3::onCloseRequested()
+bool EntryScreen::onCloseRequested()
 {
     // The application's main window: closing it ends the program, catalogue and all.
     plat::endProgram();

@@ -2,29 +2,30 @@
 
 #include "app/form.h"
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
 
 // The entry screen, the application's main window: shown first, "Вход" leads to the
 // catalogue window whatever was typed, and closing it ends the program.
-class TForm3 : public plat::Form
+class EntryScreen : public plat::Form
 {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget* parent = nullptr);
+    explicit EntryScreen(QWidget* parent = nullptr);
 
-    void BitBtn1Click();
+    // What "Вход" does: hides the entry screen and asks for the catalogue window.
+    void enter();
 
-    QToolButton* SpeedButton1;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLineEdit* Edit1;
-    QPushButton* BitBtn1;
+    QLineEdit* passwordField() const { return m_passwordField; }
+    QPushButton* enterButton() const { return m_enterButton; }
+
+Q_SIGNALS:
+    void entered();
 
 protected:
     bool onCloseRequested() override;
-};
 
-extern TForm3* Form3;
+private:
+    QLineEdit* m_passwordField;
+    QPushButton* m_enterButton;
+};

@@ -26,7 +26,7 @@ MenuRows::MenuRows(QWidget* parent)
 QMenuBar* MenuRows::newRow()
 {
     auto* row = new QMenuBar(this);
-    row->setObjectName(QStringLiteral("MenuRow%1").arg(m_rows.size() + 1));
+    row->setObjectName(QStringLiteral("menuRow%1").arg(m_rows.size() + 1));
     row->setNativeMenuBar(false);
     row->setStyle(m_style);
     m_layout->addWidget(row);

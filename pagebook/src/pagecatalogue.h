@@ -5,11 +5,31 @@
 #include <QStringList>
 
 // The book's table of contents: every item of the catalogue window's menu with its
-// designer name, caption, place and command, in menu order. The program, the demo book
+// name, caption, place and command, in menu order. The program, the demo book
 // generator, the tests and the teachers' documentation all read this one table.
 namespace catalogue {
 
 enum class Edition { Full, Short };
+
+// The names of the menu bar's items and of the two items under «О программе», which the
+// menu pictures and the editions refer to. The other items are named by their place:
+// section 1 holds "section1Chapter<n>", each with its "…Question" and "…Review"; section 2
+// holds "section2Introduction", "section2Chapter<n>" and "section2Chapter5Part<n>"; the
+// diagrams are "diagram<n>".
+namespace names {
+inline constexpr char Contents[] = "contents";
+inline constexpr char Introduction[] = "introduction";
+inline constexpr char SectionOne[] = "section1";
+inline constexpr char SectionTwo[] = "section2";
+inline constexpr char Diagrams[] = "diagrams";
+inline constexpr char TestQuestions[] = "testQuestions";
+inline constexpr char KnowledgeCheck[] = "knowledgeCheck";
+inline constexpr char Video[] = "video";
+inline constexpr char AboutProgram[] = "aboutProgram";
+inline constexpr char EndProgram[] = "endProgram";
+inline constexpr char AboutAuthor[] = "aboutAuthor";
+inline constexpr char UserGuide[] = "userGuide";
+} // namespace names
 
 enum class Command {
     OpenPage,    // show the item's page file in the web view
@@ -23,7 +43,7 @@ enum class Command {
 
 struct Item
 {
-    QString name;    // designer name: "N45"
+    QString name;    // what the item is: "contents", "section1Chapter3Review", "diagram5"
     QString caption; // exactly as shown
     QString parent;  // the item whose submenu holds this one; empty on the menu bar
     Command command;
@@ -32,7 +52,7 @@ struct Item
 
 // The items of an edition, parents before their children, each submenu in menu order.
 const QList<Item>& items(Edition edition);
-// The item of that designer name, or nullptr.
+// The item of that name, or nullptr.
 const Item* find(Edition edition, const QString& name);
 
 // The start page, opened when the catalogue window is created.

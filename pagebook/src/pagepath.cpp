@@ -88,9 +88,9 @@ QString resolve(const QString& name, const QString& currentDir, const NetworkNam
     return full;
 }
 
-} // namespace pagepath
-
-QString ResolvePagePath(const QString& name)
+QString addressFor(const QString& name)
 {
-    return pagepath::resolve(name, QDir::currentPath(), pagepath::installedLookup());
+    return resolve(name, QDir::currentPath(), installedLookup());
 }
+
+} // namespace pagepath

@@ -27,8 +27,8 @@ QString expand(const QString& name, const QString& currentDir);
 // its universal name if `lookup` knows one. Paths without a drive letter pass unchanged.
 QString resolve(const QString& name, const QString& currentDir, const NetworkNameLookup& lookup);
 
-} // namespace pagepath
+// The address of a page for the web view: resolve against the process's current directory
+// at this moment, with the installed network-name lookup.
+QString addressFor(const QString& name);
 
-// The address of a page for the web view: pagepath::resolve against the process's current
-// directory at this moment, with the installed network-name lookup.
-QString ResolvePagePath(const QString& name);
+} // namespace pagepath

@@ -5,21 +5,25 @@
 
 #include <QDir>
 
-TForm4* Form4 = nullptr;
-
-TForm4::TForm4(QWidget* parent) : plat::Form(parent)
+PictureWindow::PictureWindow(QWidget* parent) : plat::Form(parent)
 {
-    setObjectName(QStringLiteral("Form4"));
+    setObjectName(QStringLiteral("pictureWindow"));
+    // The designed window was never given a caption of its own.
     setWindowTitle(QStringLiteral("Form4"));
     resize(536, 341);
 
-    Image1 = new plat::PictureBox(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 529, 337);
-    Image1->setAccessibleName(QStringLiteral("Рисунок"));
+    m_pictureBox = new plat::PictureBox(this);
+    m_pictureBox->setObjectName(QStringLiteral("pictureBox"));
+    m_pictureBox->setGeometry(0, 0, 529, 337);
+    m_pictureBox->setAccessibleName(QStringLiteral("Рисунок"));
 }
 
-void TForm4::FormCreate()
+void PictureWindow::loadPicture()
 {
-    Image1->setPicture(plat::loadPicture(QDir::current().filePath(QStringLiteral("run.bmp"))));
+    m_pictureBox->setPicture(plat::loadPicture(QDir::current().filePath(QStringLiteral("run.bmp"))));
+}
+
+const QImage& PictureWindow::picture() const
+{
+    return m_pictureBox->picture();
 }

@@ -19,15 +19,15 @@ PlayerBar::PlayerBar(QWidget* parent) : QWidget(parent)
         QIcon icon;
     };
     const ButtonLook looks[ButtonCount] = {
-        {"Play", "Воспроизведение", style()->standardIcon(QStyle::SP_MediaPlay)},
-        {"Pause", "Пауза", style()->standardIcon(QStyle::SP_MediaPause)},
-        {"Stop", "Стоп", style()->standardIcon(QStyle::SP_MediaStop)},
-        {"Next", "В конец", style()->standardIcon(QStyle::SP_MediaSkipForward)},
-        {"Prev", "В начало", style()->standardIcon(QStyle::SP_MediaSkipBackward)},
-        {"Step", "Кадр вперёд", style()->standardIcon(QStyle::SP_MediaSeekForward)},
-        {"Back", "Кадр назад", style()->standardIcon(QStyle::SP_MediaSeekBackward)},
-        {"Record", "Запись", design::recordPicture()},
-        {"Eject", "Извлечь", design::ejectPicture()},
+        {"playButton", "Воспроизведение", style()->standardIcon(QStyle::SP_MediaPlay)},
+        {"pauseButton", "Пауза", style()->standardIcon(QStyle::SP_MediaPause)},
+        {"stopButton", "Стоп", style()->standardIcon(QStyle::SP_MediaStop)},
+        {"nextButton", "В конец", style()->standardIcon(QStyle::SP_MediaSkipForward)},
+        {"prevButton", "В начало", style()->standardIcon(QStyle::SP_MediaSkipBackward)},
+        {"stepButton", "Кадр вперёд", style()->standardIcon(QStyle::SP_MediaSeekForward)},
+        {"backButton", "Кадр назад", style()->standardIcon(QStyle::SP_MediaSeekBackward)},
+        {"recordButton", "Запись", design::recordPicture()},
+        {"ejectButton", "Извлечь", design::ejectPicture()},
     };
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,7 @@
 #include "program.h"
 
 #include "aboutwindow.h"
-#include "catalogwindow.h"
+#include "cataloguewindow.h"
 #include "entryscreen.h"
 #include "picturewindow.h"
 #ifndef PAGEBOOK_SHORT_EDITION
@@ -10,38 +10,44 @@
 
 #include "app/guard.h"
 
-
-namespace program {
-
-void createWindows()
+PageBookProgram::PageBookProgram()
 {
     plat::Form::resetActiveForm();
-    Form3 = new TForm3;
-    Form1 = new TForm1;
-    plat::guarded([] { Form1->FormCreate(); });
-    Form4 = new TForm4;
-    plat::guarded([] { Form4->FormCreate(); });
-    Form5 = new TForm5;
+    m_entryScreen = std::make_unique<EntryScreen>();
+    m_catalogueWindow = std::make_unique<CatalogueWindow>();
+    QObject::connect(m_entryScreen.get(), &EntryScreen::entered, m_catalogueWindow.get(),
+                     &CatalogueWindow::showActive);
+    QObject::connect(m_catalogueWindow.get(), &CatalogueWindow::entryScreenRequested, m_entryScreen.get(),
+                     &EntryScreen::showActive);
+    plat::guarded([this] { m_catalogueWindow->openStartPage(); });
+
+    m_pictureWindow = std::make_unique<PictureWindow>();
+    plat::guarded([this] { m_pictureWindow->loadPicture(); });
+
+    m_aboutWindow = std::make_unique<AboutWindow>();
+    QObject::connect(m_catalogueWindow.get(), &CatalogueWindow::aboutWindowRequested, m_aboutWindow.get(),
+                     &AboutWindow::showActive);
+
 #ifndef PAGEBOOK_SHORT_EDITION
-    Form6 = new TForm6;
-    plat::guarded([] { Form6->FormCreate(); });
+    m_videoWindow = std::make_unique<VideoWindow>();
+    QObject::connect(m_catalogueWindow.get(), &CatalogueWindow::videoWindowRequested, m_videoWindow.get(),
+                     &VideoWindow::showActive);
+    plat::guarded([this] { m_videoWindow->openVideo(); });
 #endif
 }
 
-void destroyWindows()
+PageBookProgram::~PageBookProgram()
 {
 #ifndef PAGEBOOK_SHORT_EDITION
-    delete Form6;
-    Form6 = nullptr;
+    m_videoWindow.reset();
 #endif
-    delete Form5;
-    delete Form4;
-    delete Form1;
-    delete Form3;
-    Form5 = nullptr;
-    Form4 = nullptr;
-    Form1 = nullptr;
-    Form3 = nullptr;
+    m_aboutWindow.reset();
+    m_pictureWindow.reset();
+    m_catalogueWindow.reset();
+    m_entryScreen.reset();
 }
 
-} // namespace program
+void PageBookProgram::start()
+{
+    m_entryScreen->showActive();
+}

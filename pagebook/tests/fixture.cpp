@@ -28,8 +28,8 @@ PageBookFixture::PageBookFixture()
 
 PageBookFixture::~PageBookFixture()
 {
-    if (m_started) {
-        program::destroyWindows();
+    if (m_program) {
+        m_program.reset();
         QDir::setCurrent(m_previousDir);
     }
     plat::setMessageHook({});
@@ -101,6 +101,5 @@ void PageBookFixture::startIn(const QString& relative)
     m_previousDir = QDir::currentPath();
     QDir().mkpath(path(relative));
     QDir::setCurrent(relative.isEmpty() ? m_dir.path() : path(relative));
-    program::createWindows();
-    m_started = true;
+    m_program = std::make_unique<PageBookProgram>();
 }

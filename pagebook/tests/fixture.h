@@ -8,10 +8,14 @@
 
 #include "tests/webtestmain.h"
 
-// A book folder for one test, holding "run.bmp" and the start page "Doc1.mht" from the start; pages and the video are
-// written on demand. start()
-// creates the program's windows with that folder as the current directory. Messages the
-// program would show in boxes are collected instead, and the end of the run is recorded.
+#include <memory>
+
+class PageBookProgram;
+
+// A book folder for one test, holding "run.bmp" and the start page "Doc1.mht" from the
+// start; pages and the video are written on demand. start() creates the program, and so
+// its windows, with that folder as the current directory. Messages the program would show
+// in boxes are collected instead, and the end of the run is recorded.
 class PageBookFixture
 {
 public:
@@ -28,11 +32,13 @@ public:
     // A short video (MJPEG AVI) at Dizezudaver/Ruzudizedod.avi, or under `relative`.
     void writeVideo(const QString& relative = QStringLiteral("Dizezudaver/Ruzudizedod.avi"), int frames = 50);
 
-    // Creates the windows with the current directory set to the book folder.
+    // Creates the program with the current directory set to the book folder.
     void start();
     // Makes `relative` (a sub-folder) the current directory while the windows are created,
     // as when the program is started from another folder.
     void startIn(const QString& relative);
+    // The program made by start(); its windows stay hidden until a test shows them.
+    PageBookProgram& program() const { return *m_program; }
 
     QStringList messages; // texts of the boxes the program showed, in order
     int endings = 0;      // how often the program asked to end
@@ -40,5 +46,5 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_previousDir;
-    bool m_started = false;
+    std::unique_ptr<PageBookProgram> m_program;
 };

@@ -3,12 +3,13 @@
 // nothing, the start page is there before the window is first shown, and pages are found
 // in the folder the program was started from.
 
-#include "catalogwindow.h"
+#include "cataloguewindow.h"
 #include "entryscreen.h"
 #include "expectedpages.h"
 #include "fixture.h"
 #include "menurows.h"
 #include "pagecatalogue.h"
+#include "program.h"
 
 #include "web/webview.h"
 
@@ -38,7 +39,7 @@ QString shownText(const QAction* action)
     return text.remove(QLatin1Char('&'));
 }
 
-// The designer name of the item whose submenu holds the action; empty on the menu bar.
+// The name of the item whose submenu holds the action; empty on the menu bar.
 QString parentOf(const QAction* action)
 {
     for (QObject* holder : action->associatedObjects()) {
@@ -47,10 +48,10 @@ QString parentOf(const QAction* action)
     return {};
 }
 
-QStringList menuBarItems()
+QStringList menuBarItems(const CatalogueWindow& catalogue)
 {
     QStringList names;
-    for (QMenuBar* row : Form1->MainMenu1->rows()) {
+    for (QMenuBar* row : catalogue.menuRows()->rows()) {
         for (QAction* action : row->actions())
             names << action->objectName();
     }
@@ -59,9 +60,9 @@ QStringList menuBarItems()
 
 // The text the page area shows now, read in a script world of our own that runs even
 // where the page's scripts may not; empty until there is a page.
-QString shownText()
+QString shownText(const CatalogueWindow& catalogue)
 {
-    QWebEngineView* engine = Form1->WebBrowser1->engine();
+    QWebEngineView* engine = catalogue.pageView()->engine();
     if (!engine) return {};
     QString text;
     QEventLoop loop;
@@ -126,13 +127,14 @@ private Q_SLOTS:
     {
         PageBookFixture fx;
         fx.start();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
         QStringList expected;
         for (const char* name : ExpectedMenuBar)
             expected << QString::fromLatin1(name);
-        QCOMPARE(menuBarItems(), expected);
+        QCOMPARE(menuBarItems(catalogue), expected);
         for (const QString& name : expected)
-            QVERIFY2(!Form1->menuItem(name)->icon().isNull(), qPrintable(name + " has no picture"));
-        QCOMPARE(Form1->windowTitle(), QString("Электронный учебник \"Velnoras\""));
+            QVERIFY2(!catalogue.menuItem(name)->icon().isNull(), qPrintable(name + " has no picture"));
+        QCOMPARE(catalogue.windowTitle(), QString("Электронный учебник \"Velnoras\""));
     }
 
     void everyItemOpensItsPage_data()
@@ -156,7 +158,8 @@ private Q_SLOTS:
         QFETCH(QString, page);
         PageBookFixture fx;
         fx.start();
-        QAction* action = Form1->menuItem(item);
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        QAction* action = catalogue.menuItem(item);
         QVERIFY(action);
         QCOMPARE(shownText(action), caption);
         QCOMPARE(parentOf(action), parent);
@@ -165,7 +168,7 @@ private Q_SLOTS:
         fx.writeFile(page, "<html></html>");
         const QStringList startUp = fx.messages; // no video in this folder
         action->trigger();
-        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path(page)));
+        QCOMPARE(catalogue.pageView()->url(), QUrl::fromLocalFile(fx.path(page)));
         QCOMPARE(fx.messages, startUp);
     }
 
@@ -185,7 +188,8 @@ private Q_SLOTS:
         QFETCH(QString, parent);
         PageBookFixture fx;
         fx.start();
-        QAction* action = Form1->menuItem(item);
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        QAction* action = catalogue.menuItem(item);
         QVERIFY(action);
         QCOMPARE(shownText(action), caption);
         QCOMPARE(parentOf(action), parent);
@@ -194,7 +198,7 @@ private Q_SLOTS:
 
         action->trigger();
         action->menu()->menuAction()->trigger();
-        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path("Doc1.mht")));
+        QCOMPARE(catalogue.pageView()->url(), QUrl::fromLocalFile(fx.path("Doc1.mht")));
     }
 
     // The start page is loaded while the window is still hidden; "Вход" shows it.
@@ -203,14 +207,16 @@ private Q_SLOTS:
         PageBookFixture fx;
         fx.writeArchive("Doc1.mht", "Начало");
         fx.start();
-        QVERIFY(!Form1->isVisible());
-        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path("Doc1.mht")));
-        QSignalSpy loaded(Form1->WebBrowser1, &plat::WebView::loadFinished);
+        EntryScreen& entry = fx.program().entryScreen();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        QVERIFY(!catalogue.isVisible());
+        QCOMPARE(catalogue.pageView()->url(), QUrl::fromLocalFile(fx.path("Doc1.mht")));
+        QSignalSpy loaded(catalogue.pageView(), &plat::WebView::loadFinished);
         QVERIFY(loaded.wait(LoadTimeout));
         QCOMPARE(loaded.first().first().toBool(), true);
-        QVERIFY(!Form1->isVisible());
-        Form3->BitBtn1Click();
-        QVERIFY(Form1->isVisible());
+        QVERIFY(!catalogue.isVisible());
+        entry.enter();
+        QVERIFY(catalogue.isVisible());
     }
 
     // Choosing the page already shown loads it again, without a message.
@@ -219,14 +225,15 @@ private Q_SLOTS:
         PageBookFixture fx;
         fx.writeArchive("Og.mht", "Оглавление");
         fx.start();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
         const QStringList startUp = fx.messages;
-        QSignalSpy loaded(Form1->WebBrowser1, &plat::WebView::loadFinished);
+        QSignalSpy loaded(catalogue.pageView(), &plat::WebView::loadFinished);
         QVERIFY(loaded.wait(LoadTimeout)); // the start page
         QCOMPARE(loaded.takeFirst().first().toBool(), true);
 
-        Form1->menuItem("N45")->trigger();
+        catalogue.menuItem("contents")->trigger();
         QVERIFY(loaded.wait(LoadTimeout));
-        Form1->menuItem("N45")->trigger();
+        catalogue.menuItem("contents")->trigger();
         QVERIFY(loaded.wait(LoadTimeout));
         QCOMPARE(loaded.size(), 2);
         QCOMPARE(loaded.at(0).first().toBool(), true);
@@ -241,10 +248,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("folder"); // made where the page should be; empty: nothing
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing archive") << "N45" << QString() << "Не найдена страница учебника: %1/Og.mht";
-        QTest::newRow("missing plain page") << "N56" << QString() << "Не найдена страница учебника: %1/Test.html";
-        QTest::newRow("folder in its place")
-            << "N11" << "Vved.mht" << "Вместо страницы учебника в папке лежит каталог: %1/Vved.mht";
+        QTest::newRow("missing archive")
+            << "contents" << QString() << "Не найдена страница учебника: %1/Og.mht";
+        QTest::newRow("missing plain page")
+            << "knowledgeCheck" << QString() << "Не найдена страница учебника: %1/Test.html";
+        QTest::newRow("folder in its place") << "introduction"
+                                             << "Vved.mht"
+                                             << "Вместо страницы учебника в папке лежит каталог: %1/Vved.mht";
         QTest::newRow("start page") << QString() << QString() << "Не найдена страница учебника: %1/Doc1.mht";
     }
 
@@ -258,20 +268,22 @@ private Q_SLOTS:
         if (!folder.isEmpty()) QVERIFY(QDir(fx.folder()).mkpath(folder));
         if (item.isEmpty()) QVERIFY(QFile::remove(fx.path("Doc1.mht")));
         fx.start();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
         const QString expected = message.arg(fx.folder());
         if (!item.isEmpty()) {
-            QSignalSpy started(Form1->WebBrowser1, &plat::WebView::loadFinished);
+            QSignalSpy started(catalogue.pageView(), &plat::WebView::loadFinished);
             QVERIFY(started.wait(LoadTimeout)); // the start page first
-            Form1->menuItem(item)->trigger();
+            catalogue.menuItem(item)->trigger();
         }
         QVERIFY2(fx.messages.contains(expected), qPrintable(fx.messages.join('\n')));
-        QTRY_VERIFY_WITH_TIMEOUT(shownText().contains(expected), LoadTimeout);
-        QVERIFY2(shownText().contains("Страница учебника не открылась"), qPrintable(shownText()));
+        QTRY_VERIFY_WITH_TIMEOUT(shownText(catalogue).contains(expected), LoadTimeout);
+        QVERIFY2(shownText(catalogue).contains("Страница учебника не открылась"),
+                 qPrintable(shownText(catalogue)));
 
         const qsizetype said = fx.messages.size();
-        QSignalSpy loaded(Form1->WebBrowser1, &plat::WebView::loadFinished);
-        Form1->menuItem("N8")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && shownText().contains("Глава 1"), LoadTimeout);
+        QSignalSpy loaded(catalogue.pageView(), &plat::WebView::loadFinished);
+        catalogue.menuItem("section1Chapter1Question")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && shownText(catalogue).contains("Глава 1"), LoadTimeout);
         QCOMPARE(fx.messages.size(), said);
     }
 
@@ -284,9 +296,10 @@ private Q_SLOTS:
         fx.writeArchive("другая папка/Doc1.mht", "Начало");
         fx.writeArchive("другая папка/Gl1.mht", "Эта");
         fx.startIn("другая папка");
-        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path("другая папка/Doc1.mht")));
-        Form1->menuItem("N8")->trigger();
-        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path("другая папка/Gl1.mht")));
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        QCOMPARE(catalogue.pageView()->url(), QUrl::fromLocalFile(fx.path("другая папка/Doc1.mht")));
+        catalogue.menuItem("section1Chapter1Question")->trigger();
+        QCOMPARE(catalogue.pageView()->url(), QUrl::fromLocalFile(fx.path("другая папка/Gl1.mht")));
     }
 
     void letterCaseOfPageNames_data()
@@ -294,13 +307,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("exact name") << QStringList{"Og.mht"} << "N45"
+        QTest::newRow("exact name") << QStringList{"Og.mht"} << "contents"
                                     << "Og.mht";
-        QTest::newRow("other case only") << QStringList{"OG.MHT"} << "N45"
+        QTest::newRow("other case only") << QStringList{"OG.MHT"} << "contents"
                                          << "OG.MHT";
-        QTest::newRow("exact wins over other case") << QStringList{"og.mht", "Og.mht"} << "N45"
+        QTest::newRow("exact wins over other case") << QStringList{"og.mht", "Og.mht"} << "contents"
                                                     << "Og.mht";
-        QTest::newRow("test.mht is not Test.html") << QStringList{"Test.html", "TEST.MHT"} << "N55"
+        QTest::newRow("test.mht is not Test.html") << QStringList{"Test.html", "TEST.MHT"} << "testQuestions"
                                                    << "TEST.MHT";
     }
 
@@ -313,8 +326,9 @@ private Q_SLOTS:
         for (const QString& file : files)
             fx.writeFile(file, "<html></html>");
         fx.start();
-        Form1->menuItem(item)->trigger();
-        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path(opened)));
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        catalogue.menuItem(item)->trigger();
+        QCOMPARE(catalogue.pageView()->url(), QUrl::fromLocalFile(fx.path(opened)));
     }
 
     // Every caption of the menu bar and of its menus reads against its own panel, whether
@@ -327,14 +341,14 @@ private Q_SLOTS:
         const int normal = QStyle::State_Enabled;
         const int pointed = normal | QStyle::State_Selected;
         const int open = pointed | QStyle::State_Sunken;
-        for (const char* item : {"N45", "N62"}) { // a page and the video, both on the bar
+        for (const char* item : {"contents", "video"}) { // a page and the video, both on the bar
             QTest::addRow("bar %s: normal", item) << item << true << normal;
             QTest::addRow("bar %s: pointed at", item) << item << true << pointed;
             QTest::addRow("bar %s: open", item) << item << true << open;
         }
-        QTest::newRow("menu item: normal") << "N8" << false << normal;
-        QTest::newRow("menu item: pointed at") << "N8" << false << pointed;
-        QTest::newRow("menu item: pressed") << "N8" << false << open;
+        QTest::newRow("menu item: normal") << "section1Chapter1Question" << false << normal;
+        QTest::newRow("menu item: pointed at") << "section1Chapter1Question" << false << pointed;
+        QTest::newRow("menu item: pressed") << "section1Chapter1Question" << false << open;
     }
 
     void menuCaptionsReadInEveryState()
@@ -344,14 +358,16 @@ private Q_SLOTS:
         QFETCH(int, state);
         PageBookFixture fx;
         fx.start();
-        Form3->BitBtn1Click();
-        QAction* action = Form1->menuItem(item);
+        EntryScreen& entry = fx.program().entryScreen();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        entry.enter();
+        QAction* action = catalogue.menuItem(item);
         QVERIFY(action);
 
         QWidget* widget = nullptr;
         QStyleOptionMenuItem option;
         if (onBar) {
-            for (QMenuBar* row : Form1->MainMenu1->rows()) {
+            for (QMenuBar* row : catalogue.menuRows()->rows()) {
                 if (row->actions().contains(action)) widget = row;
             }
             QVERIFY(widget);
@@ -386,10 +402,11 @@ private Q_SLOTS:
     {
         PageBookFixture fx;
         fx.start();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
         QList<QList<QAction*>> menus{{}};
-        for (QMenuBar* row : Form1->MainMenu1->rows())
+        for (QMenuBar* row : catalogue.menuRows()->rows())
             menus.first() += row->actions();
-        for (QMenu* menu : Form1->findChildren<QMenu*>())
+        for (QMenu* menu : catalogue.findChildren<QMenu*>())
             menus << menu->actions();
         for (const QList<QAction*>& actions : menus) {
             QSet<QChar> keys;
@@ -401,7 +418,7 @@ private Q_SLOTS:
                 keys.insert(key);
             }
         }
-        QCOMPARE(Form1->menuItem("N60")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(catalogue.menuItem("endProgram")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
 
     // The menu wraps onto further rows in a narrow window instead of hiding items.
@@ -409,17 +426,18 @@ private Q_SLOTS:
     {
         PageBookFixture fx;
         fx.start();
-        Form1->resize(600, 400);
-        Form1->show();
-        QTRY_VERIFY(Form1->MainMenu1->rows().size() >= 2);
-        QCOMPARE(menuBarItems().size(), 10);
-        for (QMenuBar* row : Form1->MainMenu1->rows()) {
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        catalogue.resize(600, 400);
+        catalogue.show();
+        QTRY_VERIFY(catalogue.menuRows()->rows().size() >= 2);
+        QCOMPARE(menuBarItems(catalogue).size(), 10);
+        for (QMenuBar* row : catalogue.menuRows()->rows()) {
             for (QAction* action : row->actions())
                 QVERIFY2(row->actionGeometry(action).right() <= row->width(),
                          qPrintable(action->objectName()));
         }
-        Form1->resize(1900, 600);
-        QTRY_COMPARE(Form1->MainMenu1->rows().size(), 1);
+        catalogue.resize(1900, 600);
+        QTRY_COMPARE(catalogue.menuRows()->rows().size(), 1);
     }
 };
 

@@ -76,7 +76,7 @@ private Q_SLOTS:
         });
         const QString previous = QDir::currentPath();
         QDir::setCurrent(fx.folder());
-        const QString address = ResolvePagePath("Gla5-2.mht");
+        const QString address = pagepath::addressFor("Gla5-2.mht");
         QDir::setCurrent(previous);
         pagepath::setNetworkNameLookup({});
 

@@ -2,11 +2,12 @@
 // "Руководство пользователя" shows the entry screen again, and in every other point it is
 // the full edition's book.
 
-#include "catalogwindow.h"
+#include "cataloguewindow.h"
 #include "entryscreen.h"
 #include "expectedpages.h"
 #include "fixture.h"
 #include "pagecatalogue.h"
+#include "program.h"
 
 #include "web/webview.h"
 
@@ -33,7 +34,8 @@ class TestShortEdition : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // The two catalogues differ in the commands of N56, N59 and N62 and nowhere else.
+    // The two catalogues differ in the commands of «Проверка знаний», «Руководство
+    // пользователя» and «Видео» and nowhere else.
     void catalogueDiffersInThreeCommands()
     {
         const QList<catalogue::Item>& full = catalogue::items(catalogue::Edition::Full);
@@ -47,7 +49,7 @@ private Q_SLOTS:
             if (shortOne.at(i).command != full.at(i).command || shortOne.at(i).page != full.at(i).page)
                 differing << full.at(i).name;
         }
-        QCOMPARE(differing, (QStringList{"N56", "N62", "N59"}));
+        QCOMPARE(differing, (QStringList{"knowledgeCheck", "video", "userGuide"}));
     }
 
     void pageItemsOpenTheirPages_data()
@@ -56,7 +58,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         int count = 0;
         for (const ExpectedPage& p : ExpectedPages) {
-            if (QByteArray(p.item) == "N56" || QByteArray(p.item) == "N59") continue;
+            if (QByteArray(p.item) == "knowledgeCheck" || QByteArray(p.item) == "userGuide") continue;
             QTest::newRow(p.item) << p.item << p.page;
             ++count;
         }
@@ -70,9 +72,10 @@ private Q_SLOTS:
         PageBookFixture fx;
         fx.writeFile(page, "<html></html>");
         fx.start();
-        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path("Doc1.mht")));
-        Form1->menuItem(item)->trigger();
-        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path(page)));
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        QCOMPARE(catalogue.pageView()->url(), QUrl::fromLocalFile(fx.path("Doc1.mht")));
+        catalogue.menuItem(item)->trigger();
+        QCOMPARE(catalogue.pageView()->url(), QUrl::fromLocalFile(fx.path(page)));
     }
 
     // "Видео" and "Проверка знаний" keep their places, captions and pictures and do
@@ -82,19 +85,21 @@ private Q_SLOTS:
         PageBookFixture fx;
         fx.writeArchive("Og.mht", "Оглавление");
         fx.start();
+        EntryScreen& entry = fx.program().entryScreen();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
         QVERIFY(fx.messages.isEmpty());
-        Form3->BitBtn1Click();
-        Form1->menuItem("N45")->trigger();
+        entry.enter();
+        catalogue.menuItem("contents")->trigger();
         const QStringList shown = visibleWindows();
-        for (const char* item : {"N62", "N56"}) {
-            QAction* action = Form1->menuItem(item);
+        for (const char* item : {"video", "knowledgeCheck"}) {
+            QAction* action = catalogue.menuItem(item);
             QVERIFY(action && !action->icon().isNull() && !action->menu());
             action->trigger();
-            QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path("Og.mht")));
+            QCOMPARE(catalogue.pageView()->url(), QUrl::fromLocalFile(fx.path("Og.mht")));
             QCOMPARE(visibleWindows(), shown);
         }
-        QCOMPARE(Form1->menuItem("N62")->text().remove('&'), QString("Видео"));
-        QCOMPARE(Form1->menuItem("N56")->text().remove('&'), QString("Проверка знаний"));
+        QCOMPARE(catalogue.menuItem("video")->text().remove('&'), QString("Видео"));
+        QCOMPARE(catalogue.menuItem("knowledgeCheck")->text().remove('&'), QString("Проверка знаний"));
         QVERIFY(fx.messages.isEmpty());
         QCOMPARE(fx.endings, 0);
     }
@@ -105,19 +110,21 @@ private Q_SLOTS:
     {
         PageBookFixture fx;
         fx.start();
-        Form3->showActive();
-        Form3->BitBtn1Click();
-        Form1->menuItem("N59")->trigger();
-        QVERIFY(Form3->isVisible());
-        QCOMPARE(plat::Form::activeForm(), Form3);
-        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path("Doc1.mht")));
+        EntryScreen& entry = fx.program().entryScreen();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        entry.showActive();
+        entry.enter();
+        catalogue.menuItem("userGuide")->trigger();
+        QVERIFY(entry.isVisible());
+        QCOMPARE(plat::Form::activeForm(), &entry);
+        QCOMPARE(catalogue.pageView()->url(), QUrl::fromLocalFile(fx.path("Doc1.mht")));
 
-        Form3->BitBtn1Click();
-        QVERIFY(!Form3->isVisible());
-        QVERIFY(Form1->isVisible());
+        entry.enter();
+        QVERIFY(!entry.isVisible());
+        QVERIFY(catalogue.isVisible());
 
-        Form1->menuItem("N59")->trigger();
-        Form3->close();
+        catalogue.menuItem("userGuide")->trigger();
+        entry.close();
         QCOMPARE(fx.endings, 1);
     }
 };

@@ -4,10 +4,11 @@
 // carries its number in coloured stripes, so a black or stale picture cannot pass.
 
 #include "aviwriter.h"
-#include "catalogwindow.h"
+#include "cataloguewindow.h"
 #include "entryscreen.h"
 #include "fixture.h"
 #include "playerbar.h"
+#include "program.h"
 #include "videowindow.h"
 
 #include "media/videoplayer.h"
@@ -46,23 +47,18 @@ void writeNumberedVideo(PageBookFixture& fx)
     avi.save(path);
 }
 
-plat::VideoPlayer* player()
-{
-    return Form6->player();
-}
-
 // The frame on the screen, or -1 when the surface shows no frame of the video (black,
 // the window's background, or anything else). On a real display the picture is read back
 // from the screen, as the student sees it; offscreen, from what the surface paints.
-int frameOnScreen()
+int frameOnScreen(const VideoWindow& video)
 {
-    QWidget* surface = Form6->Panel1;
+    QWidget* surface = video.videoSurface();
     if (!surface->isVisible()) return -1;
     QImage shot;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        const QPoint origin = surface->mapTo(Form6, QPoint(0, 0));
-        shot = Form6->screen()
-                   ->grabWindow(Form6->winId(), origin.x(), origin.y(), surface->width(), surface->height())
+        const QPoint origin = surface->mapTo(&video, QPoint(0, 0));
+        shot = video.screen()
+                   ->grabWindow(video.winId(), origin.x(), origin.y(), surface->width(), surface->height())
                    .toImage();
     } else {
         shot = surface->grab().toImage();
@@ -81,11 +77,6 @@ int frameOnScreen()
         number = number * 2 + (red ? 1 : 0);
     }
     return number < Frames ? number : -1;
-}
-
-void press(PlayerBar::Button button)
-{
-    QTest::mouseClick(Form6->MediaPlayer1->button(button), Qt::LeftButton);
 }
 
 } // namespace
@@ -141,39 +132,41 @@ private Q_SLOTS:
         PageBookFixture fx;
         writeNumberedVideo(fx);
         fx.start();
-        Form3->BitBtn1Click();
-        reopen();
-        QTRY_VERIFY_WITH_TIMEOUT(player()->isReady(), 15000);
+        EntryScreen& entry = fx.program().entryScreen();
+        VideoWindow& video = fx.program().videoWindow();
+        entry.enter();
+        reopen(fx.program());
+        QTRY_VERIFY_WITH_TIMEOUT(video.player()->isReady(), 15000);
 
         for (const QString& step : steps) {
             if (step == "end") {
-                QTRY_VERIFY_WITH_TIMEOUT(player()->atEnd(), 15000);
+                QTRY_VERIFY_WITH_TIMEOUT(video.player()->atEnd(), 15000);
             } else if (step == "playing") {
                 // Some frames in, well before the end.
-                QTRY_VERIFY_WITH_TIMEOUT(frameOnScreen() >= 3, 15000);
+                QTRY_VERIFY_WITH_TIMEOUT(frameOnScreen(video) >= 3, 15000);
             } else if (step == "reopen") {
-                Form6->close();
-                QTRY_VERIFY(!Form6->isVisible());
-                reopen();
+                video.close();
+                QTRY_VERIFY(!video.isVisible());
+                reopen(fx.program());
             } else {
                 const auto button = PlayerBar::Button(buttonNames().indexOf(step));
-                QVERIFY2(Form6->MediaPlayer1->button(button)->isEnabled(), qPrintable(step));
-                QTest::mouseClick(Form6->MediaPlayer1->button(button), Qt::LeftButton);
+                QVERIFY2(video.playerBar()->button(button)->isEnabled(), qPrintable(step));
+                QTest::mouseClick(video.playerBar()->button(button), Qt::LeftButton);
             }
         }
 
         if (frame == -2) {
             // Playing on: a frame of the video shows, then a later one.
             int seen = -1;
-            QTRY_VERIFY_WITH_TIMEOUT((seen = frameOnScreen()) >= 0, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT((seen = frameOnScreen(video)) >= 0, 15000);
             if (seen < Frames - 1)
-                QTRY_VERIFY_WITH_TIMEOUT(frameOnScreen() > seen, 15000);
-            QCOMPARE(enabledButtons(), enabled);
+                QTRY_VERIFY_WITH_TIMEOUT(frameOnScreen(video) > seen, 15000);
+            QCOMPARE(enabledButtons(video), enabled);
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(frameOnScreen(), frame, 15000);
-            QCOMPARE(player()->frameIndex(), frame);
-            QVERIFY(!player()->isPlaying());
-            QCOMPARE(enabledButtons(), enabled);
+            QTRY_COMPARE_WITH_TIMEOUT(frameOnScreen(video), frame, 15000);
+            QCOMPARE(video.player()->frameIndex(), frame);
+            QVERIFY(!video.player()->isPlaying());
+            QCOMPARE(enabledButtons(video), enabled);
         }
         QVERIFY(fx.messages.isEmpty());
     }
@@ -184,19 +177,19 @@ private:
         return {"Play", "Pause", "Stop", "Next", "Prev", "Step", "Back", "Record", "Eject"};
     }
 
-    static QString enabledButtons()
+    static QString enabledButtons(const VideoWindow& video)
     {
         QString bits;
         for (int i = 0; i < PlayerBar::ButtonCount; ++i)
-            bits += Form6->MediaPlayer1->button(PlayerBar::Button(i))->isEnabled() ? '1' : '0';
+            bits += video.playerBar()->button(PlayerBar::Button(i))->isEnabled() ? '1' : '0';
         return bits;
     }
 
     // As the student does it: «Видео» in the menu.
-    static void reopen()
+    static void reopen(PageBookProgram& program)
     {
-        Form1->menuItem("N62")->trigger();
-        QVERIFY(QTest::qWaitForWindowExposed(Form6));
+        program.catalogueWindow().menuItem("video")->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(&program.videoWindow()));
     }
 };
 

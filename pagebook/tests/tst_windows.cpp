@@ -3,11 +3,12 @@
 // the video window with its player bar, and what closing each window does.
 
 #include "aboutwindow.h"
-#include "catalogwindow.h"
+#include "cataloguewindow.h"
 #include "entryscreen.h"
 #include "fixture.h"
 #include "picturewindow.h"
 #include "playerbar.h"
+#include "program.h"
 #include "videofile.h"
 #include "videowindow.h"
 
@@ -23,23 +24,18 @@
 
 namespace {
 
-plat::VideoPlayer* player()
+void press(const VideoWindow& video, PlayerBar::Button button)
 {
-    return Form6->player();
-}
-
-void press(PlayerBar::Button button)
-{
-    QTest::mouseClick(Form6->MediaPlayer1->button(button), Qt::LeftButton);
+    QTest::mouseClick(video.playerBar()->button(button), Qt::LeftButton);
 }
 
 // Which of the nine buttons are enabled, as a string of 0 and 1 in bar order: Play, Pause,
 // Stop, Next, Prev, Step, Back, Record, Eject.
-QString enabledButtons()
+QString enabledButtons(const VideoWindow& video)
 {
     QString state;
     for (int i = 0; i < PlayerBar::ButtonCount; ++i)
-        state += Form6->MediaPlayer1->button(PlayerBar::Button(i))->isEnabled() ? '1' : '0';
+        state += video.playerBar()->button(PlayerBar::Button(i))->isEnabled() ? '1' : '0';
     return state;
 }
 
@@ -55,10 +51,14 @@ private Q_SLOTS:
         PageBookFixture fx;
         fx.writeVideo();
         fx.start();
+        PictureWindow& pictureWindow = fx.program().pictureWindow();
         QVERIFY(fx.messages.isEmpty());
-        for (QWidget* window : QList<QWidget*>{Form3, Form1, Form4, Form5, Form6})
+        const PageBookProgram& program = fx.program();
+        for (QWidget* window :
+             QList<QWidget*>{&program.entryScreen(), &program.catalogueWindow(), &program.pictureWindow(),
+                             &program.aboutWindow(), &program.videoWindow()})
             QVERIFY2(window && !window->isVisible(), qPrintable(window->objectName()));
-        QCOMPARE(Form4->Image1->picture().size(), QSize(529, 337));
+        QCOMPARE(pictureWindow.picture().size(), QSize(529, 337));
     }
 
     void entryScreenLeadsOnWhateverIsTyped_data()
@@ -74,19 +74,21 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         PageBookFixture fx;
         fx.start();
-        Form3->showActive();
-        QTest::keyClicks(Form3->Edit1, typed);
-        QCOMPARE(Form3->Edit1->text(), typed);
-        QCOMPARE(Form3->Edit1->echoMode(), QLineEdit::Password);
+        EntryScreen& entry = fx.program().entryScreen();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        entry.showActive();
+        QTest::keyClicks(entry.passwordField(), typed);
+        QCOMPARE(entry.passwordField()->text(), typed);
+        QCOMPARE(entry.passwordField()->echoMode(), QLineEdit::Password);
         // Enter in the field does not press "Вход": it is not the default button.
-        QTest::keyClick(Form3->Edit1, Qt::Key_Return);
-        QVERIFY(Form3->isVisible());
-        QVERIFY(!Form1->isVisible());
+        QTest::keyClick(entry.passwordField(), Qt::Key_Return);
+        QVERIFY(entry.isVisible());
+        QVERIFY(!catalogue.isVisible());
 
-        QTest::mouseClick(Form3->BitBtn1, Qt::LeftButton);
-        QVERIFY(!Form3->isVisible());
-        QVERIFY(Form1->isVisible());
-        QCOMPARE(Form1->WebBrowser1->url(), QUrl::fromLocalFile(fx.path("Doc1.mht")));
+        QTest::mouseClick(entry.enterButton(), Qt::LeftButton);
+        QVERIFY(!entry.isVisible());
+        QVERIFY(catalogue.isVisible());
+        QCOMPARE(catalogue.pageView()->url(), QUrl::fromLocalFile(fx.path("Doc1.mht")));
         QCOMPARE(fx.endings, 0);
     }
 
@@ -95,7 +97,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::newRow("entry screen closed before Вход") << "entry";
         QTest::newRow("catalogue closed") << "catalogue";
-        QTest::newRow("Выход из программы") << "N60";
+        QTest::newRow("Выход из программы") << "endProgram";
     }
 
     // Each of these ends the program at once, and only once.
@@ -104,16 +106,18 @@ private Q_SLOTS:
         QFETCH(QString, how);
         PageBookFixture fx;
         fx.start();
-        Form3->showActive();
+        EntryScreen& entry = fx.program().entryScreen();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        entry.showActive();
         if (how == "entry") {
-            Form3->close();
-            QVERIFY(!Form1->isVisible());
+            entry.close();
+            QVERIFY(!catalogue.isVisible());
         } else {
-            Form3->BitBtn1Click();
+            entry.enter();
             if (how == "catalogue")
-                Form1->close();
+                catalogue.close();
             else
-                Form1->menuItem(how)->trigger();
+                catalogue.menuItem(how)->trigger();
         }
         QCOMPARE(fx.endings, 1);
     }
@@ -124,31 +128,34 @@ private Q_SLOTS:
     {
         PageBookFixture fx;
         fx.start();
-        Form3->BitBtn1Click();
-        Form1->menuItem("N58")->trigger();
-        QVERIFY(Form5->isVisible());
-        QCOMPARE(plat::Form::activeForm(), Form5);
-        Form1->showActive();
-        Form1->menuItem("N58")->trigger();
-        QCOMPARE(plat::Form::activeForm(), Form5);
+        EntryScreen& entry = fx.program().entryScreen();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        AboutWindow& about = fx.program().aboutWindow();
+        entry.enter();
+        catalogue.menuItem("aboutAuthor")->trigger();
+        QVERIFY(about.isVisible());
+        QCOMPARE(plat::Form::activeForm(), &about);
+        catalogue.showActive();
+        catalogue.menuItem("aboutAuthor")->trigger();
+        QCOMPARE(plat::Form::activeForm(), &about);
         int aboutWindows = 0;
         for (QWidget* window : QApplication::topLevelWidgets())
-            aboutWindows += qobject_cast<TForm5*>(window) && window->isVisible();
+            aboutWindows += qobject_cast<AboutWindow*>(window) && window->isVisible();
         QCOMPARE(aboutWindows, 1);
-        Form5->close();
-        QVERIFY(!Form5->isVisible());
-        QVERIFY(Form1->isVisible());
+        about.close();
+        QVERIFY(!about.isVisible());
+        QVERIFY(catalogue.isVisible());
         QCOMPARE(fx.endings, 0);
-        Form1->menuItem("N58")->trigger();
-        QVERIFY(Form5->isVisible());
+        catalogue.menuItem("aboutAuthor")->trigger();
+        QVERIFY(about.isVisible());
 
-        QCOMPARE(Form5->windowTitle(), QString("Об авторе"));
-        QCOMPARE(Form5->Label1->text(), QString("Электронный учебник "));
-        QCOMPARE(Form5->Label2->text(), QString("\"Velnoras\""));
-        for (QLabel* underlined : {Form5->Label2, Form5->Label3, Form5->Label5})
+        QCOMPARE(about.windowTitle(), QString("Об авторе"));
+        QCOMPARE(about.headingLabel()->text(), QString("Электронный учебник "));
+        QCOMPARE(about.productLabel()->text(), QString("\"Velnoras\""));
+        for (const QLabel* underlined : {about.productLabel(), about.authorLabel(), about.supervisorsLabel()})
             QVERIFY(underlined->font().underline());
-        QCOMPARE(Form5->Label5->text(), QString("Научные руководители:"));
-        QCOMPARE(Form5->Image1->picture().size(), QSize(265, 345));
+        QCOMPARE(about.supervisorsLabel()->text(), QString("Научные руководители:"));
+        QCOMPARE(about.picture().size(), QSize(265, 345));
     }
 
     void pictureWindow_data()
@@ -171,19 +178,23 @@ private Q_SLOTS:
         else if (!bytes.isEmpty())
             fx.writeFile("run.bmp", bytes);
         fx.start();
+        EntryScreen& entry = fx.program().entryScreen();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        PictureWindow& pictureWindow = fx.program().pictureWindow();
+        VideoWindow& video = fx.program().videoWindow();
         if (bytes.isEmpty()) {
             QVERIFY(fx.messages.isEmpty());
-            QCOMPARE(Form4->Image1->picture().size(), QSize(529, 337));
+            QCOMPARE(pictureWindow.picture().size(), QSize(529, 337));
         } else {
             QCOMPARE(fx.messages.size(), 1);
             QVERIFY2(fx.messages.first().contains(fx.path("run.bmp")), qPrintable(fx.messages.first()));
-            QVERIFY(Form4->Image1->picture().isNull());
-            QVERIFY(Form5 && Form6 && Form6->player()->isOpen()); // start-up went on
+            QVERIFY(pictureWindow.picture().isNull());
+            QVERIFY(video.player()->isOpen()); // start-up went on
         }
-        Form3->BitBtn1Click();
-        for (const char* item : {"N45", "N58", "N62", "N59", "N56"})
-            Form1->menuItem(item)->trigger();
-        QVERIFY(!Form4->isVisible());
+        entry.enter();
+        for (const char* item : {"contents", "aboutAuthor", "video", "userGuide", "knowledgeCheck"})
+            catalogue.menuItem(item)->trigger();
+        QVERIFY(!pictureWindow.isVisible());
     }
 
     // The video waits for the play button; Record and Eject never apply to a file.
@@ -192,13 +203,14 @@ private Q_SLOTS:
         PageBookFixture fx;
         fx.writeVideo();
         fx.start();
-        QVERIFY(Form6->player()->isOpen());
-        QTRY_VERIFY(player()->isReady());
+        VideoWindow& video = fx.program().videoWindow();
+        QVERIFY(video.player()->isOpen());
+        QTRY_VERIFY(video.player()->isReady());
         // Ready means the first frame is decoded and held, not started.
-        QVERIFY(!Form6->Panel1->frame().isNull());
-        QVERIFY(!Form6->player()->isPlaying());
+        QVERIFY(!video.videoSurface()->frame().isNull());
+        QVERIFY(!video.player()->isPlaying());
         // In bar order: Play, Pause, Stop, Next, Prev, Step, Back, Record, Eject.
-        QCOMPARE(enabledButtons(), QString("100111100"));
+        QCOMPARE(enabledButtons(video), QString("100111100"));
     }
 
     // Closing the window hides it and the video plays on, to be seen again with "Видео".
@@ -207,22 +219,25 @@ private Q_SLOTS:
         PageBookFixture fx;
         fx.writeVideo("Dizezudaver/Ruzudizedod.avi", 100);
         fx.start();
-        Form3->BitBtn1Click();
-        Form1->menuItem("N62")->trigger();
-        QVERIFY(Form6->isVisible());
-        press(PlayerBar::Play);
-        QTRY_VERIFY(Form6->player()->isPlaying());
-        QTRY_COMPARE(enabledButtons(), QString("011111100")); // seeking waits for the first frame
+        EntryScreen& entry = fx.program().entryScreen();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        VideoWindow& video = fx.program().videoWindow();
+        entry.enter();
+        catalogue.menuItem("video")->trigger();
+        QVERIFY(video.isVisible());
+        press(video, PlayerBar::Play);
+        QTRY_VERIFY(video.player()->isPlaying());
+        QTRY_COMPARE(enabledButtons(video), QString("011111100")); // seeking waits for the first frame
 
-        Form6->close();
-        QVERIFY(!Form6->isVisible());
+        video.close();
+        QVERIFY(!video.isVisible());
         QCOMPARE(fx.endings, 0);
-        const qint64 closedAt = player()->position();
-        QTRY_VERIFY(player()->position() > closedAt + 300);
-        QVERIFY(Form6->player()->isPlaying());
-        Form1->menuItem("N62")->trigger();
-        QVERIFY(Form6->isVisible());
-        QVERIFY(Form6->player()->isPlaying());
+        const qint64 closedAt = video.player()->position();
+        QTRY_VERIFY(video.player()->position() > closedAt + 300);
+        QVERIFY(video.player()->isPlaying());
+        catalogue.menuItem("video")->trigger();
+        QVERIFY(video.isVisible());
+        QVERIFY(video.player()->isPlaying());
     }
 
     // Pause and a second Pause go on; Stop keeps the place, so Play goes on from there;
@@ -232,35 +247,36 @@ private Q_SLOTS:
         PageBookFixture fx;
         fx.writeVideo("Dizezudaver/Ruzudizedod.avi", 100);
         fx.start();
-        Form6->showActive();
-        press(PlayerBar::Play);
-        QTRY_VERIFY(player()->position() > 400);
+        VideoWindow& video = fx.program().videoWindow();
+        video.showActive();
+        press(video, PlayerBar::Play);
+        QTRY_VERIFY(video.player()->position() > 400);
 
-        press(PlayerBar::Pause);
-        QTRY_VERIFY(!player()->isPlaying());
-        QCOMPARE(enabledButtons(), QString("111111100"));
-        press(PlayerBar::Pause);
-        QTRY_VERIFY(Form6->player()->isPlaying());
+        press(video, PlayerBar::Pause);
+        QTRY_VERIFY(!video.player()->isPlaying());
+        QCOMPARE(enabledButtons(video), QString("111111100"));
+        press(video, PlayerBar::Pause);
+        QTRY_VERIFY(video.player()->isPlaying());
 
-        press(PlayerBar::Stop);
-        QTRY_VERIFY(!Form6->player()->isPlaying());
-        const qint64 stoppedAt = player()->position();
+        press(video, PlayerBar::Stop);
+        QTRY_VERIFY(!video.player()->isPlaying());
+        const qint64 stoppedAt = video.player()->position();
         QVERIFY(stoppedAt > 400);
-        QCOMPARE(enabledButtons(), QString("100111100"));
-        press(PlayerBar::Play);
-        QTRY_VERIFY(Form6->player()->isPlaying());
-        QVERIFY(player()->position() >= stoppedAt - 100);
+        QCOMPARE(enabledButtons(video), QString("100111100"));
+        press(video, PlayerBar::Play);
+        QTRY_VERIFY(video.player()->isPlaying());
+        QVERIFY(video.player()->position() >= stoppedAt - 100);
 
-        press(PlayerBar::Prev);
-        QTRY_VERIFY(player()->position() < stoppedAt);
-        press(PlayerBar::Stop);
-        press(PlayerBar::Prev);
-        QTRY_COMPARE(player()->position(), 0);
-        press(PlayerBar::Step);
-        QTRY_COMPARE(player()->position(), 40); // one frame at 25 frames a second
-        QVERIFY(!Form6->player()->isPlaying());
-        press(PlayerBar::Back);
-        QTRY_COMPARE(player()->position(), 0);
+        press(video, PlayerBar::Prev);
+        QTRY_VERIFY(video.player()->position() < stoppedAt);
+        press(video, PlayerBar::Stop);
+        press(video, PlayerBar::Prev);
+        QTRY_COMPARE(video.player()->position(), 0);
+        press(video, PlayerBar::Step);
+        QTRY_COMPARE(video.player()->position(), 40); // one frame at 25 frames a second
+        QVERIFY(!video.player()->isPlaying());
+        press(video, PlayerBar::Back);
+        QTRY_COMPARE(video.player()->position(), 0);
         QVERIFY(fx.messages.isEmpty());
     }
 
@@ -270,19 +286,20 @@ private Q_SLOTS:
         PageBookFixture fx;
         fx.writeVideo("Dizezudaver/Ruzudizedod.avi", 100);
         fx.start();
-        Form6->showActive();
-        QTRY_VERIFY(player()->isReady());
-        QToolButton* play = Form6->MediaPlayer1->button(PlayerBar::Play);
-        QToolButton* pause = Form6->MediaPlayer1->button(PlayerBar::Pause);
+        VideoWindow& video = fx.program().videoWindow();
+        video.showActive();
+        QTRY_VERIFY(video.player()->isReady());
+        QToolButton* play = video.playerBar()->button(PlayerBar::Play);
+        QToolButton* pause = video.playerBar()->button(PlayerBar::Pause);
         play->setFocus();
         QTRY_VERIFY(play->hasFocus());
         QTest::keyClick(play, Qt::Key_Space);
-        QTRY_VERIFY(Form6->player()->isPlaying());
+        QTRY_VERIFY(video.player()->isPlaying());
         QTRY_VERIFY(pause->hasFocus());
         QTest::keyClick(pause, Qt::Key_Space);
-        QTRY_VERIFY(!player()->isPlaying());
+        QTRY_VERIFY(!video.player()->isPlaying());
         QTest::keyClick(pause, Qt::Key_Space);
-        QTRY_VERIFY(Form6->player()->isPlaying());
+        QTRY_VERIFY(video.player()->isPlaying());
         QVERIFY(pause->hasFocus());
     }
 
@@ -292,16 +309,19 @@ private Q_SLOTS:
     {
         PageBookFixture fx;
         fx.start();
+        EntryScreen& entry = fx.program().entryScreen();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        VideoWindow& video = fx.program().videoWindow();
         QCOMPARE(fx.messages.size(), 1);
         QCOMPARE(fx.messages.first(),
                  QString("Не найден видеофайл D:\\Dizezudaver\\Ruzudizedod.avi: папки Dizezudaver с файлом "
                          "Ruzudizedod.avi нет ни на съёмных носителях, ни в папке программы %1")
                      .arg(QDir::toNativeSeparators(fx.folder())));
-        Form3->BitBtn1Click();
-        Form1->menuItem("N62")->trigger();
-        QVERIFY(Form6->isVisible());
-        QCOMPARE(enabledButtons(), QString("000000000"));
-        press(PlayerBar::Play);
+        entry.enter();
+        catalogue.menuItem("video")->trigger();
+        QVERIFY(video.isVisible());
+        QCOMPARE(enabledButtons(video), QString("000000000"));
+        press(video, PlayerBar::Play);
         QCOMPARE(fx.messages.size(), 1);
     }
 
@@ -312,15 +332,18 @@ private Q_SLOTS:
         PageBookFixture fx;
         fx.writeFile("Dizezudaver/Ruzudizedod.avi", QByteArray("RIFF this is no video at all").repeated(50));
         fx.start();
-        Form3->BitBtn1Click();
-        Form1->menuItem("N62")->trigger();
+        EntryScreen& entry = fx.program().entryScreen();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        VideoWindow& video = fx.program().videoWindow();
+        entry.enter();
+        catalogue.menuItem("video")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(fx.messages.size(), 1, 10000);
         QVERIFY2(fx.messages.first().startsWith("Не удалось воспроизвести файл: " +
                                                 fx.path("Dizezudaver/Ruzudizedod.avi")),
                  qPrintable(fx.messages.first()));
-        QTRY_COMPARE(enabledButtons(), QString("000000000"));
-        QVERIFY(Form6->Panel1->frame().isNull());
-        QVERIFY(Form1->isVisible());
+        QTRY_COMPARE(enabledButtons(video), QString("000000000"));
+        QVERIFY(video.videoSurface()->frame().isNull());
+        QVERIFY(catalogue.isVisible());
     }
 
     void videoLookup_data()

@@ -1,21 +1,15 @@
-#include "catalogwindow.h"
+#include "cataloguewindow.h"
 
-#include "aboutwindow.h"
 #include "designpictures.h"
 #include "edition.h"
-#include "entryscreen.h"
 #include "menubarstyle.h"
 #include "menurows.h"
 #include "pagepath.h"
-#include "app/placement.h"
-#include "program.h"
-#ifndef PAGEBOOK_SHORT_EDITION
-#include "videowindow.h"
-#endif
 
 #include "app/application.h"
 #include "app/error.h"
 #include "app/guard.h"
+#include "app/placement.h"
 #include "files/paths.h"
 #include "web/webview.h"
 
@@ -27,8 +21,6 @@
 #include <QScreen>
 #include <QSet>
 #include <QVBoxLayout>
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -50,23 +42,23 @@ QString withMnemonic(const QString& caption, QSet<QChar>& taken)
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : plat::Form(parent)
+CatalogueWindow::CatalogueWindow(QWidget* parent) : plat::Form(parent)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("catalogueWindow"));
     setWindowTitle(QStringLiteral("Электронный учебник ") + QString::fromUtf8(catalogue::ProductTitle));
     setWindowIcon(design::windowIcon(design::WindowIcon::Catalogue));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    MainMenu1 = new MenuRows(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    MainMenu1->setAccessibleName(QStringLiteral("Оглавление учебника"));
-    layout->setMenuBar(MainMenu1);
+    m_menuRows = new MenuRows(this);
+    m_menuRows->setObjectName(QStringLiteral("menuRows"));
+    m_menuRows->setAccessibleName(QStringLiteral("Оглавление учебника"));
+    layout->setMenuBar(m_menuRows);
 
-    WebBrowser1 = new plat::WebView(this);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setAccessibleName(QStringLiteral("Страница учебника"));
-    layout->addWidget(WebBrowser1);
+    m_pageView = new plat::WebView(this);
+    m_pageView->setObjectName(QStringLiteral("pageView"));
+    m_pageView->setAccessibleName(QStringLiteral("Страница учебника"));
+    layout->addWidget(m_pageView);
 
     QHash<QString, QMenu*> menus;
     QHash<QString, QSet<QChar>> mnemonics;
@@ -84,13 +76,13 @@ TForm1::TForm1(QWidget* parent) : plat::Form(parent)
             action = new QAction(text, this);
             if (parentMenu) parentMenu->addAction(action);
             const catalogue::Item* entry = &item; // the catalogue lives as long as the program
-            connect(action, &QAction::triggered, this, plat::guard([this, entry] { MenuItemClick(*entry); }));
+            connect(action, &QAction::triggered, this, plat::guard([this, entry] { runCommand(*entry); }));
         }
         action->setObjectName(item.name);
         action->setIcon(design::menuPicture(item.name));
         if (item.command == catalogue::Command::EndProgram)
             action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-        if (!parentMenu) MainMenu1->addItem(action);
+        if (!parentMenu) m_menuRows->addItem(action);
         m_items.insert(item.name, action);
     }
 
@@ -99,20 +91,20 @@ TForm1::TForm1(QWidget* parent) : plat::Form(parent)
     const QRect screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1280, 800);
-    const int menuWidth = MainMenu1->sizeHint().width() + 2 * 8;
+    const int menuWidth = m_menuRows->sizeHint().width() + 2 * 8;
     resize(qMin(qMax(1024, menuWidth), screen.width() * 96 / 100), qMin(740, screen.height() * 9 / 10));
     setMinimumSize(480, 320);
     plat::placeCentredOnScreen(this);
 }
 
-void TForm1::FormCreate()
+void CatalogueWindow::openStartPage()
 {
-    OpenPage(QString::fromLatin1(catalogue::StartPage));
+    openPage(QString::fromLatin1(catalogue::StartPage));
 }
 
-void TForm1::OpenPage(const QString& page)
+void CatalogueWindow::openPage(const QString& page)
 {
-    const QString resolved = ResolvePagePath(page);
+    const QString resolved = pagepath::addressFor(page);
     QString address = resolved;
     // Books are written on systems where letter case in file names does not matter; the
     // exact name is used when it is there, otherwise the one that differs only in case.
@@ -128,33 +120,31 @@ void TForm1::OpenPage(const QString& page)
         problem = QStringLiteral("Вместо страницы учебника в папке лежит каталог: %1")
                       .arg(QDir::toNativeSeparators(address));
     if (problem.isEmpty()) {
-        WebBrowser1->navigate(address);
+        m_pageView->navigate(address);
         return;
     }
     // The engine's own error page is blank or English; the teacher needs the name of the
     // file to put back.
-    WebBrowser1->showText(QStringLiteral("Страница учебника не открылась"),
-                          problem + QStringLiteral("\n\nСообщите об этом учителю. Другие страницы учебника "
-                                                   "открываются из меню."));
+    m_pageView->showText(QStringLiteral("Страница учебника не открылась"),
+                         problem + QStringLiteral("\n\nСообщите об этом учителю. Другие страницы учебника "
+                                                  "открываются из меню."));
     throw plat::Error(problem);
 }
 
-void TForm1::MenuItemClick(const catalogue::Item& item)
+void CatalogueWindow::runCommand(const catalogue::Item& item)
 {
     switch (item.command) {
     case catalogue::Command::OpenPage:
-        OpenPage(item.page);
+        openPage(item.page);
         break;
     case catalogue::Command::AboutWindow:
-        Form5->showActive();
+        Q_EMIT aboutWindowRequested();
         break;
     case catalogue::Command::VideoWindow:
-#ifndef PAGEBOOK_SHORT_EDITION
-        Form6->showActive();
-#endif
+        Q_EMIT videoWindowRequested();
         break;
     case catalogue::Command::EntryScreen:
-        Form3->showActive();
+        Q_EMIT entryScreenRequested();
         break;
     case catalogue::Command::EndProgram:
         plat::endProgram();
@@ -165,7 +155,7 @@ void TForm1::MenuItemClick(const catalogue::Item& item)
     }
 }
 
-bool TForm1::onCloseRequested()
+bool CatalogueWindow::onCloseRequested()
 {
     // The entry screen, the application's main window, is hidden by now; a closed
     // catalogue would leave the program running with no window at all.
