@@ -6,11 +6,11 @@
 // bench_medstock --build D  only builds D/vuviza.mdb (run as a child, so the measured
 //                           process's peak memory is the program's own)
 
-#include "datamodule.h"
 #include "demoregister.h"
 #include "filterwindow.h"
-#include "mainwindow.h"
+#include "medicinedata.h"
 #include "medicinedialog.h"
+#include "medicinelistwindow.h"
 #include "medicinestore.h"
 #include "program.h"
 #include "searchwindow.h"
@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -233,10 +234,10 @@ protected:
 
 // Lets the window settle as after any command and makes sure the grid has painted its
 // rows once, as the person sees them.
-void showGrid()
+void showGrid(const MedicineListWindow& list)
 {
     PaintCounter counter;
-    QWidget* viewport = Form1->DBGrid1->viewport();
+    QWidget* viewport = list.grid()->viewport();
     viewport->installEventFilter(&counter);
     QCoreApplication::processEvents();
     if (counter.paints == 0) viewport->repaint();
@@ -295,92 +296,96 @@ int main(int argc, char* argv[])
         // register; opening is then timed again on its own, from closed tables to the
         // first rows on screen.
         Figure& startUp = figure(QStringLiteral("start-up: windows made, first rows shown"));
-        startUp.ours << millisecondsOf([] {
-            program::createWindows();
-            Form1->show();
-            showGrid();
+        std::unique_ptr<PharmacyProgram> program;
+        startUp.ours << millisecondsOf([&program] {
+            program = std::make_unique<PharmacyProgram>();
+            program->medicineList().show();
+            showGrid(program->medicineList());
         });
+        MedicineListWindow& list = program->medicineList();
+        MedicineData& data = program->data();
+        MedicineDialog& dialog = program->medicineDialog();
+        SearchWindow& searchWindow = program->searchWindow();
+        FilterWindow& filterWindow = program->filterWindow();
         startUp.bounded = false;
         startUp.sql << QStringLiteral(
             "SELECT count(*) FROM lekarstva; SELECT * FROM lekarstva ORDER BY id LIMIT 40;"
             "SELECT * FROM gruppa; SELECT * FROM proizvoditel;");
-        for (plat::Dataset* table :
-             {DataModule2->tblLekarstva, DataModule2->tblGruppa, DataModule2->tblProizvoditel})
+        for (plat::Dataset* table : {data.medicines(), data.groups(), data.makers()})
             table->close();
-        showGrid();
+        showGrid(list);
         Figure& open = figure(QStringLiteral("open the register, first rows shown"));
-        open.ours << millisecondsOf([] {
-            DataModule2->DataModuleCreate();
-            showGrid();
+        open.ours << millisecondsOf([&] {
+            data.openRegister();
+            showGrid(list);
         });
         open.sql << QStringLiteral("PRAGMA table_info(lekarstva); PRAGMA table_info(gruppa);"
                                    "PRAGMA table_info(proizvoditel); SELECT count(*) FROM lekarstva;"
                                    "SELECT * FROM lekarstva ORDER BY id LIMIT 40; SELECT * FROM gruppa;"
                                    "SELECT * FROM proizvoditel;");
-        plat::Dataset* t = DataModule2->tblLekarstva;
+        plat::Dataset* t = data.medicines();
         t->moveTo(Medicines / 3 + round * 1000);
 
-        const std::pair<const char*, void (TForm1::*)()> sorts[] = {
-            {"nazvanie", &TForm1::N9Click},
-            {"latinskoenazvanie", &TForm1::N10Click},
-            {"dataizg", &TForm1::N12Click},
-            {"srokgodnosti", &TForm1::N13Click},
+        const std::pair<QString, void (MedicineListWindow::*)()> sorts[] = {
+            {medstore::medicine::Name, &MedicineListWindow::sortByName},
+            {medstore::medicine::LatinName, &MedicineListWindow::sortByLatinName},
+            {medstore::medicine::Made, &MedicineListWindow::sortByDateMade},
+            {medstore::medicine::Expiry, &MedicineListWindow::sortByExpiry},
         };
-        for (const auto& [field, handler] : sorts) {
-            const QString name = QString::fromLatin1(field);
+        for (const auto& [name, sort] : sorts) {
             const QVariant value = t->value(name);
             const qint64 id = t->rowId();
             Figure& f = figure(QStringLiteral("sort by %1").arg(name));
             f.ours << millisecondsOf([&] {
-                (Form1->*handler)();
-                showGrid();
+                (list.*sort)();
+                showGrid(list);
             });
             f.sql << placeAndScreen(name, value, id);
         }
 
-        Form1->N9Click();
+        list.sortByName();
         const int group = 5 + round;
         Figure& byGroup = figure(QStringLiteral("filter by group, sorted by name"));
         byGroup.ours << millisecondsOf([&] {
-            Form1->N15Click();
+            list.openFilter();
             // The lists are alphabetical: the entry is found by its key.
-            Form5->DBLookupComboBox1->chooseEntry(Form5->DBLookupComboBox1->findData(qint64(group)));
-            showGrid();
+            filterWindow.groupChoice()->chooseEntry(filterWindow.groupChoice()->findData(qint64(group)));
+            showGrid(list);
         });
         byGroup.sql << QStringLiteral("SELECT count(*) FROM lekarstva WHERE gruppa = %1;"
                                       "SELECT id FROM lekarstva WHERE gruppa = %1 ORDER BY nazvanie_key, id;")
                            .arg(group);
         Figure& sortFiltered = figure(QStringLiteral("sort by date made, group filter on"));
-        sortFiltered.ours << millisecondsOf([] {
-            Form1->N12Click();
-            showGrid();
+        sortFiltered.ours << millisecondsOf([&] {
+            list.sortByDateMade();
+            showGrid(list);
         });
         sortFiltered.sql
             << QStringLiteral("SELECT id FROM lekarstva WHERE gruppa = %1 ORDER BY dataizg, id;").arg(group);
         const QVariant shownMade = t->value("dataizg");
         const qint64 shownMadeId = t->rowId();
         Figure& selection = figure(QStringLiteral("open the filter window (filter off)"));
-        selection.ours << millisecondsOf([] {
-            Form1->N15Click();
-            showGrid();
+        selection.ours << millisecondsOf([&] {
+            list.openFilter();
+            showGrid(list);
         });
         selection.sql << placeAndScreen(QStringLiteral("dataizg"), shownMade, shownMadeId);
         Figure& byMaker = figure(QStringLiteral("filter by maker, sorted by date made"));
         byMaker.ours << millisecondsOf([&] {
-            Form5->DBLookupComboBox2->chooseEntry(Form5->DBLookupComboBox2->findData(qint64(11 + round)));
-            showGrid();
+            filterWindow.makerChoice()->chooseEntry(filterWindow.makerChoice()->findData(qint64(11 + round)));
+            showGrid(list);
         });
         byMaker.sql << QStringLiteral(
                            "SELECT count(*) FROM lekarstva WHERE proizvoditel = %1;"
                            "SELECT id FROM lekarstva WHERE proizvoditel = %1 ORDER BY dataizg, id;")
                            .arg(11 + round);
-        Form1->N9Click();
+        list.sortByName();
         const QVariant shownName = t->value("nazvanie");
         const qint64 shownId = t->rowId();
         Figure& showAll = figure(QStringLiteral("show all, sorted by name"));
-        showAll.ours << millisecondsOf([] {
-            Form1->N16Click();
-            showGrid();
+        showAll.ours << millisecondsOf([&] {
+            list.showAll();
+            showGrid(list);
         });
         showAll.sql << placeAndScreen(QStringLiteral("nazvanie"), shownName, shownId);
 
@@ -405,11 +410,9 @@ int main(int argc, char* argv[])
             Figure& f = figure(QString::fromLatin1(s.name));
             const QString field = s.latin ? QStringLiteral("latinskoenazvanie") : QStringLiteral("nazvanie");
             f.ours << millisecondsOf([&] {
-                Form1->N18Click();
-                (s.latin ? Form4->RadioButton2 : Form4->RadioButton1)->setChecked(true);
-                Form4->Edit1->setText(s.text);
-                Form4->BitBtn1Click();
-                showGrid();
+                list.openSearch();
+                searchWindow.searchFor(s.text, s.latin);
+                showGrid(list);
             });
             const QString stored = s.text == russian.toUpper() ? russian : s.text;
             f.sql
@@ -424,15 +427,15 @@ int main(int argc, char* argv[])
         // Storing: an added medicine (it takes its place in the order by name), an edited
         // one, and a deletion.
         Figure& add = figure(QStringLiteral("store an added medicine"));
-        Form1->N4Click();
-        Form3->DBEdit1->setText(QString());
-        Form3->DBEdit1->insert(QStringLiteral("Новое лекарство %1").arg(round));
-        Form3->DBEdit2->insert(QStringLiteral("Remedium novum"));
-        Form3->DBLookupComboBox1->chooseEntry(3);
-        Form3->DBLookupComboBox2->chooseEntry(4);
-        add.ours << millisecondsOf([] {
-            Form3->BitBtn1Click();
-            showGrid();
+        list.addMedicine();
+        dialog.nameEdit()->setText(QString());
+        dialog.nameEdit()->insert(QStringLiteral("Новое лекарство %1").arg(round));
+        dialog.latinNameEdit()->insert(QStringLiteral("Remedium novum"));
+        dialog.makerChoice()->chooseEntry(3);
+        dialog.groupChoice()->chooseEntry(4);
+        add.ours << millisecondsOf([&] {
+            dialog.save();
+            showGrid(list);
         });
         add.sql << QStringLiteral(
                        "INSERT INTO lekarstva (nazvanie, latinskoenazvanie, gruppa, proizvoditel, dataizg,"
@@ -443,12 +446,12 @@ int main(int argc, char* argv[])
         t->moveTo(Medicines / 2 + round);
         Figure& edit = figure(QStringLiteral("store an edited medicine"));
         const qint64 editedId = t->rowId();
-        Form1->N6Click();
-        Form3->DBEdit2->selectAll();
-        Form3->DBEdit2->insert(QStringLiteral("Remedium mutatum"));
-        edit.ours << millisecondsOf([] {
-            Form3->BitBtn1Click();
-            showGrid();
+        list.editMedicine();
+        dialog.latinNameEdit()->selectAll();
+        dialog.latinNameEdit()->insert(QStringLiteral("Remedium mutatum"));
+        edit.ours << millisecondsOf([&] {
+            dialog.save();
+            showGrid(list);
         });
         edit.sql << QStringLiteral("UPDATE lekarstva SET latinskoenazvanie = 'Remedium mutatum', dataizg = "
                                    "'2008-04-20', srokgodnosti = '2008-04-20' WHERE id = %1;")
@@ -458,9 +461,9 @@ int main(int argc, char* argv[])
         t->moveTo(Medicines / 4 + round);
         const qint64 deletedId = t->rowId();
         Figure& remove = figure(QStringLiteral("delete a medicine"));
-        remove.ours << millisecondsOf([] {
-            Form1->N5Click();
-            showGrid();
+        remove.ours << millisecondsOf([&] {
+            list.deleteMedicine();
+            showGrid(list);
         });
         // The shell deletes the next medicine each time it is asked (ours is gone already,
         // and a row deleted twice would cost the second run nothing).
@@ -469,7 +472,7 @@ int main(int argc, char* argv[])
                               .arg(deletedId) +
                           screenFrom(t);
 
-        program::destroyWindows();
+        program.reset();
     }
 
     rusage usage{};

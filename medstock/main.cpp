@@ -1,4 +1,3 @@
-#include "mainwindow.h"
 #include "program.h"
 
 #include "app/application.h"
@@ -14,9 +13,7 @@ int main(int argc, char* argv[])
     // visible window happens to close.
     app.setQuitOnLastWindowClosed(false);
 
-    program::createWindows();
-    Form1->showActive();
-    const int code = app.exec();
-    program::destroyWindows();
-    return code;
+    PharmacyProgram program;
+    program.start();
+    return app.exec();
 }

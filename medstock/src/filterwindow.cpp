@@ -1,6 +1,7 @@
 #include "filterwindow.h"
 
-#include "datamodule.h"
+#include "medicinedata.h"
+#include "medicinestore.h"
 
 #include "app/guard.h"
 #include "data/dataset.h"
@@ -9,46 +10,40 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TForm5* Form5 = nullptr;
-
-TForm5::TForm5(QWidget* parent) : plat::Form(parent)
+FilterWindow::FilterWindow(MedicineData* data, QWidget* parent) : plat::Form(parent), m_data(data)
 {
-    setObjectName(QStringLiteral("Form5"));
+    setObjectName(QStringLiteral("filterWindow"));
     setWindowTitle(QStringLiteral("Выборка"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
 
-    DBLookupComboBox1 = new plat::DBLookupComboBox(this);
-    DBLookupComboBox1->setAccessibleName(QStringLiteral("Выборка по группам"));
-    Label1 = new QLabel(QStringLiteral("Выборка по &группам"), this);
-    Label1->setBuddy(DBLookupComboBox1);
-    DBLookupComboBox2 = new plat::DBLookupComboBox(this);
-    DBLookupComboBox2->setAccessibleName(QStringLiteral("Выборка по производителю"));
-    Label2 = new QLabel(QStringLiteral("Выборка по &производителю"), this);
-    Label2->setBuddy(DBLookupComboBox2);
-    if (DataModule2) {
-        DBLookupComboBox1->setListSource(DataModule2->srcGruppa, QStringLiteral("id"),
-                                         QStringLiteral("gruppa"));
-        DBLookupComboBox2->setListSource(DataModule2->srcProizvoditel, QStringLiteral("id"),
-                                         QStringLiteral("proizvoditel"));
-    }
-    connect(DBLookupComboBox1, &plat::DBLookupComboBox::entryChosen, this,
-            plat::guard([this] { DBLookupComboBox1Click(); }));
-    connect(DBLookupComboBox2, &plat::DBLookupComboBox::entryChosen, this,
-            plat::guard([this] { DBLookupComboBox2Click(); }));
+    m_groupChoice = new plat::DBLookupComboBox(this);
+    m_groupChoice->setAccessibleName(QStringLiteral("Выборка по группам"));
+    auto* groupLabel = new QLabel(QStringLiteral("Выборка по &группам"), this);
+    groupLabel->setBuddy(m_groupChoice);
+    m_makerChoice = new plat::DBLookupComboBox(this);
+    m_makerChoice->setAccessibleName(QStringLiteral("Выборка по производителю"));
+    auto* makerLabel = new QLabel(QStringLiteral("Выборка по &производителю"), this);
+    makerLabel->setBuddy(m_makerChoice);
+    m_groupChoice->setListSource(data->groups(), medstore::Id, medstore::group::Name);
+    m_makerChoice->setListSource(data->makers(), medstore::Id, medstore::maker::Name);
+    connect(m_groupChoice, &plat::DBLookupComboBox::entryChosen, this,
+            plat::guard([this] { filterByGroup(); }));
+    connect(m_makerChoice, &plat::DBLookupComboBox::entryChosen, this,
+            plat::guard([this] { filterByMaker(); }));
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(DBLookupComboBox1);
+    layout->addWidget(groupLabel);
+    layout->addWidget(m_groupChoice);
     layout->addSpacing(10);
-    layout->addWidget(Label2);
-    layout->addWidget(DBLookupComboBox2);
+    layout->addWidget(makerLabel);
+    layout->addWidget(m_makerChoice);
     layout->addStretch(1);
     setFixedSize(sizeHint().expandedTo(QSize(320, 163)));
 }
 
-void TForm5::filterBy(const QString& field, const QString& key)
+void FilterWindow::filterBy(const QString& field, const QString& key)
 {
-    plat::Dataset* medicines = DataModule2->tblLekarstva;
+    plat::Dataset* medicines = m_data->medicines();
     // The previous filter goes first; the new one is never combined with it. The key is
     // a bound value, never spliced into SQL.
     if (medicines->isFiltered()) medicines->clearFilter();
@@ -56,14 +51,14 @@ void TForm5::filterBy(const QString& field, const QString& key)
     close();
 }
 
-void TForm5::DBLookupComboBox1Click()
+void FilterWindow::filterByGroup()
 {
-    DataModule2->requireOpen();
-    filterBy(QStringLiteral("gruppa"), DataModule2->tblGruppa->asString(QStringLiteral("id")));
+    m_data->requireOpen();
+    filterBy(medstore::medicine::Group, m_data->groups()->asString(medstore::Id));
 }
 
-void TForm5::DBLookupComboBox2Click()
+void FilterWindow::filterByMaker()
 {
-    DataModule2->requireOpen();
-    filterBy(QStringLiteral("proizvoditel"), DataModule2->tblProizvoditel->asString(QStringLiteral("id")));
+    m_data->requireOpen();
+    filterBy(medstore::medicine::Maker, m_data->makers()->asString(medstore::Id));
 }

@@ -2,7 +2,7 @@
 
 #include "app/form.h"
 
-class QLabel;
+class MedicineData;
 
 namespace plat {
 class DBLookupComboBox;
@@ -10,22 +10,23 @@ class DBLookupComboBox;
 
 // The filter window "Выборка": choosing a group or a maker limits the main grid to its
 // medicines. At most one filter is in force; the entries chosen stay for the next opening.
-class TForm5 : public plat::Form
+class FilterWindow : public plat::Form
 {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget* parent = nullptr);
+    FilterWindow(MedicineData* data, QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    plat::DBLookupComboBox* DBLookupComboBox1; // groups
-    QLabel* Label2;
-    plat::DBLookupComboBox* DBLookupComboBox2; // makers
+    plat::DBLookupComboBox* groupChoice() const { return m_groupChoice; }
+    plat::DBLookupComboBox* makerChoice() const { return m_makerChoice; }
 
-    void DBLookupComboBox1Click();
-    void DBLookupComboBox2Click();
+    // Limits the grid to the chosen group's (maker's) medicines and closes the window.
+    void filterByGroup();
+    void filterByMaker();
 
 private:
     void filterBy(const QString& field, const QString& key);
-};
 
-extern TForm5* Form5;
+    MedicineData* m_data;
+    plat::DBLookupComboBox* m_groupChoice;
+    plat::DBLookupComboBox* m_makerChoice;
+};

@@ -6,17 +6,18 @@ class QLabel;
 class QPushButton;
 
 // The help window "Справка": the program's picture and the author credit.
-class TForm6 : public plat::Form
+class HelpWindow : public plat::Form
 {
     Q_OBJECT
 public:
-    explicit TForm6(QWidget* parent = nullptr);
+    explicit HelpWindow(QWidget* parent = nullptr);
 
-    QLabel* Image;
-    QLabel* Label1;
-    QPushButton* BitBtn;
+    QLabel* picture() const { return m_picture; }
+    QLabel* credit() const { return m_credit; }
+    QPushButton* closeButton() const { return m_closeButton; }
 
-    void BitBtnClick();
+private:
+    QLabel* m_picture;
+    QLabel* m_credit;
+    QPushButton* m_closeButton;
 };
-
-extern TForm6* Form6;

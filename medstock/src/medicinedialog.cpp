@@ -1,27 +1,26 @@
 #include "medicinedialog.h"
 
-#include "datamodule.h"
+#include "medicinedata.h"
 #include "medicinestore.h"
 #include "pictures.h"
 
 #include "app/error.h"
 #include "app/guard.h"
+#include "app/placement.h"
 #include "data/dataset.h"
 #include "data/dblookupcombo.h"
 #include "data/dbwidgets.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-TForm3* Form3 = nullptr;
-
-const QString TForm3::AddingTitle = QStringLiteral("Добавление");
-const QString TForm3::EditingTitle = QStringLiteral("Изменение");
+const QString MedicineDialog::AddingTitle = QStringLiteral("Добавление");
+const QString MedicineDialog::EditingTitle = QStringLiteral("Изменение");
 
 namespace {
 
@@ -75,8 +74,9 @@ QDate typedDate(const QDateEdit* picker, const QString& name)
                                          "например 20.04.2008.")
                               .arg(name, text));
     if (date < FirstDate || date > LastDate)
-        throw plat::Error(QStringLiteral("%1 %2 не принята: в реестре хранятся даты с %3 по %4.")
-                              .arg(name, text, FirstDate.toString(DateFormat), LastDate.toString(DateFormat)));
+        throw plat::Error(
+            QStringLiteral("%1 %2 не принята: в реестре хранятся даты с %3 по %4.")
+                .arg(name, text, FirstDate.toString(DateFormat), LastDate.toString(DateFormat)));
     return date;
 }
 
@@ -88,132 +88,134 @@ QDate storedDate(const QVariant& value)
 
 } // namespace
 
-TForm3::TForm3(QWidget* parent) : plat::Form(parent)
+MedicineDialog::MedicineDialog(MedicineData* data, QWidget* parent) : plat::Form(parent), m_data(data)
 {
-    setObjectName(QStringLiteral("Form3"));
+    setObjectName(QStringLiteral("medicineDialog"));
     setWindowTitle(AddingTitle);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Лекарства"), this);
-    auto label = [this](const QString& text, QWidget* buddy) {
-        auto* l = new QLabel(text, GroupBox1);
+    auto* frame = new QGroupBox(QStringLiteral("Лекарства"), this);
+    auto label = [frame](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, frame);
         l->setBuddy(buddy);
         return l;
     };
-    DBEdit1 = new plat::DBEdit(GroupBox1);
-    DBEdit1->setAccessibleName(QStringLiteral("Название"));
-    DBEdit1->setMaxLength(medstore::NameLength);
-    Label1 = label(QStringLiteral("&Название"), DBEdit1);
-    DBEdit2 = new plat::DBEdit(GroupBox1);
-    DBEdit2->setAccessibleName(QStringLiteral("Латинское название"));
-    DBEdit2->setMaxLength(medstore::NameLength);
-    Label2 = label(QStringLiteral("&Латинское название"), DBEdit2);
-    DateTimePicker1 = datePicker(GroupBox1, QStringLiteral("Дата изготовления"));
-    Label3 = label(QStringLiteral("&Дата изготовления"), DateTimePicker1);
-    DateTimePicker2 = datePicker(GroupBox1, QStringLiteral("Срок годности"));
-    Label4 = label(QStringLiteral("Сро&к годности"), DateTimePicker2);
-    DBLookupComboBox1 = new plat::DBLookupComboBox(GroupBox1);
-    DBLookupComboBox1->setAccessibleName(QStringLiteral("Производитель"));
-    Label5 = label(QStringLiteral("&Производитель"), DBLookupComboBox1);
-    DBLookupComboBox2 = new plat::DBLookupComboBox(GroupBox1);
-    DBLookupComboBox2->setAccessibleName(QStringLiteral("Группа"));
-    Label6 = label(QStringLiteral("&Группа"), DBLookupComboBox2);
+    m_nameEdit = new plat::DBEdit(frame);
+    m_nameEdit->setAccessibleName(QStringLiteral("Название"));
+    m_nameEdit->setMaxLength(medstore::NameLength);
+    QLabel* nameLabel = label(QStringLiteral("&Название"), m_nameEdit);
+    m_latinNameEdit = new plat::DBEdit(frame);
+    m_latinNameEdit->setAccessibleName(QStringLiteral("Латинское название"));
+    m_latinNameEdit->setMaxLength(medstore::NameLength);
+    QLabel* latinNameLabel = label(QStringLiteral("&Латинское название"), m_latinNameEdit);
+    m_madePicker = datePicker(frame, QStringLiteral("Дата изготовления"));
+    QLabel* madeLabel = label(QStringLiteral("&Дата изготовления"), m_madePicker);
+    m_expiryPicker = datePicker(frame, QStringLiteral("Срок годности"));
+    QLabel* expiryLabel = label(QStringLiteral("Сро&к годности"), m_expiryPicker);
+    m_makerChoice = new plat::DBLookupComboBox(frame);
+    m_makerChoice->setAccessibleName(QStringLiteral("Производитель"));
+    QLabel* makerLabel = label(QStringLiteral("&Производитель"), m_makerChoice);
+    m_groupChoice = new plat::DBLookupComboBox(frame);
+    m_groupChoice->setAccessibleName(QStringLiteral("Группа"));
+    QLabel* groupLabel = label(QStringLiteral("&Группа"), m_groupChoice);
 
     // On screen the pickers stand between the Latin name and the maker.
-    auto* fields = new QVBoxLayout(GroupBox1);
-    for (auto [l, control] : {std::pair<QLabel*, QWidget*>{Label1, DBEdit1},
-                              {Label2, DBEdit2},
-                              {Label3, DateTimePicker1},
-                              {Label4, DateTimePicker2},
-                              {Label5, DBLookupComboBox1},
-                              {Label6, DBLookupComboBox2}}) {
+    auto* fields = new QVBoxLayout(frame);
+    for (auto [l, control] : {std::pair<QLabel*, QWidget*>{nameLabel, m_nameEdit},
+                              {latinNameLabel, m_latinNameEdit},
+                              {madeLabel, m_madePicker},
+                              {expiryLabel, m_expiryPicker},
+                              {makerLabel, m_makerChoice},
+                              {groupLabel, m_groupChoice}}) {
         fields->addWidget(l);
         fields->addWidget(control);
         fields->addSpacing(4);
     }
     fields->addStretch(1);
 
-    BitBtn1 = new QPushButton(pictures::saveButton(), QStringLiteral("&Сохранить"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    connect(BitBtn1, &QPushButton::clicked, this, plat::guard([this] { BitBtn1Click(); }));
+    m_saveButton = new QPushButton(pictures::saveButton(), QStringLiteral("&Сохранить"), this);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    connect(m_saveButton, &QPushButton::clicked, this, plat::guard([this] { save(); }));
     m_lastMade = m_lastExpiry = StartDate;
-    for (QDateEdit* picker : {DateTimePicker1, DateTimePicker2})
-        connect(picker, &QDateEdit::dateChanged, this, [this, picker] {
-            (picker == DateTimePicker1 ? m_madeTouched : m_expiryTouched) = true;
-        });
+    connect(m_madePicker, &QDateEdit::dateChanged, this, [this] { m_madeTouched = true; });
+    connect(m_expiryPicker, &QDateEdit::dateChanged, this, [this] { m_expiryTouched = true; });
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1, 1);
+    layout->addWidget(frame, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
+    buttons->addWidget(m_saveButton);
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
     // Tab goes down the dialog as the fields stand on screen.
-    setTabOrder(DBEdit1, DBEdit2);
-    setTabOrder(DBEdit2, DateTimePicker1);
-    setTabOrder(DateTimePicker1, DateTimePicker2);
-    setTabOrder(DateTimePicker2, DBLookupComboBox1);
-    setTabOrder(DBLookupComboBox1, DBLookupComboBox2);
-    setTabOrder(DBLookupComboBox2, BitBtn1);
+    setTabOrder(m_nameEdit, m_latinNameEdit);
+    setTabOrder(m_latinNameEdit, m_madePicker);
+    setTabOrder(m_madePicker, m_expiryPicker);
+    setTabOrder(m_expiryPicker, m_makerChoice);
+    setTabOrder(m_makerChoice, m_groupChoice);
+    setTabOrder(m_groupChoice, m_saveButton);
 
-    if (DataModule2) {
-        DBEdit1->bind(DataModule2->srcLekarstva, QStringLiteral("nazvanie"));
-        DBEdit2->bind(DataModule2->srcLekarstva, QStringLiteral("latinskoenazvanie"));
-        DBLookupComboBox1->bind(DataModule2->srcLekarstva, QStringLiteral("pProizvoditel"));
-        DBLookupComboBox2->bind(DataModule2->srcLekarstva, QStringLiteral("gGpuppa"));
-    }
+    m_nameEdit->bind(data->medicines(), medstore::medicine::Name);
+    m_latinNameEdit->bind(data->medicines(), medstore::medicine::LatinName);
+    m_makerChoice->bind(data->medicines(), MedicineData::MakerName);
+    m_groupChoice->bind(data->medicines(), MedicineData::GroupName);
     // A fixed frame at least as large as the dialog was designed, larger where today's fonts
     // need it.
     setFixedSize(sizeHint().expandedTo(QSize(259, 418)));
 }
 
-void TForm3::onActivated()
+void MedicineDialog::onActivated()
 {
-    DBEdit1->setFocus();
+    m_nameEdit->setFocus();
     // All selected, so typing replaces it, with the start of a long name in view.
-    DBEdit1->setSelection(DBEdit1->text().size(), -int(DBEdit1->text().size()));
+    m_nameEdit->setSelection(m_nameEdit->text().size(), -int(m_nameEdit->text().size()));
 }
 
-void TForm3::keyPressEvent(QKeyEvent* e)
+void MedicineDialog::keyPressEvent(QKeyEvent* e)
 {
     // Enter reaches the dialog only when the control with the focus has no use for it:
     // an open list takes its Enter as the choice of an entry.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->accept();
-        plat::guarded([this] { BitBtn1Click(); });
+        plat::guarded([this] { save(); });
         return;
     }
     plat::Form::keyPressEvent(e);
 }
 
-void TForm3::prepareForCurrentRow()
+void MedicineDialog::openForCurrentRow(QWidget* owner)
 {
-    plat::Dataset* medicines = DataModule2->tblLekarstva;
+    prepareForCurrentRow();
+    plat::showModal(this, owner);
+}
+
+void MedicineDialog::prepareForCurrentRow()
+{
+    plat::Dataset* medicines = m_data->medicines();
     const bool editing = medicines->state() == plat::Dataset::State::Edit;
     setWindowTitle(editing ? EditingTitle : AddingTitle);
     // A medicine being edited shows its own dates; a new one the dates saved last. A date
     // the row lacks (or holds as text that is no date) is shown as the last one but is
     // written only when the pharmacist changes it.
-    const QDate made = editing ? storedDate(medicines->value(QStringLiteral("dataizg"))) : QDate();
-    const QDate expiry = editing ? storedDate(medicines->value(QStringLiteral("srokgodnosti"))) : QDate();
-    const QSignalBlocker b1(DateTimePicker1), b2(DateTimePicker2);
-    DateTimePicker1->setDate(made.isValid() ? made : m_lastMade);
-    DateTimePicker2->setDate(expiry.isValid() ? expiry : m_lastExpiry);
+    const QDate made = editing ? storedDate(medicines->value(medstore::medicine::Made)) : QDate();
+    const QDate expiry = editing ? storedDate(medicines->value(medstore::medicine::Expiry)) : QDate();
+    const QSignalBlocker madeQuiet(m_madePicker), expiryQuiet(m_expiryPicker);
+    m_madePicker->setDate(made.isValid() ? made : m_lastMade);
+    m_expiryPicker->setDate(expiry.isValid() ? expiry : m_lastExpiry);
     m_madeTouched = m_expiryTouched = false;
 }
 
-void TForm3::BitBtn1Click()
+void MedicineDialog::save()
 {
-    const QDate made = typedDate(DateTimePicker1, QStringLiteral("Дата изготовления"));
-    const QDate expiry = typedDate(DateTimePicker2, QStringLiteral("Срок годности"));
-    plat::Dataset* medicines = DataModule2->tblLekarstva;
+    const QDate made = typedDate(m_madePicker, QStringLiteral("Дата изготовления"));
+    const QDate expiry = typedDate(m_expiryPicker, QStringLiteral("Срок годности"));
+    plat::Dataset* medicines = m_data->medicines();
     const bool adding = medicines->state() != plat::Dataset::State::Edit;
     medicines->edit(); // nothing happens while the row is being added or edited
     // An edited medicine keeps the dates it had unless the pharmacist changed them.
-    if (adding || m_madeTouched) medicines->setValue(QStringLiteral("dataizg"), made);
-    if (adding || m_expiryTouched) medicines->setValue(QStringLiteral("srokgodnosti"), expiry);
+    if (adding || m_madeTouched) medicines->setValue(medstore::medicine::Made, made);
+    if (adding || m_expiryTouched) medicines->setValue(medstore::medicine::Expiry, expiry);
     // A refused store stops here: the message is shown, the dialog stays open and the
     // row keeps what was typed.
     medicines->post();

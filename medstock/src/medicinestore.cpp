@@ -25,9 +25,11 @@ struct TableColumns
 
 // Every field the windows read or write, by table.
 const TableColumns RequiredColumns[] = {
-    {Medicines, {"id", "nazvanie", "latinskoenazvanie", "gruppa", "srokgodnosti", "dataizg", "proizvoditel"}},
-    {Groups, {"id", "gruppa"}},
-    {Makers, {"id", "proizvoditel"}},
+    {Medicines,
+     {Id, medicine::Name, medicine::LatinName, medicine::Group, medicine::Expiry, medicine::Made,
+      medicine::Maker}},
+    {Groups, {Id, group::Name}},
+    {Makers, {Id, maker::Name}},
 };
 
 // One connection for the length of a scope.
@@ -52,8 +54,8 @@ private:
 
 // Each sort key with the name field it is made from.
 const std::pair<QString, QString> SortKeys[] = {
-    {QStringLiteral("nazvanie"), NameKey},
-    {QStringLiteral("latinskoenazvanie"), LatinNameKey},
+    {medicine::Name, NameKey},
+    {medicine::LatinName, LatinNameKey},
 };
 
 // "nazvanie_key = <key of nazvanie>, ...": every key computed from its row.
@@ -96,10 +98,10 @@ QVector<SchemaObject> sortKeyObjects()
     // A choice by group or maker is mostly read in name order: these give its rows already
     // sorted, without reading a row of the table (a million-row register's group went from
     // about 110 ms to 20 ms in the shell).
-    for (const char* choice : {"gruppa", "proizvoditel"}) {
-        const QString index = QStringLiteral("lekarstva_%1_%2").arg(QLatin1String(choice), NameKey);
+    for (const QString& choice : {medicine::Group, medicine::Maker}) {
+        const QString index = QStringLiteral("lekarstva_%1_%2").arg(choice, NameKey);
         objects.append({index, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON lekarstva (%2, %3)")
-                                   .arg(index, QLatin1String(choice), NameKey)});
+                                   .arg(index, choice, NameKey)});
     }
     return objects;
 }

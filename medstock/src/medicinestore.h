@@ -13,6 +13,27 @@ inline const QString Medicines = QStringLiteral("lekarstva");
 inline const QString Groups = QStringLiteral("gruppa");
 inline const QString Makers = QStringLiteral("proizvoditel");
 
+// The key field of every table.
+inline const QString Id = QStringLiteral("id");
+
+// The fields of a medicine; its group and maker are the keys of their rows.
+namespace medicine {
+inline const QString Name = QStringLiteral("nazvanie");
+inline const QString LatinName = QStringLiteral("latinskoenazvanie");
+inline const QString Group = QStringLiteral("gruppa");
+inline const QString Maker = QStringLiteral("proizvoditel");
+inline const QString Made = QStringLiteral("dataizg");
+inline const QString Expiry = QStringLiteral("srokgodnosti");
+} // namespace medicine
+
+// The name field of a group and of a maker.
+namespace group {
+inline const QString Name = QStringLiteral("gruppa");
+}
+namespace maker {
+inline const QString Name = QStringLiteral("proizvoditel");
+}
+
 // Longest names the windows let a person type, as the register's fields were sized.
 constexpr int NameLength = 100;
 

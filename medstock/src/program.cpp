@@ -1,51 +1,61 @@
 #include "program.h"
 
-#include "datamodule.h"
 #include "filterwindow.h"
 #include "helpwindow.h"
-#include "mainwindow.h"
+#include "medicinedata.h"
 #include "medicinedialog.h"
+#include "medicinelistwindow.h"
 #include "searchwindow.h"
 
 #include "app/guard.h"
 #include "app/messages.h"
 #include "app/placement.h"
 
-
-namespace program {
-
-void createWindows()
+PharmacyProgram::PharmacyProgram()
 {
     plat::setApplicationTitle(QStringLiteral("Drug"));
     plat::Form::resetActiveForm();
-    Form1 = new TForm1;
-    DataModule2 = new TDataModule2;
-    plat::guarded([] { DataModule2->DataModuleCreate(); });
-    Form1->connectDataModule();
+    m_medicineList = std::make_unique<MedicineListWindow>();
+    m_data = std::make_unique<MedicineData>();
+    plat::guarded([this] { m_data->openRegister(); });
+    MedicineListWindow* list = m_medicineList.get();
+    list->connectData(m_data.get());
     // The other windows belong to the main window: they stay above it and open centred on it.
-    Form3 = new TForm3(Form1);
-    Form4 = new TForm4(Form1);
-    Form5 = new TForm5(Form1);
-    Form6 = new TForm6(Form1);
-    for (QWidget* window : {static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form4),
-                            static_cast<QWidget*>(Form5), static_cast<QWidget*>(Form6)})
+    m_medicineDialog = std::make_unique<MedicineDialog>(m_data.get(), list);
+    m_searchWindow = std::make_unique<SearchWindow>(m_data.get(), list);
+    m_filterWindow = std::make_unique<FilterWindow>(m_data.get(), list);
+    m_helpWindow = std::make_unique<HelpWindow>(list);
+    for (plat::Form* window :
+         {static_cast<plat::Form*>(m_medicineDialog.get()), static_cast<plat::Form*>(m_searchWindow.get()),
+          static_cast<plat::Form*>(m_filterWindow.get()), static_cast<plat::Form*>(m_helpWindow.get())})
         plat::closeOnEscape(window);
+
+    MedicineDialog* dialog = m_medicineDialog.get();
+    SearchWindow* search = m_searchWindow.get();
+    FilterWindow* filter = m_filterWindow.get();
+    HelpWindow* help = m_helpWindow.get();
+    QObject::connect(list, &MedicineListWindow::medicineDialogRequested, dialog,
+                     [dialog, list] { dialog->openForCurrentRow(list); });
+    QObject::connect(list, &MedicineListWindow::searchWindowRequested, search,
+                     [search, list] { search->openOver(list); });
+    QObject::connect(list, &MedicineListWindow::filterWindowRequested, filter,
+                     [filter, list] { plat::showModal(filter, list); });
+    QObject::connect(list, &MedicineListWindow::helpWindowRequested, help,
+                     [help, list] { plat::showModal(help, list); });
 }
 
-void destroyWindows()
+PharmacyProgram::~PharmacyProgram()
 {
-    delete Form6;
-    delete Form5;
-    delete Form4;
-    delete Form3;
-    delete DataModule2;
-    delete Form1;
-    Form6 = nullptr;
-    Form5 = nullptr;
-    Form4 = nullptr;
-    Form3 = nullptr;
-    DataModule2 = nullptr;
-    Form1 = nullptr;
+    // The other windows are the main window's children: they go before it.
+    m_helpWindow.reset();
+    m_filterWindow.reset();
+    m_searchWindow.reset();
+    m_medicineDialog.reset();
+    m_data.reset();
+    m_medicineList.reset();
 }
 
-} // namespace program
+void PharmacyProgram::start()
+{
+    m_medicineList->showActive();
+}

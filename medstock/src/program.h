@@ -1,15 +1,43 @@
 #pragma once
 
-// Creating the program's windows in their fixed order, showing windows modally, and
-// ending the run.
-namespace program {
+#include <memory>
 
-// Sets the application title "Drug", then creates every window once, hidden, in the
-// program's order: the main window, the data
-// module (which opens the register), the add/edit dialog, search, filter and help. A
-// failing creation handler is reported and start-up goes on.
-void createWindows();
-// Frees the windows (tests run several programs in one process).
-void destroyWindows();
+class FilterWindow;
+class HelpWindow;
+class MedicineData;
+class MedicineDialog;
+class MedicineListWindow;
+class SearchWindow;
 
-} // namespace program
+// The pharmacy program: its windows and the register's data, created in the program's
+// order and destroyed in the reverse order. Tests run several programs in one process.
+class PharmacyProgram
+{
+public:
+    // Sets the application title "Drug", then creates every window once, hidden, in the
+    // program's order: the main window, the register's data (which opens the register),
+    // the add/edit dialog, search, filter and help. A failing step is reported and
+    // start-up goes on.
+    PharmacyProgram();
+    ~PharmacyProgram();
+    PharmacyProgram(const PharmacyProgram&) = delete;
+    PharmacyProgram& operator=(const PharmacyProgram&) = delete;
+
+    // Shows the main window.
+    void start();
+
+    MedicineListWindow& medicineList() const { return *m_medicineList; }
+    MedicineData& data() const { return *m_data; }
+    MedicineDialog& medicineDialog() const { return *m_medicineDialog; }
+    SearchWindow& searchWindow() const { return *m_searchWindow; }
+    FilterWindow& filterWindow() const { return *m_filterWindow; }
+    HelpWindow& helpWindow() const { return *m_helpWindow; }
+
+private:
+    std::unique_ptr<MedicineListWindow> m_medicineList;
+    std::unique_ptr<MedicineData> m_data;
+    std::unique_ptr<MedicineDialog> m_medicineDialog;
+    std::unique_ptr<SearchWindow> m_searchWindow;
+    std::unique_ptr<FilterWindow> m_filterWindow;
+    std::unique_ptr<HelpWindow> m_helpWindow;
+};

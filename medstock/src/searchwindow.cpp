@@ -1,10 +1,12 @@
 #include "searchwindow.h"
 
-#include "datamodule.h"
+#include "medicinedata.h"
+#include "medicinestore.h"
 #include "pictures.h"
 
 #include "app/guard.h"
 #include "app/messages.h"
+#include "app/placement.h"
 #include "data/dataset.h"
 
 #include <QGroupBox>
@@ -14,62 +16,73 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TForm4* Form4 = nullptr;
-
-TForm4::TForm4(QWidget* parent) : plat::Form(parent)
+SearchWindow::SearchWindow(MedicineData* data, QWidget* parent) : plat::Form(parent), m_data(data)
 {
-    setObjectName(QStringLiteral("Form4"));
+    setObjectName(QStringLiteral("searchWindow"));
     setWindowTitle(QStringLiteral("Поиск"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setAccessibleName(QStringLiteral("Искомое название"));
+    m_textEdit = new QLineEdit(this);
+    m_textEdit->setObjectName(QStringLiteral("searchedText"));
+    m_textEdit->setAccessibleName(QStringLiteral("Искомое название"));
     // Room for a medicine's name as people type it.
-    Edit1->setMinimumWidth(40 * Edit1->fontMetrics().averageCharWidth());
-    GroupBox1 = new QGroupBox(QStringLiteral("Параметры поиска"), this);
-    RadioButton1 = new QRadioButton(QStringLiteral("&Русское название"), GroupBox1);
-    RadioButton2 = new QRadioButton(QStringLiteral("&Латинское название"), GroupBox1);
-    RadioButton1->setChecked(true);
-    auto* choices = new QVBoxLayout(GroupBox1);
-    choices->addWidget(RadioButton1);
-    choices->addWidget(RadioButton2);
+    m_textEdit->setMinimumWidth(40 * m_textEdit->fontMetrics().averageCharWidth());
+    auto* fieldFrame = new QGroupBox(QStringLiteral("Параметры поиска"), this);
+    m_russianNameChoice = new QRadioButton(QStringLiteral("&Русское название"), fieldFrame);
+    m_latinNameChoice = new QRadioButton(QStringLiteral("&Латинское название"), fieldFrame);
+    m_russianNameChoice->setChecked(true);
+    auto* choices = new QVBoxLayout(fieldFrame);
+    choices->addWidget(m_russianNameChoice);
+    choices->addWidget(m_latinNameChoice);
 
-    BitBtn1 = new QPushButton(pictures::searchButton(), QStringLiteral("&Поиск"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    connect(BitBtn1, &QPushButton::clicked, this, plat::guard([this] { BitBtn1Click(); }));
+    m_searchButton = new QPushButton(pictures::searchButton(), QStringLiteral("&Поиск"), this);
+    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    connect(m_searchButton, &QPushButton::clicked, this, plat::guard([this] { search(); }));
     // Enter in the text box searches, as the button does.
-    connect(Edit1, &QLineEdit::returnPressed, this, plat::guard([this] { BitBtn1Click(); }));
+    connect(m_textEdit, &QLineEdit::returnPressed, this, plat::guard([this] { search(); }));
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Edit1);
-    layout->addWidget(GroupBox1);
+    layout->addWidget(m_textEdit);
+    layout->addWidget(fieldFrame);
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
+    buttons->addWidget(m_searchButton);
     buttons->addStretch(1);
     layout->addLayout(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(186, 193)));
 }
 
-void TForm4::onActivated()
+void SearchWindow::onActivated()
 {
-    Edit1->setFocus();
+    m_textEdit->setFocus();
     // All selected, so typing replaces it, with the start of a long name in view.
-    Edit1->setSelection(Edit1->text().size(), -int(Edit1->text().size()));
+    m_textEdit->setSelection(m_textEdit->text().size(), -int(m_textEdit->text().size()));
 }
 
-void TForm4::BitBtn1Click()
+void SearchWindow::openOver(QWidget* owner)
 {
-    if (!DataModule2->tblLekarstva->isOpen()) {
+    if (!isVisible()) plat::placeCentredOver(this, owner);
+    showActive();
+}
+
+void SearchWindow::searchFor(const QString& text, bool latin)
+{
+    (latin ? m_latinNameChoice : m_russianNameChoice)->setChecked(true);
+    m_textEdit->setText(text);
+    search();
+}
+
+void SearchWindow::search()
+{
+    if (!m_data->medicines()->isOpen()) {
         close();
-        DataModule2->requireOpen();
+        m_data->requireOpen();
     }
     const QString field =
-        RadioButton1->isChecked() ? QStringLiteral("nazvanie") : QStringLiteral("latinskoenazvanie");
+        m_russianNameChoice->isChecked() ? medstore::medicine::Name : medstore::medicine::LatinName;
     // Spaces around a name come from pasting or a slip of the thumb, never from the register.
-    if (!DataModule2->findMedicine(field, Edit1->text().trimmed())) {
+    if (!m_data->findMedicine(field, m_textEdit->text().trimmed())) {
         plat::MessageRequest notFound;
         notFound.caption = QStringLiteral("Внимание!");
         notFound.text = QStringLiteral("Запись не найдена!");

@@ -1,7 +1,7 @@
 #include "fixture.h"
 
-#include "datamodule.h"
-#include "mainwindow.h"
+#include "medicinedata.h"
+#include "medicinelistwindow.h"
 #include "medicinestore.h"
 #include "program.h"
 
@@ -11,6 +11,7 @@
 #include "data/dataset.h"
 #include "data/dbgrid.h"
 
+#include <QAction>
 #include <QDir>
 #include <QtTest>
 
@@ -50,8 +51,8 @@ MedFixture::MedFixture()
 
 MedFixture::~MedFixture()
 {
-    if (m_started) {
-        program::destroyWindows();
+    if (m_program) {
+        m_program.reset();
         QDir::setCurrent(m_previousDir);
     }
     plat::setMessageHook({});
@@ -158,8 +159,18 @@ void MedFixture::start()
 {
     m_previousDir = QDir::currentPath();
     QDir::setCurrent(m_dir.path());
-    program::createWindows();
-    m_started = true;
+    m_program = std::make_unique<PharmacyProgram>();
+}
+
+void MedFixture::restart()
+{
+    m_program.reset();
+    m_program = std::make_unique<PharmacyProgram>();
+}
+
+plat::Dataset* MedFixture::medicines() const
+{
+    return m_program->data().medicines();
 }
 
 QVariant MedFixture::stored(const QString& sql) const
@@ -195,18 +206,23 @@ void MedFixture::execute(const QString& sql) const
     QVERIFY2(rc == SQLITE_OK, qPrintable(text));
 }
 
-QStringList MedFixture::gridColumn(int column)
+void MedFixture::chooseFromMenu(MedicineListWindow::Command command) const
+{
+    m_program->medicineList().action(command)->trigger();
+}
+
+QStringList MedFixture::gridColumn(int column) const
 {
     QStringList texts;
-    const QAbstractItemModel* model = Form1->DBGrid1->model();
+    const QAbstractItemModel* model = m_program->medicineList().grid()->model();
     for (int r = 0; r < model->rowCount(); ++r)
         texts << model->data(model->index(r, column)).toString();
     return texts;
 }
 
-QString MedFixture::currentName()
+QString MedFixture::currentName() const
 {
-    return DataModule2->tblLekarstva->value(QStringLiteral("nazvanie")).toString();
+    return medicines()->value(medstore::medicine::Name).toString();
 }
 
 QStringList MedFixture::messages() const

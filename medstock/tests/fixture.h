@@ -1,5 +1,7 @@
 #pragma once
 
+#include "medicinelistwindow.h"
+
 #include "app/messages.h"
 
 #include <QList>
@@ -8,8 +10,14 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QVariantMap>
+#include <memory>
 
+class PharmacyProgram;
 class QWidget;
+
+namespace plat {
+class Dataset;
+}
 
 // A pharmacy folder made for one test: the register vuviza.mdb written on demand, the
 // program's windows created from it by start(). Message boxes are answered by `answer`
@@ -51,6 +59,14 @@ public:
 
     // Creates the windows with the current directory set to the folder.
     void start();
+    // Ends the program and starts it again over the same folder, as a second run would.
+    void restart();
+    // The program start() made.
+    PharmacyProgram& program() const { return *m_program; }
+    // Its medicine table.
+    plat::Dataset* medicines() const;
+    // Runs a command of the main window's menu as a click on its item does.
+    void chooseFromMenu(MedicineListWindow::Command command) const;
 
     // What an ordinary SQLite tool reads from the register now.
     QVariant stored(const QString& sql) const;
@@ -59,9 +75,9 @@ public:
     void execute(const QString& sql) const;
 
     // The main grid's texts in one column (0 Russian name ... 5 maker), top to bottom.
-    static QStringList gridColumn(int column);
+    QStringList gridColumn(int column) const;
     // The Russian name in the current row of the medicine table.
-    static QString currentName();
+    QString currentName() const;
 
     QList<plat::MessageRequest> boxes; // every box the program showed, in order
     QStringList messages() const;
@@ -74,7 +90,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_previousDir;
-    bool m_started = false;
+    std::unique_ptr<PharmacyProgram> m_program;
 };
 
 // Types text into a widget as key presses, Cyrillic included.

@@ -1,13 +1,14 @@
-// Start-up and the data module: the window order and title, the two lookup fields, and
+// Start-up and the register's data: the window order and title, the two lookup fields, and
 // every way the register can be missing or wrong.
 #include "fixture.h"
 
-#include "datamodule.h"
 #include "filterwindow.h"
 #include "helpwindow.h"
-#include "mainwindow.h"
+#include "medicinedata.h"
 #include "medicinedialog.h"
+#include "medicinelistwindow.h"
 #include "medicinestore.h"
+#include "program.h"
 #include "searchwindow.h"
 
 #include "data/dataset.h"
@@ -16,17 +17,19 @@
 #include "data/dbwidgets.h"
 
 #include <QFile>
-#include <QScopeGuard>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QtTest>
 
 #include <unistd.h>
 
-class DataModuleTest : public QObject
+using Command = MedicineListWindow::Command;
+
+class MedicineDataTest : public QObject
 {
     Q_OBJECT
 
@@ -36,41 +39,45 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
+        MedicineListWindow& list = fx.program().medicineList();
+        MedicineDialog& dialog = fx.program().medicineDialog();
+        SearchWindow& searchWindow = fx.program().searchWindow();
+        FilterWindow& filterWindow = fx.program().filterWindow();
+        HelpWindow& help = fx.program().helpWindow();
         QVERIFY(fx.boxes.isEmpty());
         QCOMPARE(plat::applicationTitle(), QStringLiteral("Drug"));
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Аптека"));
-        QCOMPARE(Form3->windowTitle(), QStringLiteral("Добавление"));
-        QCOMPARE(Form4->windowTitle(), QStringLiteral("Поиск"));
-        QCOMPARE(Form5->windowTitle(), QStringLiteral("Выборка"));
-        QCOMPARE(Form6->windowTitle(), QStringLiteral("Справка"));
-        for (QWidget* w :
-             {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form4),
-              static_cast<QWidget*>(Form5), static_cast<QWidget*>(Form6)})
+        QCOMPARE(list.windowTitle(), QStringLiteral("Аптека"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Добавление"));
+        QCOMPARE(searchWindow.windowTitle(), QStringLiteral("Поиск"));
+        QCOMPARE(filterWindow.windowTitle(), QStringLiteral("Выборка"));
+        QCOMPARE(help.windowTitle(), QStringLiteral("Справка"));
+        for (QWidget* w : {static_cast<QWidget*>(&list), static_cast<QWidget*>(&dialog),
+                           static_cast<QWidget*>(&searchWindow), static_cast<QWidget*>(&filterWindow),
+                           static_cast<QWidget*>(&help)})
             QVERIFY(!w->isVisible()); // created hidden
-        for (plat::Dataset* t :
-             {DataModule2->tblLekarstva, DataModule2->tblGruppa, DataModule2->tblProizvoditel})
+        for (plat::Dataset* t : {fx.medicines(), fx.program().data().groups(), fx.program().data().makers()})
             QVERIFY(t->isOpen());
-        QVERIFY(DataModule2->ADOConnection.connected);
+        QVERIFY(fx.program().data().connection().connected);
 
-        // The grid is bound to srcLekarstva before the main window is first shown.
-        QCOMPARE(Form1->DBGrid1->dataset(), DataModule2->srcLekarstva);
-        const QAbstractItemModel* model = Form1->DBGrid1->model();
+        // The grid is bound to the medicine table before the main window is first shown.
+        QCOMPARE(list.grid()->dataset(), fx.medicines());
+        const QAbstractItemModel* model = list.grid()->model();
         QStringList titles;
         QList<int> widths;
         for (int c = 0; c < model->columnCount(); ++c) {
             titles << model->headerData(c, Qt::Horizontal).toString();
-            widths << Form1->DBGrid1->columnWidth(c);
+            widths << list.grid()->columnWidth(c);
         }
         QCOMPARE(titles, QStringList({"Русское название", "Латинское название", "Группа", "Дата изготовления",
                                       "Годен до", "Производитель"}));
         // At least the widths the register was designed with, and wide enough for the title.
         const QList<int> designed{150, 145, 176, 108, 98, 118};
-        const QFontMetrics metrics(Form1->DBGrid1->horizontalHeader()->font());
+        const QFontMetrics metrics(list.grid()->horizontalHeader()->font());
         for (int c = 0; c < designed.size(); ++c) {
             QVERIFY2(widths[c] >= designed[c], qPrintable(titles[c]));
             QVERIFY2(widths[c] > metrics.horizontalAdvance(titles[c]), qPrintable(titles[c]));
         }
-        QCOMPARE(MedFixture::gridColumn(0).first(), QStringLiteral("Парацетамол")); // table order at start
+        QCOMPARE(fx.gridColumn(0).first(), QStringLiteral("Парацетамол")); // table order at start
         QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
     }
 
@@ -82,21 +89,22 @@ private Q_SLOTS:
         groups[2] = longGroup;
         fx.writeRegister(MedFixture::defaultMedicines(), groups);
         fx.start();
-        // Makers are cut to 20 characters wherever pProizvoditel shows; a group keeps its
+        // Makers are cut to 20 characters wherever the maker's name shows; a group keeps its
         // 255; a key without a row shows nothing.
-        QCOMPARE(MedFixture::gridColumn(5), QStringList({"Северфарм", "Уральский химико-фар", "Медиплант",
-                                                         "Уральский химико-фар", "Медиплант", ""}));
-        QCOMPARE(MedFixture::gridColumn(2),
+        QCOMPARE(fx.gridColumn(5), QStringList({"Северфарм", "Уральский химико-фар", "Медиплант",
+                                                "Уральский химико-фар", "Медиплант", ""}));
+        QCOMPARE(fx.gridColumn(2),
                  QStringList({"Анальгетики", "Анальгетики", "Антибиотики", longGroup, "Анальгетики", ""}));
-        plat::Dataset* medicines = DataModule2->tblLekarstva;
+        plat::Dataset* medicines = fx.medicines();
         medicines->moveTo(1);
-        QCOMPARE(medicines->value("pProizvoditel").toString(), QStringLiteral("Уральский химико-фар"));
-        QCOMPARE(medicines->value("gGpuppa").toString(), QStringLiteral("Анальгетики"));
+        QCOMPARE(medicines->value(MedicineData::MakerName).toString(),
+                 QStringLiteral("Уральский химико-фар"));
+        QCOMPARE(medicines->value(MedicineData::GroupName).toString(), QStringLiteral("Анальгетики"));
 
         // Choosing a maker for the row writes the maker's id into proizvoditel.
-        medicines->setValue("pProizvoditel", "Медиплант");
+        medicines->setValue(MedicineData::MakerName, "Медиплант");
         QCOMPARE(medicines->value("proizvoditel").toLongLong(), qint64(3));
-        QCOMPARE(medicines->value("pProizvoditel").toString(), QStringLiteral("Медиплант"));
+        QCOMPARE(medicines->value(MedicineData::MakerName).toString(), QStringLiteral("Медиплант"));
         medicines->post();
         QCOMPARE(fx.stored("SELECT proizvoditel FROM lekarstva WHERE id = 2").toString(),
                  QStringLiteral("3"));
@@ -119,37 +127,44 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister({{{"nazvanie", "Йод"}, {"dataizg", stored}}});
         fx.start();
-        const QModelIndex cell = Form1->DBGrid1->model()->index(0, 3);
-        const auto* delegate = qobject_cast<QStyledItemDelegate*>(Form1->DBGrid1->itemDelegateForColumn(3));
+        MedicineListWindow& list = fx.program().medicineList();
+        const QModelIndex cell = list.grid()->model()->index(0, 3);
+        const auto* delegate = qobject_cast<QStyledItemDelegate*>(list.grid()->itemDelegateForColumn(3));
         QVERIFY(delegate);
         QCOMPARE(delegate->displayText(cell.data(), QLocale()), shown);
     }
 
     void commandsWithoutARegisterSayItIsNotOpen_data()
     {
-        QTest::addColumn<QString>("command");
-        for (const char* command : {"N4", "N5", "N6", "N9", "N15", "N16", "N18"})
-            QTest::newRow(command) << command;
+        QTest::addColumn<Command>("command");
+        const std::pair<const char*, Command> commands[] = {
+            {"add", Command::AddMedicine},   {"delete", Command::DeleteMedicine},
+            {"edit", Command::EditMedicine}, {"sort", Command::SortByName},
+            {"filter", Command::OpenFilter}, {"show all", Command::ShowAll},
+            {"search", Command::Search},
+        };
+        for (const auto& [name, command] : commands)
+            QTest::newRow(name) << command;
     }
 
     void commandsWithoutARegisterSayItIsNotOpen()
     {
-        QFETCH(QString, command);
+        QFETCH(Command, command);
         MedFixture fx;
         fx.answer = QMessageBox::No;
         fx.start();
+        MedicineDialog& dialog = fx.program().medicineDialog();
+        SearchWindow& searchWindow = fx.program().searchWindow();
+        FilterWindow& filterWindow = fx.program().filterWindow();
         fx.boxes.clear();
         fx.answer = QMessageBox::Yes; // "Удалить" asks first
-        const QMap<QString, QAction*> commands{{"N4", Form1->N4},   {"N5", Form1->N5},   {"N6", Form1->N6},
-                                               {"N9", Form1->N9},   {"N15", Form1->N15}, {"N16", Form1->N16},
-                                               {"N18", Form1->N18}};
-        commands.value(command)->trigger();
+        fx.chooseFromMenu(command);
         QVERIFY(!fx.messages().isEmpty());
         QCOMPARE(fx.messages().last(),
                  QStringLiteral("Реестр лекарств не открыт: нет файла %1.").arg(fx.registerPath()));
         // No window is left open that could only fail again.
-        for (QWidget* window : {static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form4),
-                                static_cast<QWidget*>(Form5)})
+        for (QWidget* window : {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(&searchWindow),
+                                static_cast<QWidget*>(&filterWindow)})
             QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
     }
 
@@ -170,14 +185,15 @@ private Q_SLOTS:
         fx.writeRegister();
         const QString target = folder ? fx.folder() : fx.registerPath();
         const QFile::Permissions before = QFile::permissions(target);
-        QFile::setPermissions(target, before & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup |
-                                                 QFile::WriteOther));
+        QFile::setPermissions(
+            target, before & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther));
         auto restore = qScopeGuard([&] { QFile::setPermissions(target, before); });
         fx.start();
         QCOMPARE(fx.boxes.size(), 1);
         QVERIFY2(fx.boxes[0].text.contains(said), qPrintable(fx.boxes[0].text));
-        QVERIFY2(fx.boxes[0].text.contains(folder ? fx.folder() : fx.registerPath()), qPrintable(fx.boxes[0].text));
-        QCOMPARE(DataModule2->tblLekarstva->recordCount(), 6); // still shown
+        QVERIFY2(fx.boxes[0].text.contains(folder ? fx.folder() : fx.registerPath()),
+                 qPrintable(fx.boxes[0].text));
+        QCOMPARE(fx.medicines()->recordCount(), 6); // still shown
     }
 
     void gridReadsAsAPharmacistExpects()
@@ -185,38 +201,41 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        Form1->resize(1300, 500);
-        Form1->show();
-        QHeaderView* header = Form1->DBGrid1->horizontalHeader();
+        MedicineListWindow& list = fx.program().medicineList();
+        FilterWindow& filterWindow = fx.program().filterWindow();
+        list.resize(1300, 500);
+        list.show();
+        QHeaderView* header = list.grid()->horizontalHeader();
         // The names take a wider window's room; the maker keeps its width.
         QTRY_VERIFY(header->sectionSize(0) > 250);
         QVERIFY(header->sectionSize(1) > 250);
         QVERIFY(header->sectionSize(5) < header->sectionSize(0));
 
         // The status bar counts what is shown and says whether a choice is on.
-        QCOMPARE(Form1->StatusBar->currentMessage(), QStringLiteral("Показано лекарств: 6 — все"));
-        Form1->N15Click();
-        Form5->DBLookupComboBox1->chooseEntry(Form5->DBLookupComboBox1->findText(QStringLiteral("Анальгетики")));
-        QCOMPARE(Form1->StatusBar->currentMessage(),
-                 QStringLiteral("Показано лекарств: 3 — выборка по группе"));
-        Form1->N16->trigger();
+        QCOMPARE(list.statusText(), QStringLiteral("Показано лекарств: 6 — все"));
+        list.openFilter();
+        filterWindow.groupChoice()->chooseEntry(
+            filterWindow.groupChoice()->findText(QStringLiteral("Анальгетики")));
+        QCOMPARE(list.statusText(), QStringLiteral("Показано лекарств: 3 — выборка по группе"));
+        fx.chooseFromMenu(Command::ShowAll);
 
         // A click on a title sorts by that column and marks it; group and maker do not sort.
         auto clickTitle = [header](int column) {
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                                     header->height() / 2));
+            QTest::mouseClick(
+                header->viewport(), Qt::LeftButton, {},
+                QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                       header->height() / 2));
         };
         clickTitle(1);
-        QCOMPARE(DataModule2->tblLekarstva->sort(), QStringLiteral("latinskoenazvanie"));
-        QCOMPARE(MedFixture::gridColumn(1).first(), QStringLiteral("Acidum acetylsalicylicum"));
+        QCOMPARE(fx.medicines()->sort(), QStringLiteral("latinskoenazvanie"));
+        QCOMPARE(fx.gridColumn(1).first(), QStringLiteral("Acidum acetylsalicylicum"));
         QVERIFY(header->isSortIndicatorShown());
         QCOMPARE(header->sortIndicatorSection(), 1);
         clickTitle(2);
-        QCOMPARE(DataModule2->tblLekarstva->sort(), QStringLiteral("latinskoenazvanie"));
+        QCOMPARE(fx.medicines()->sort(), QStringLiteral("latinskoenazvanie"));
         QCOMPARE(header->sortIndicatorSection(), 1);
         // The menu's sorts mark their column too.
-        Form1->N12->trigger();
+        fx.chooseFromMenu(Command::SortByDateMade);
         QCOMPARE(header->sortIndicatorSection(), 3);
         QVERIFY(fx.boxes.isEmpty());
     }
@@ -226,6 +245,7 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
+        MedicineListWindow& list = fx.program().medicineList();
         // Each entry: caption, shortcut, whether it carries a picture; submenus indented.
         auto describe = [](const QList<QAction*>& actions, const QString& indent, auto& self) -> QStringList {
             QStringList lines;
@@ -257,9 +277,19 @@ private Q_SLOTS:
             "П&оиск|Ctrl+F|-",
             "Спра&вка|F1|-",
         };
-        QCOMPARE(describe(Form1->MainMenu1->actions(), QString(), describe), expected);
+        QCOMPARE(describe(list.mainMenu()->actions(), QString(), describe), expected);
         // The menus show their pictures at the pictures' own size.
-        for (QMenu* menu : {Form1->N1, Form1->N3, Form1->N7, Form1->N8, Form1->N11, Form1->N14})
+        QList<QMenu*> menus;
+        auto collectMenus = [&menus](const QList<QAction*>& actions, auto& self) -> void {
+            for (QAction* a : actions) {
+                if (!a->menu()) continue;
+                menus << a->menu();
+                self(a->menu()->actions(), self);
+            }
+        };
+        collectMenus(list.mainMenu()->actions(), collectMenus);
+        QCOMPARE(menus.size(), 6); // Файл, Правка, Сортировка, название, дата, Данные
+        for (QMenu* menu : std::as_const(menus))
             QCOMPARE(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 32);
     }
 
@@ -269,29 +299,32 @@ private Q_SLOTS:
             MedFixture fx;
             fx.answer = QMessageBox::No;
             fx.start();
+            MedicineDialog& dialog = fx.program().medicineDialog();
             QCOMPARE(fx.boxes.size(), 1);
             QCOMPARE(fx.boxes[0].caption, QStringLiteral("Внимание!"));
             QCOMPARE(fx.boxes[0].icon, QMessageBox::Question);
             QVERIFY2(fx.boxes[0].text.contains(fx.registerPath()), qPrintable(fx.boxes[0].text));
             QVERIFY(!QFile::exists(fx.registerPath()));
-            QVERIFY(!DataModule2->tblLekarstva->isOpen());
+            QVERIFY(!fx.medicines()->isOpen());
             // Commands say why nothing happens, naming the file.
-            Form1->N4->trigger();
+            fx.chooseFromMenu(Command::AddMedicine);
             QCOMPARE(fx.messages().last(),
                      QStringLiteral("Реестр лекарств не открыт: нет файла %1.").arg(fx.registerPath()));
-            QVERIFY(!Form3->isVisible());
+            QVERIFY(!dialog.isVisible());
         }
         {
             MedFixture fx;
             fx.answer = QMessageBox::Yes;
             fx.start();
+            MedicineListWindow& list = fx.program().medicineList();
+            MedicineDialog& dialog = fx.program().medicineDialog();
             QCOMPARE(fx.boxes.size(), 1);
-            QVERIFY(DataModule2->tblLekarstva->isOpen());
-            QCOMPARE(DataModule2->tblLekarstva->recordCount(), 0);
+            QVERIFY(fx.medicines()->isOpen());
+            QCOMPARE(fx.medicines()->recordCount(), 0);
             medstore::checkStore(fx.registerPath()); // a complete, empty register
-            Form1->N4Click();
-            typeText(Form3->DBEdit1, QStringLiteral("Йод"));
-            Form3->BitBtn1Click();
+            list.addMedicine();
+            typeText(dialog.nameEdit(), QStringLiteral("Йод"));
+            dialog.save();
             QCOMPARE(fx.stored("SELECT nazvanie FROM lekarstva").toString(), QStringLiteral("Йод"));
         }
     }
@@ -333,7 +366,7 @@ private Q_SLOTS:
         fx.start();
         QCOMPARE(fx.messages(), QStringList(expected.arg(fx.registerPath())));
         QCOMPARE(fx.boxes[0].icon, QMessageBox::Critical);
-        QVERIFY(!DataModule2->tblLekarstva->isOpen());
+        QVERIFY(!fx.medicines()->isOpen());
         // Nothing is written into somebody else's file.
         QFile f(fx.registerPath());
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -341,5 +374,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DataModuleTest)
+QTEST_MAIN(MedicineDataTest)
 #include "tst_datamodule.moc"

@@ -5,11 +5,12 @@
 // agree.
 #include "fixture.h"
 
-#include "datamodule.h"
 #include "demoregister.h"
 #include "filterwindow.h"
-#include "mainwindow.h"
+#include "medicinedata.h"
 #include "medicinedialog.h"
+#include "medicinelistwindow.h"
+#include "program.h"
 #include "searchwindow.h"
 
 #include "data/dataset.h"
@@ -59,15 +60,16 @@ void startOverDemoRegister(MedFixture& fx)
 
 // Makes the medicine table read pages of 16 rows once it has more than 100, and the grid
 // show a window of rows from 100 on. Returns what failed, empty when paged.
-QString readByPages()
+QString readByPages(const MedFixture& fx)
 {
-    plat::Dataset* t = DataModule2->tblLekarstva;
+    plat::Dataset* t = fx.medicines();
+    plat::DatasetModel* grid = fx.program().medicineList().grid()->datasetModel();
     t->close();
     t->setPaging(100, 16);
-    Form1->DBGrid1->datasetModel()->setWindowThreshold(100);
+    grid->setWindowThreshold(100);
     t->open();
     if (!t->isPaged()) return QStringLiteral("not paged");
-    if (!Form1->DBGrid1->datasetModel()->isWindowed()) return QStringLiteral("not windowed");
+    if (!grid->isWindowed()) return QStringLiteral("not windowed");
     return {};
 }
 
@@ -80,12 +82,13 @@ QString alphabeticalKey(const QString& name)
 }
 
 // Renames the current medicine through the edit dialog.
-void rename(const QString& name)
+void rename(const MedFixture& fx, const QString& name)
 {
-    Form1->N6Click();
-    Form3->DBEdit1->selectAll();
-    typeText(Form3->DBEdit1, name);
-    Form3->BitBtn1Click();
+    MedicineDialog& dialog = fx.program().medicineDialog();
+    fx.program().medicineList().editMedicine();
+    dialog.nameEdit()->selectAll();
+    typeText(dialog.nameEdit(), name);
+    dialog.save();
 }
 
 } // namespace
@@ -102,15 +105,18 @@ private:
     {
         MedFixture fx;
         startOverDemoRegister(fx);
-        plat::Dataset* t = DataModule2->tblLekarstva;
-        plat::DatasetModel* grid = Form1->DBGrid1->datasetModel();
+        MedicineListWindow& list = fx.program().medicineList();
+        MedicineDialog& dialog = fx.program().medicineDialog();
+        FilterWindow& filterWindow = fx.program().filterWindow();
+        plat::Dataset* t = fx.medicines();
+        plat::DatasetModel* grid = list.grid()->datasetModel();
         if (paged) {
-            const QString failed = readByPages();
+            const QString failed = readByPages(fx);
             if (!failed.isEmpty()) return {failed};
         }
         // What the grid's current line shows: the current row's name and marker.
         auto line = [&] {
-            const QModelIndex at = Form1->DBGrid1->currentIndex();
+            const QModelIndex at = list.grid()->currentIndex();
             if (!at.isValid()) return QStringLiteral("no line");
             return QStringLiteral("line %1 %2")
                 .arg(grid->headerData(at.row(), Qt::Vertical).toString(),
@@ -119,29 +125,27 @@ private:
         QStringList trace;
         auto step = [&](const QString& name) { trace << snapshot(t, name) + " | " + line(); };
         auto choose = [](plat::DBLookupComboBox* box, int index) { box->chooseEntry(index); };
-        auto search = [](const QString& text, bool latin) {
-            (latin ? Form4->RadioButton2 : Form4->RadioButton1)->setChecked(true);
-            Form4->Edit1->setText(text);
-            Form4->BitBtn1Click();
+        auto search = [&fx](const QString& text, bool latin) {
+            fx.program().searchWindow().searchFor(text, latin);
         };
 
         step("open");
         t->moveTo(1234);
-        Form1->N9Click();
+        list.sortByName();
         step("by name, keeping row 1234");
-        Form1->N10Click();
+        list.sortByLatinName();
         step("by latin name");
-        Form1->N12Click();
+        list.sortByDateMade();
         step("by date made");
-        Form1->N13Click();
+        list.sortByExpiry();
         step("by expiry");
-        Form1->N15Click();
-        choose(Form5->DBLookupComboBox1, 4);
+        list.openFilter();
+        choose(filterWindow.groupChoice(), 4);
         step("group 5");
-        Form1->N9Click();
+        list.sortByName();
         step("group 5 by name");
-        Form1->N15Click();
-        choose(Form5->DBLookupComboBox2, 7);
+        list.openFilter();
+        choose(filterWindow.makerChoice(), 7);
         step("maker 8 by name");
         search(t->valueAt(t->recordCount() / 2, "nazvanie").toString().toUpper(), false);
         step("search within the filter");
@@ -155,32 +159,32 @@ private:
         search(QStringLiteral("Цефтриаксон"), false);
         step("prefix search finds nothing");
 
-        Form1->N4Click();
-        typeText(Form3->DBEdit1, QStringLiteral("Аааа первый по алфавиту"));
-        Form3->BitBtn1Click();
+        list.addMedicine();
+        typeText(dialog.nameEdit(), QStringLiteral("Аааа первый по алфавиту"));
+        dialog.save();
         step("added, sorted by name");
         t->moveTo(t->recordCount() - 1);
-        rename(QStringLiteral("Бета"));
+        rename(fx, QStringLiteral("Бета"));
         step("last row renamed, moves up");
         t->moveTo(1500);
-        rename(QStringLiteral("ёлочные иглы"));
+        rename(fx, QStringLiteral("ёлочные иглы"));
         step("row 1500 renamed in lower case, moves among the capitals");
         t->moveTo(700);
         fx.answer = QMessageBox::Yes;
-        Form1->N5Click();
+        list.deleteMedicine();
         step("row 700 deleted");
         t->last();
         t->prior();
         step("last but one");
-        Form1->N16Click();
+        list.showAll();
         step("show all, by name");
-        Form1->N12Click();
-        Form1->N4Click();
-        Form3->close();
-        Form1->N4Click(); // drops the untouched row
-        typeText(Form3->DBEdit1, QStringLiteral("Новое"));
-        Form3->DateTimePicker1->setDate(QDate(2016, 6, 1));
-        Form3->BitBtn1Click();
+        list.sortByDateMade();
+        list.addMedicine();
+        dialog.close();
+        list.addMedicine(); // drops the untouched row
+        typeText(dialog.nameEdit(), QStringLiteral("Новое"));
+        dialog.madePicker()->setDate(QDate(2016, 6, 1));
+        dialog.save();
         step("added between dates");
         // Another copy of the program stores a row; a search for it finds it.
         fx.execute("INSERT INTO lekarstva (nazvanie, dataizg) VALUES ('Из другой копии', '2015-02-02')");
@@ -273,15 +277,16 @@ private Q_SLOTS:
         QFETCH(QString, name);
         MedFixture fx;
         startOverDemoRegister(fx);
-        QCOMPARE(readByPages(), QString());
-        plat::Dataset* t = DataModule2->tblLekarstva;
-        Form1->N9Click();
+        MedicineListWindow& list = fx.program().medicineList();
+        QCOMPARE(readByPages(fx), QString());
+        plat::Dataset* t = fx.medicines();
+        list.sortByName();
         t->moveTo(1500);
         const qint64 id = t->rowId();
-        rename(name);
+        rename(fx, name);
         QCOMPARE(t->rowId(), id);
-        QCOMPARE(MedFixture::currentName(), name);
-        const QModelIndex line = Form1->DBGrid1->currentIndex();
+        QCOMPARE(fx.currentName(), name);
+        const QModelIndex line = list.grid()->currentIndex();
         QCOMPARE(line.siblingAtColumn(0).data().toString(), name); // the grid's line follows it
         QString previous;
         qint64 previousId = -1;

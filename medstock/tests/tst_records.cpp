@@ -2,10 +2,11 @@
 // dialog's close box leaves pending, the date pickers, and sorting with and without a filter.
 #include "fixture.h"
 
-#include "datamodule.h"
 #include "filterwindow.h"
-#include "mainwindow.h"
+#include "medicinedata.h"
 #include "medicinedialog.h"
+#include "medicinelistwindow.h"
+#include "program.h"
 
 #include "data/dataset.h"
 #include "data/dbgrid.h"
@@ -19,14 +20,10 @@
 
 #include <sqlite3.h>
 
+using Command = MedicineListWindow::Command;
 using State = plat::Dataset::State;
 
 namespace {
-
-plat::Dataset* medicines()
-{
-    return DataModule2->tblLekarstva;
-}
 
 int storedCount(const MedFixture& fx)
 {
@@ -52,31 +49,33 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        Form1->N4->trigger();
-        QVERIFY(Form3->isVisible());
-        QCOMPARE(medicines()->state(), State::Insert);
-        QCOMPARE(medicines()->recNo(), 6); // the grid shows the new row, after the others
-        QCOMPARE(Form1->DBGrid1->model()->headerData(6, Qt::Vertical).toString(), QStringLiteral("*"));
-        QVERIFY(Form3->DBEdit1->text().isEmpty());
-        QCOMPARE(Form3->DBLookupComboBox1->currentIndex(), -1);
+        MedicineListWindow& list = fx.program().medicineList();
+        MedicineDialog& dialog = fx.program().medicineDialog();
+        fx.chooseFromMenu(Command::AddMedicine);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(fx.medicines()->state(), State::Insert);
+        QCOMPARE(fx.medicines()->recNo(), 6); // the grid shows the new row, after the others
+        QCOMPARE(list.grid()->model()->headerData(6, Qt::Vertical).toString(), QStringLiteral("*"));
+        QVERIFY(dialog.nameEdit()->text().isEmpty());
+        QCOMPARE(dialog.makerChoice()->currentIndex(), -1);
 
-        typeText(Form3->DBEdit1, QStringLiteral("Нафтизин"));
-        typeText(Form3->DBEdit2, QStringLiteral("Naphazolinum"));
-        chooseByText(Form3->DBLookupComboBox1, QStringLiteral("Уральский химико-фармацевтический завод"));
-        chooseByText(Form3->DBLookupComboBox2, QStringLiteral("Витамины"));
-        Form3->DateTimePicker1->setDate(QDate(2024, 2, 29));
-        Form3->DateTimePicker2->setDate(QDate(2027, 2, 28));
-        QTest::mouseClick(Form3->BitBtn1, Qt::LeftButton);
+        typeText(dialog.nameEdit(), QStringLiteral("Нафтизин"));
+        typeText(dialog.latinNameEdit(), QStringLiteral("Naphazolinum"));
+        chooseByText(dialog.makerChoice(), QStringLiteral("Уральский химико-фармацевтический завод"));
+        chooseByText(dialog.groupChoice(), QStringLiteral("Витамины"));
+        dialog.madePicker()->setDate(QDate(2024, 2, 29));
+        dialog.expiryPicker()->setDate(QDate(2027, 2, 28));
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
 
         QVERIFY(fx.boxes.isEmpty());
-        QVERIFY(!Form3->isVisible());
-        QCOMPARE(medicines()->state(), State::Browse);
-        QCOMPARE(MedFixture::currentName(), QStringLiteral("Нафтизин"));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(fx.medicines()->state(), State::Browse);
+        QCOMPARE(fx.currentName(), QStringLiteral("Нафтизин"));
         QCOMPARE(fx.storedColumn(
                      "SELECT nazvanie || '|' || latinskoenazvanie || '|' || gruppa || '|' || "
                      "proizvoditel || '|' || dataizg || '|' || srokgodnosti FROM lekarstva WHERE id = 7"),
                  QStringList("Нафтизин|Naphazolinum|3|2|2024-02-29|2027-02-28"));
-        QCOMPARE(MedFixture::gridColumn(5).last(), QStringLiteral("Уральский химико-фар"));
+        QCOMPARE(fx.gridColumn(5).last(), QStringLiteral("Уральский химико-фар"));
     }
 
     void editShowsTheMedicinesDates()
@@ -84,48 +83,50 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        medicines()->moveTo(1); // Аспирин, 2019-01-10 .. 2024-01-10
-        Form1->N6->trigger();
-        QCOMPARE(medicines()->state(), State::Edit);
-        QCOMPARE(Form3->windowTitle(), QStringLiteral("Изменение"));
-        QCOMPARE(Form3->DBEdit1->text(), QStringLiteral("Аспирин"));
-        QCOMPARE(Form3->DBLookupComboBox1->currentText(),
+        MedicineListWindow& list = fx.program().medicineList();
+        MedicineDialog& dialog = fx.program().medicineDialog();
+        fx.medicines()->moveTo(1); // Аспирин, 2019-01-10 .. 2024-01-10
+        fx.chooseFromMenu(Command::EditMedicine);
+        QCOMPARE(fx.medicines()->state(), State::Edit);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Изменение"));
+        QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("Аспирин"));
+        QCOMPARE(dialog.makerChoice()->currentText(),
                  QStringLiteral("Уральский химико-фармацевтический завод"));
-        QCOMPARE(Form3->DBLookupComboBox2->currentText(), QStringLiteral("Анальгетики"));
-        QCOMPARE(Form3->DateTimePicker1->date(), QDate(2019, 1, 10));
-        QCOMPARE(Form3->DateTimePicker2->date(), QDate(2024, 1, 10));
+        QCOMPARE(dialog.groupChoice()->currentText(), QStringLiteral("Анальгетики"));
+        QCOMPARE(dialog.madePicker()->date(), QDate(2019, 1, 10));
+        QCOMPARE(dialog.expiryPicker()->date(), QDate(2024, 1, 10));
         // Renaming alone keeps both dates.
-        Form3->DBEdit2->selectAll();
-        typeText(Form3->DBEdit2, QStringLiteral("Aspirinum"));
-        Form3->BitBtn1Click();
+        dialog.latinNameEdit()->selectAll();
+        typeText(dialog.latinNameEdit(), QStringLiteral("Aspirinum"));
+        dialog.save();
         QCOMPARE(fx.storedColumn("SELECT latinskoenazvanie || '|' || dataizg || '|' || srokgodnosti "
                                  "FROM lekarstva WHERE id = 2"),
                  QStringList("Aspirinum|2019-01-10|2024-01-10"));
 
         // A changed date is written; the other stays.
-        medicines()->moveTo(0); // Парацетамол, 2020-05-01 .. 2023-05-01
-        Form1->N6Click();
-        QCOMPARE(Form3->DateTimePicker1->date(), QDate(2020, 5, 1));
-        Form3->DateTimePicker2->setDate(QDate(2026, 1, 31));
-        Form3->BitBtn1Click();
+        fx.medicines()->moveTo(0); // Парацетамол, 2020-05-01 .. 2023-05-01
+        list.editMedicine();
+        QCOMPARE(dialog.madePicker()->date(), QDate(2020, 5, 1));
+        dialog.expiryPicker()->setDate(QDate(2026, 1, 31));
+        dialog.save();
         QCOMPARE(fx.storedColumn("SELECT dataizg || '|' || srokgodnosti FROM lekarstva WHERE id = 1"),
                  QStringList("2020-05-01|2026-01-31"));
 
         // Blank dates stay blank unless chosen.
-        medicines()->moveTo(5); // Tinctura, no dates
-        Form1->N6Click();
-        Form3->DBEdit1->selectAll();
-        typeText(Form3->DBEdit1, QStringLiteral("Настойка"));
-        Form3->BitBtn1Click();
+        fx.medicines()->moveTo(5); // Tinctura, no dates
+        list.editMedicine();
+        dialog.nameEdit()->selectAll();
+        typeText(dialog.nameEdit(), QStringLiteral("Настойка"));
+        dialog.save();
         QCOMPARE(fx.storedColumn("SELECT ifnull(dataizg, '-') || ifnull(srokgodnosti, '-') FROM lekarstva "
                                  "WHERE id = 6"),
                  QStringList("--"));
 
         // Adding starts from the dates saved last, under its own title.
-        Form1->N4Click();
-        QCOMPARE(Form3->windowTitle(), QStringLiteral("Добавление"));
-        QCOMPARE(Form3->DateTimePicker1->date(), QDate(2020, 5, 1));
-        QCOMPARE(Form3->DateTimePicker2->date(), QDate(2026, 1, 31));
+        list.addMedicine();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Добавление"));
+        QCOMPARE(dialog.madePicker()->date(), QDate(2020, 5, 1));
+        QCOMPARE(dialog.expiryPicker()->date(), QDate(2026, 1, 31));
         QVERIFY(fx.boxes.isEmpty());
     }
 
@@ -145,23 +146,25 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        medicines()->moveTo(1);
-        Form1->N6Click();
-        QDateEdit* picker = expiry ? Form3->DateTimePicker2 : Form3->DateTimePicker1;
+        MedicineListWindow& list = fx.program().medicineList();
+        MedicineDialog& dialog = fx.program().medicineDialog();
+        fx.medicines()->moveTo(1);
+        list.editMedicine();
+        QDateEdit* picker = expiry ? dialog.expiryPicker() : dialog.madePicker();
         picker->setFocus();
         picker->setSelectedSection(QDateTimeEdit::DaySection);
         // Digits only: each full section moves on to the next by itself.
         QTest::keyClicks(picker, QString(typed).remove(QLatin1Char('.')));
         // Leaving the field keeps what was typed.
-        Form3->DBEdit1->setFocus();
+        dialog.nameEdit()->setFocus();
         QCOMPARE(picker->text(), typed);
-        QTest::mouseClick(Form3->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
         QCOMPARE(fx.boxes.size(), 1);
         QVERIFY2(fx.boxes[0].text.contains(typed), qPrintable(fx.boxes[0].text));
         QVERIFY2(fx.boxes[0].text.contains(expiry ? QStringLiteral("Срок годности")
                                                   : QStringLiteral("Дата изготовления")),
                  qPrintable(fx.boxes[0].text));
-        QVERIFY(Form3->isVisible());
+        QVERIFY(dialog.isVisible());
         QCOMPARE(picker->text(), typed);
         QCOMPARE(fx.storedColumn("SELECT dataizg || '|' || srokgodnosti FROM lekarstva WHERE id = 2"),
                  QStringList("2019-01-10|2024-01-10"));
@@ -172,11 +175,13 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        medicines()->moveTo(0); // Парацетамол, group Анальгетики
-        Form1->N6Click();
-        Form3->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form3));
-        plat::DBLookupComboBox* groups = Form3->DBLookupComboBox2;
+        MedicineListWindow& list = fx.program().medicineList();
+        MedicineDialog& dialog = fx.program().medicineDialog();
+        fx.medicines()->moveTo(0); // Парацетамол, group Анальгетики
+        list.editMedicine();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        plat::DBLookupComboBox* groups = dialog.groupChoice();
         groups->setFocus();
         groups->showPopup();
         QTRY_VERIFY(groups->view()->isVisible());
@@ -185,12 +190,12 @@ private Q_SLOTS:
         QTest::keyClick(groups->view(), Qt::Key_Return);
         QTRY_VERIFY(!groups->view()->isVisible());
         QCOMPARE(groups->currentText(), QStringLiteral("Витамины"));
-        QVERIFY(Form3->isVisible());
-        QCOMPARE(medicines()->state(), State::Edit);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(fx.medicines()->state(), State::Edit);
         QCOMPARE(fx.stored("SELECT gruppa FROM lekarstva WHERE id = 1").toInt(), 1);
         // Enter with the list closed saves.
         QTest::keyClick(groups, Qt::Key_Return);
-        QVERIFY(!Form3->isVisible());
+        QVERIFY(!dialog.isVisible());
         QCOMPARE(fx.stored("SELECT gruppa FROM lekarstva WHERE id = 1").toInt(), 3);
     }
 
@@ -199,17 +204,19 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        Form1->N6Click();
-        const QList<QWidget*> onScreen{Form3->DBEdit1,          Form3->DBEdit2,           Form3->DateTimePicker1,
-                                       Form3->DateTimePicker2,  Form3->DBLookupComboBox1, Form3->DBLookupComboBox2,
-                                       Form3->BitBtn1};
+        MedicineListWindow& list = fx.program().medicineList();
+        MedicineDialog& dialog = fx.program().medicineDialog();
+        list.editMedicine();
+        const QList<QWidget*> onScreen{dialog.nameEdit(),     dialog.latinNameEdit(), dialog.madePicker(),
+                                       dialog.expiryPicker(), dialog.makerChoice(),   dialog.groupChoice(),
+                                       dialog.saveButton()};
         // The order Tab takes (a date picker's own Tab steps through day, month and year first).
         QList<QWidget*> chain;
-        QWidget* w = Form3->DBEdit1;
+        QWidget* w = dialog.nameEdit();
         do {
             if (onScreen.contains(w) && !chain.contains(w)) chain << w;
             w = w->nextInFocusChain();
-        } while (w != Form3->DBEdit1);
+        } while (w != dialog.nameEdit());
         QCOMPARE(chain, onScreen);
     }
 
@@ -218,60 +225,62 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
+        MedicineListWindow& list = fx.program().medicineList();
+        MedicineDialog& dialog = fx.program().medicineDialog();
         // Nothing typed: the next "Добавить" drops the empty row.
-        Form1->N4Click();
-        Form3->close();
-        QCOMPARE(medicines()->state(), State::Insert);
-        QCOMPARE(Form1->DBGrid1->model()->rowCount(), 7);
-        Form1->N4Click();
+        list.addMedicine();
+        dialog.close();
+        QCOMPARE(fx.medicines()->state(), State::Insert);
+        QCOMPARE(list.grid()->model()->rowCount(), 7);
+        list.addMedicine();
         QCOMPARE(storedCount(fx), 6);
-        QCOMPARE(Form1->DBGrid1->model()->rowCount(), 7);
+        QCOMPARE(list.grid()->model()->rowCount(), 7);
 
         // A name typed: "Изменить" reopens the same pending row...
-        typeText(Form3->DBEdit1, QStringLiteral("Йод"));
-        Form3->close();
-        Form1->N6Click();
-        QCOMPARE(medicines()->state(), State::Insert);
-        QCOMPARE(Form3->DBEdit1->text(), QStringLiteral("Йод"));
-        Form3->close();
+        typeText(dialog.nameEdit(), QStringLiteral("Йод"));
+        dialog.close();
+        list.editMedicine();
+        QCOMPARE(fx.medicines()->state(), State::Insert);
+        QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("Йод"));
+        dialog.close();
         // ...and the next "Добавить" stores it as it is, dates empty.
-        Form1->N4Click();
+        list.addMedicine();
         QCOMPARE(storedCount(fx), 7);
         QCOMPARE(fx.storedColumn("SELECT ifnull(dataizg, '-') || ifnull(srokgodnosti, '-') FROM lekarstva "
                                  "WHERE nazvanie = 'Йод'"),
                  QStringList("--"));
-        Form3->close();
+        dialog.close();
 
         // An edit left pending by the close box is stored by the next "Добавить" when a
         // field changed; an untouched one changes nothing.
-        medicines()->moveTo(2);
-        Form1->N6Click();
-        Form3->DBEdit1->selectAll();
-        typeText(Form3->DBEdit1, QStringLiteral("Амоксиклав"));
-        Form3->close();
-        QCOMPARE(medicines()->state(), State::Edit);
-        QCOMPARE(Form1->DBGrid1->model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("✎"));
-        Form1->N4Click();
-        Form3->close();
+        fx.medicines()->moveTo(2);
+        list.editMedicine();
+        dialog.nameEdit()->selectAll();
+        typeText(dialog.nameEdit(), QStringLiteral("Амоксиклав"));
+        dialog.close();
+        QCOMPARE(fx.medicines()->state(), State::Edit);
+        QCOMPARE(list.grid()->model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("✎"));
+        list.addMedicine();
+        dialog.close();
         QCOMPARE(fx.stored("SELECT nazvanie FROM lekarstva WHERE id = 3").toString(),
                  QStringLiteral("Амоксиклав"));
         QCOMPARE(fx.stored("SELECT dataizg FROM lekarstva WHERE id = 3").toString(),
                  QStringLiteral("2021-03-15"));
-        medicines()->moveTo(3);
-        Form1->N6Click();
-        Form3->close();
-        Form1->N4Click();
-        Form3->close();
+        fx.medicines()->moveTo(3);
+        list.editMedicine();
+        dialog.close();
+        list.addMedicine();
+        dialog.close();
         QCOMPARE(fx.stored("SELECT dataizg FROM lekarstva WHERE id = 4").toString(),
                  QStringLiteral("2018-11-20"));
         QCOMPARE(storedCount(fx), 7);
 
         // "Сохранить" stores a pending row with the pickers' dates.
-        Form1->N6Click();
-        typeText(Form3->DBEdit1, QStringLiteral("Зелёнка"));
-        Form3->close();
-        Form1->N6Click();
-        Form3->BitBtn1Click();
+        list.editMedicine();
+        typeText(dialog.nameEdit(), QStringLiteral("Зелёнка"));
+        dialog.close();
+        list.editMedicine();
+        dialog.save();
         QCOMPARE(fx.stored("SELECT dataizg FROM lekarstva WHERE nazvanie = 'Зелёнка'").toString(),
                  QStringLiteral("2008-04-20"));
         QVERIFY(fx.boxes.isEmpty());
@@ -282,10 +291,12 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister({});
         fx.start();
-        Form1->N6Click();
-        QCOMPARE(medicines()->state(), State::Insert);
-        typeText(Form3->DBEdit1, QStringLiteral("Йод"));
-        Form3->BitBtn1Click();
+        MedicineListWindow& list = fx.program().medicineList();
+        MedicineDialog& dialog = fx.program().medicineDialog();
+        list.editMedicine();
+        QCOMPARE(fx.medicines()->state(), State::Insert);
+        typeText(dialog.nameEdit(), QStringLiteral("Йод"));
+        dialog.save();
         QCOMPARE(fx.storedColumn("SELECT nazvanie FROM lekarstva"), QStringList("Йод"));
     }
 
@@ -308,9 +319,10 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
+        MedicineListWindow& list = fx.program().medicineList();
         fx.answer = static_cast<QMessageBox::StandardButton>(answer);
-        medicines()->moveTo(1);
-        Form1->N5->trigger();
+        fx.medicines()->moveTo(1);
+        fx.chooseFromMenu(Command::DeleteMedicine);
         QCOMPARE(fx.boxes.size(), 1);
         QCOMPARE(fx.boxes[0].text, QStringLiteral("Вы действительно хотите удалить лекарство? "));
         QCOMPARE(fx.boxes[0].caption, QStringLiteral("Внимание!"));
@@ -318,9 +330,9 @@ private Q_SLOTS:
         QCOMPARE(fx.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
         QCOMPARE(fx.storedColumn("SELECT ifnull(nazvanie, '<null>') FROM lekarstva ORDER BY id"), remaining);
         // The row after the deleted one becomes current.
-        QCOMPARE(MedFixture::currentName(),
+        QCOMPARE(fx.currentName(),
                  answer == QMessageBox::Yes ? QStringLiteral("Амоксициллин") : QStringLiteral("Аспирин"));
-        QCOMPARE(Form1->DBGrid1->model()->rowCount(), remaining.size());
+        QCOMPARE(list.grid()->model()->rowCount(), remaining.size());
     }
 
     void deleteOnAPendingNewRow_data()
@@ -336,23 +348,25 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        medicines()->moveTo(2); // Амоксициллин
-        Form1->N4Click();
-        typeText(Form3->DBEdit1, QStringLiteral("Йод"));
-        Form3->close();
+        MedicineListWindow& list = fx.program().medicineList();
+        MedicineDialog& dialog = fx.program().medicineDialog();
+        fx.medicines()->moveTo(2); // Амоксициллин
+        list.addMedicine();
+        typeText(dialog.nameEdit(), QStringLiteral("Йод"));
+        dialog.close();
         fx.answer = static_cast<QMessageBox::StandardButton>(answer);
-        Form1->N5->trigger();
+        fx.chooseFromMenu(Command::DeleteMedicine);
         QCOMPARE(fx.messages(), QStringList("Вы действительно хотите удалить лекарство? "));
         // No stored medicine is deleted either way.
         QCOMPARE(storedCount(fx), 6);
         QCOMPARE(fx.stored("SELECT count(*) FROM lekarstva WHERE nazvanie = 'Йод'").toInt(), 0);
         if (answer == QMessageBox::Yes) {
-            QCOMPARE(medicines()->state(), State::Browse);
-            QCOMPARE(Form1->DBGrid1->model()->rowCount(), 6);
-            QCOMPARE(MedFixture::currentName(), QStringLiteral("Амоксициллин"));
+            QCOMPARE(fx.medicines()->state(), State::Browse);
+            QCOMPARE(list.grid()->model()->rowCount(), 6);
+            QCOMPARE(fx.currentName(), QStringLiteral("Амоксициллин"));
         } else {
-            QCOMPARE(medicines()->state(), State::Insert);
-            QCOMPARE(MedFixture::currentName(), QStringLiteral("Йод"));
+            QCOMPARE(fx.medicines()->state(), State::Insert);
+            QCOMPARE(fx.currentName(), QStringLiteral("Йод"));
         }
     }
 
@@ -361,10 +375,10 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister({});
         fx.start();
-        Form1->N5->trigger();
+        fx.chooseFromMenu(Command::DeleteMedicine);
         QCOMPARE(fx.messages(), QStringList({"Вы действительно хотите удалить лекарство? ",
                                              "Таблица lekarstva пуста: удалять нечего."}));
-        QCOMPARE(medicines()->state(), State::Browse);
+        QCOMPARE(fx.medicines()->state(), State::Browse);
         QCOMPARE(storedCount(fx), 0);
     }
 
@@ -373,16 +387,18 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        Form1->N15Click();
-        chooseByText(Form5->DBLookupComboBox1, QStringLiteral("Вакцины")); // no medicine
-        QCOMPARE(MedFixture::gridColumn(0), QStringList());
-        Form1->N5->trigger();
+        MedicineListWindow& list = fx.program().medicineList();
+        FilterWindow& filterWindow = fx.program().filterWindow();
+        list.openFilter();
+        chooseByText(filterWindow.groupChoice(), QStringLiteral("Вакцины")); // no medicine
+        QCOMPARE(fx.gridColumn(0), QStringList());
+        fx.chooseFromMenu(Command::DeleteMedicine);
         QCOMPARE(fx.messages().size(), 2);
         QVERIFY2(!fx.messages().last().contains(QStringLiteral("пуста")), qPrintable(fx.messages().last()));
         QVERIFY2(fx.messages().last().contains(QStringLiteral("Выборка не показывает ни одного лекарства")),
                  qPrintable(fx.messages().last()));
         QCOMPARE(storedCount(fx), 6);
-        QVERIFY(medicines()->isFiltered());
+        QVERIFY(fx.medicines()->isFiltered());
     }
 
     void refusedStoreKeepsTheDialogAndTheRow()
@@ -390,25 +406,27 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        Form1->N4Click();
-        typeText(Form3->DBEdit1, QStringLiteral("Йод"));
+        MedicineListWindow& list = fx.program().medicineList();
+        MedicineDialog& dialog = fx.program().medicineDialog();
+        list.addMedicine();
+        typeText(dialog.nameEdit(), QStringLiteral("Йод"));
         // Another program holds the register for writing.
         sqlite3* other = nullptr;
         sqlite3_open(fx.registerPath().toUtf8().constData(), &other);
         sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-        QTest::mouseClick(Form3->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
         QCOMPARE(fx.boxes.size(), 1);
         QVERIFY2(fx.boxes[0].text.contains(QStringLiteral("файл занят другой программой")),
                  qPrintable(fx.boxes[0].text));
         QVERIFY2(fx.boxes[0].text.contains(fx.registerPath()), qPrintable(fx.boxes[0].text));
-        QVERIFY(Form3->isVisible());
-        QCOMPARE(medicines()->state(), State::Insert);
-        QCOMPARE(Form3->DBEdit1->text(), QStringLiteral("Йод"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(fx.medicines()->state(), State::Insert);
+        QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("Йод"));
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
 
-        QTest::mouseClick(Form3->BitBtn1, Qt::LeftButton);
-        QVERIFY(!Form3->isVisible());
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
         QCOMPARE(fx.stored("SELECT count(*) FROM lekarstva WHERE nazvanie = 'Йод'").toInt(), 1);
     }
 
@@ -425,16 +443,18 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        Form1->show();
-        medicines()->moveTo(1); // Аспирин
-        Form1->N6Click();
-        Form3->DBEdit1->selectAll();
-        typeText(Form3->DBEdit1, QStringLiteral("Аспирин форте"));
-        Form3->close(); // left pending
+        MedicineListWindow& list = fx.program().medicineList();
+        MedicineDialog& dialog = fx.program().medicineDialog();
+        list.show();
+        fx.medicines()->moveTo(1); // Аспирин
+        list.editMedicine();
+        dialog.nameEdit()->selectAll();
+        typeText(dialog.nameEdit(), QStringLiteral("Аспирин форте"));
+        dialog.close();                                   // left pending
         fx.execute("DELETE FROM lekarstva WHERE id = 2"); // by another copy
         fx.answer = drop ? QMessageBox::Yes : QMessageBox::No;
 
-        QTableView* grid = Form1->DBGrid1;
+        QTableView* grid = list.grid();
         const QRect line = grid->visualRect(grid->model()->index(3, 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, line.center());
         // Kept, the command then stops with the failure itself.
@@ -444,18 +464,18 @@ private Q_SLOTS:
         QVERIFY2(fx.boxes[0].text.contains(QStringLiteral("«Аспирин форте»")), qPrintable(fx.boxes[0].text));
         QCOMPARE(fx.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
         if (drop) {
-            QCOMPARE(medicines()->state(), State::Browse);
-            QCOMPARE(MedFixture::currentName(), QStringLiteral("Витамин C"));
+            QCOMPARE(fx.medicines()->state(), State::Browse);
+            QCOMPARE(fx.currentName(), QStringLiteral("Витамин C"));
             // The deleted row leaves the list.
-            QTRY_COMPARE(MedFixture::gridColumn(0),
+            QTRY_COMPARE(fx.gridColumn(0),
                          QStringList({"Парацетамол", "Амоксициллин", "Витамин C", "Ибупрофен", ""}));
-            QCOMPARE(MedFixture::currentName(), QStringLiteral("Витамин C"));
+            QCOMPARE(fx.currentName(), QStringLiteral("Витамин C"));
             // Later commands have nothing left to retry.
-            Form1->N9->trigger();
+            fx.chooseFromMenu(Command::SortByName);
             QCOMPARE(fx.boxes.size(), 1);
         } else {
-            QCOMPARE(medicines()->state(), State::Edit);
-            QCOMPARE(medicines()->recNo(), 1);
+            QCOMPARE(fx.medicines()->state(), State::Edit);
+            QCOMPARE(fx.medicines()->recNo(), 1);
             // The highlight stays with the current row, not the line clicked.
             QTRY_COMPARE(grid->selectionModel()->selectedRows().size(), 1);
             QTRY_COMPARE(grid->selectionModel()->selectedRows().first().row(), 1);
@@ -479,35 +499,40 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        medicines()->moveTo(0); // Парацетамол
-        Form1->N6Click();
-        Form3->DBEdit1->selectAll();
-        typeText(Form3->DBEdit1, QStringLiteral("Мой"));
+        MedicineListWindow& list = fx.program().medicineList();
+        MedicineDialog& dialog = fx.program().medicineDialog();
+        fx.medicines()->moveTo(0); // Парацетамол
+        list.editMedicine();
+        dialog.nameEdit()->selectAll();
+        typeText(dialog.nameEdit(), QStringLiteral("Мой"));
         // Another copy changes the same field, and one this copy leaves alone.
         fx.execute("UPDATE lekarstva SET nazvanie = 'Их', latinskoenazvanie = 'Alia' WHERE id = 1");
         fx.answer = writeMine ? QMessageBox::Yes : QMessageBox::No;
-        QTest::mouseClick(Form3->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
         QCOMPARE(fx.boxes.size(), 1);
         const QString asked = fx.boxes[0].text;
         QVERIFY2(asked.contains(QStringLiteral("другой копией")), qPrintable(asked));
-        QVERIFY2(asked.contains(QStringLiteral("Название: было «Парацетамол», другая копия записала «Их», у вас «Мой»")),
+        QVERIFY2(asked.contains(
+                     QStringLiteral("Название: было «Парацетамол», другая копия записала «Их», у вас «Мой»")),
                  qPrintable(asked));
         QVERIFY2(!asked.contains(QStringLiteral("Латинское")), qPrintable(asked));
-        QVERIFY(!Form3->isVisible());
-        QCOMPARE(medicines()->state(), State::Browse);
-        QCOMPARE(fx.storedColumn("SELECT nazvanie || '|' || latinskoenazvanie || '|' || dataizg FROM lekarstva "
-                                 "WHERE id = 1"),
-                 QStringList(stored + "|Alia|2020-05-01"));
-        QCOMPARE(MedFixture::gridColumn(0).first(), stored);
-        QCOMPARE(MedFixture::gridColumn(1).first(), QStringLiteral("Alia"));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(fx.medicines()->state(), State::Browse);
+        QCOMPARE(
+            fx.storedColumn("SELECT nazvanie || '|' || latinskoenazvanie || '|' || dataizg FROM lekarstva "
+                            "WHERE id = 1"),
+            QStringList(stored + "|Alia|2020-05-01"));
+        QCOMPARE(fx.gridColumn(0).first(), stored);
+        QCOMPARE(fx.gridColumn(1).first(), QStringLiteral("Alia"));
 
         // A store without anyone else's change asks nothing.
-        Form1->N6Click();
-        Form3->DBEdit1->selectAll();
-        typeText(Form3->DBEdit1, QStringLiteral("Снова"));
-        Form3->BitBtn1Click();
+        list.editMedicine();
+        dialog.nameEdit()->selectAll();
+        typeText(dialog.nameEdit(), QStringLiteral("Снова"));
+        dialog.save();
         QCOMPARE(fx.boxes.size(), 1);
-        QCOMPARE(fx.stored("SELECT nazvanie FROM lekarstva WHERE id = 1").toString(), QStringLiteral("Снова"));
+        QCOMPARE(fx.stored("SELECT nazvanie FROM lekarstva WHERE id = 1").toString(),
+                 QStringLiteral("Снова"));
     }
 
     void showAllReadsWhatOtherCopiesAdded()
@@ -515,13 +540,14 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
+        FilterWindow& filterWindow = fx.program().filterWindow();
         fx.execute("INSERT INTO gruppa (gruppa) VALUES ('Сиропы');"
                    "INSERT INTO lekarstva (nazvanie, gruppa) VALUES ('Из другой копии', 5)");
-        Form1->N16->trigger();
-        QCOMPARE(MedFixture::gridColumn(0).size(), 7);
-        QCOMPARE(MedFixture::gridColumn(0).last(), QStringLiteral("Из другой копии"));
-        QCOMPARE(MedFixture::gridColumn(2).last(), QStringLiteral("Сиропы"));
-        QVERIFY(Form5->DBLookupComboBox1->findText(QStringLiteral("Сиропы")) >= 0);
+        fx.chooseFromMenu(Command::ShowAll);
+        QCOMPARE(fx.gridColumn(0).size(), 7);
+        QCOMPARE(fx.gridColumn(0).last(), QStringLiteral("Из другой копии"));
+        QCOMPARE(fx.gridColumn(2).last(), QStringLiteral("Сиропы"));
+        QVERIFY(filterWindow.groupChoice()->findText(QStringLiteral("Сиропы")) >= 0);
         QVERIFY(fx.boxes.isEmpty());
     }
 
@@ -530,77 +556,79 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister({{{"nazvanie", QString(10000, QLatin1Char('x'))}, {"latinskoenazvanie", "Longum"}}});
         fx.start();
+        MedicineListWindow& list = fx.program().medicineList();
+        MedicineDialog& dialog = fx.program().medicineDialog();
         // A name of 10,000 characters stored by another tool shows and can be edited.
-        QCOMPARE(MedFixture::gridColumn(0).first().size(), 10000);
-        Form1->N6Click();
-        Form3->DBEdit1->selectAll();
-        Form3->DBEdit1->insert(QString(10000, QChar(0x0416)));
-        QCOMPARE(Form3->DBEdit1->text().size(), 100);
-        Form3->BitBtn1Click();
+        QCOMPARE(fx.gridColumn(0).first().size(), 10000);
+        list.editMedicine();
+        dialog.nameEdit()->selectAll();
+        dialog.nameEdit()->insert(QString(10000, QChar(0x0416)));
+        QCOMPARE(dialog.nameEdit()->text().size(), 100);
+        dialog.save();
         QCOMPARE(fx.stored("SELECT length(nazvanie) FROM lekarstva").toInt(), 100);
         // Another copy of the program stored meanwhile: its rows are kept.
         fx.execute("INSERT INTO lekarstva (nazvanie) VALUES ('Из другой копии')");
-        Form1->N4Click();
-        typeText(Form3->DBEdit1, QStringLiteral("Своё"));
-        Form3->BitBtn1Click();
+        list.addMedicine();
+        typeText(dialog.nameEdit(), QStringLiteral("Своё"));
+        dialog.save();
         QCOMPARE(fx.storedColumn("SELECT nazvanie FROM lekarstva WHERE id > 1 ORDER BY id"),
                  QStringList({"Из другой копии", "Своё"}));
     }
 
     void sorting_data()
     {
-        QTest::addColumn<QString>("command");
+        QTest::addColumn<Command>("command");
         QTest::addColumn<bool>("filtered"); // group 1 only
         QTest::addColumn<QStringList>("names");
 
-        QTest::newRow("русский") << "N9" << false
+        QTest::newRow("русский") << Command::SortByName << false
                                  << QStringList({"", "Амоксициллин", "Аспирин", "Витамин C", "Ибупрофен",
                                                  "Парацетамол"});
-        QTest::newRow("латынь") << "N10" << false
+        QTest::newRow("латынь") << Command::SortByLatinName << false
                                 << QStringList({"Аспирин", "Витамин C", "Амоксициллин", "Ибупрофен",
                                                 "Парацетамол", ""});
         QTest::newRow("дата изготовления")
-            << "N12" << false
+            << Command::SortByDateMade << false
             << QStringList({"", "Витамин C", "Аспирин", "Парацетамол", "Амоксициллин", "Ибупрофен"});
-        QTest::newRow("годен до") << "N13" << false
+        QTest::newRow("годен до") << Command::SortByExpiry << false
                                   << QStringList({"", "Ибупрофен", "Амоксициллин", "Парацетамол", "Аспирин",
                                                   "Витамин C"});
         QTest::newRow("русский, group 1")
-            << "N9" << true << QStringList({"Аспирин", "Ибупрофен", "Парацетамол"});
+            << Command::SortByName << true << QStringList({"Аспирин", "Ибупрофен", "Парацетамол"});
         QTest::newRow("латынь, group 1")
-            << "N10" << true << QStringList({"Аспирин", "Ибупрофен", "Парацетамол"});
+            << Command::SortByLatinName << true << QStringList({"Аспирин", "Ибупрофен", "Парацетамол"});
         QTest::newRow("дата изготовления, group 1")
-            << "N12" << true << QStringList({"Аспирин", "Парацетамол", "Ибупрофен"});
+            << Command::SortByDateMade << true << QStringList({"Аспирин", "Парацетамол", "Ибупрофен"});
         QTest::newRow("годен до, group 1")
-            << "N13" << true << QStringList({"Ибупрофен", "Парацетамол", "Аспирин"});
+            << Command::SortByExpiry << true << QStringList({"Ибупрофен", "Парацетамол", "Аспирин"});
     }
 
     void sorting()
     {
-        QFETCH(QString, command);
+        QFETCH(Command, command);
         QFETCH(bool, filtered);
         QFETCH(QStringList, names);
         MedFixture fx;
         fx.writeRegister();
         fx.start();
+        MedicineListWindow& list = fx.program().medicineList();
+        FilterWindow& filterWindow = fx.program().filterWindow();
         if (filtered) {
-            Form1->N15Click();
-            chooseByText(Form5->DBLookupComboBox1, QStringLiteral("Анальгетики"));
+            list.openFilter();
+            chooseByText(filterWindow.groupChoice(), QStringLiteral("Анальгетики"));
         }
-        medicines()->moveTo(1); // Аспирин stays current through the sort
-        const QMap<QString, QAction*> commands{
-            {"N9", Form1->N9}, {"N10", Form1->N10}, {"N12", Form1->N12}, {"N13", Form1->N13}};
-        commands.value(command)->trigger();
-        QCOMPARE(MedFixture::gridColumn(0), names);
-        QCOMPARE(MedFixture::currentName(), QStringLiteral("Аспирин"));
-        QCOMPARE(Form1->DBGrid1->currentIndex().row(), names.indexOf(QStringLiteral("Аспирин")));
-        QCOMPARE(medicines()->isFiltered(), filtered); // a filter stays on
+        fx.medicines()->moveTo(1); // Аспирин stays current through the sort
+        fx.chooseFromMenu(command);
+        QCOMPARE(fx.gridColumn(0), names);
+        QCOMPARE(fx.currentName(), QStringLiteral("Аспирин"));
+        QCOMPARE(list.grid()->currentIndex().row(), names.indexOf(QStringLiteral("Аспирин")));
+        QCOMPARE(fx.medicines()->isFiltered(), filtered); // a filter stays on
 
         // "Показать все" keeps the sort.
-        Form1->N16->trigger();
-        QVERIFY(!medicines()->isFiltered());
-        QCOMPARE(MedFixture::gridColumn(0).size(), 6);
-        const QStringList all = MedFixture::gridColumn(0);
+        fx.chooseFromMenu(Command::ShowAll);
+        QVERIFY(!fx.medicines()->isFiltered());
+        QCOMPARE(fx.gridColumn(0).size(), 6);
+        const QStringList all = fx.gridColumn(0);
         for (int i = 1; i < names.size(); ++i)
             QVERIFY(all.indexOf(names[i - 1]) < all.indexOf(names[i]));
         QVERIFY(fx.boxes.isEmpty());
@@ -611,10 +639,12 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        Form1->N4Click();
-        typeText(Form3->DBEdit1, QStringLiteral("Йод"));
-        Form3->close();
-        Form1->N2->trigger();
+        MedicineListWindow& list = fx.program().medicineList();
+        MedicineDialog& dialog = fx.program().medicineDialog();
+        list.addMedicine();
+        typeText(dialog.nameEdit(), QStringLiteral("Йод"));
+        dialog.close();
+        fx.chooseFromMenu(Command::Leave);
         QVERIFY(fx.ended);
         // The row the close box left pending is stored on the way out.
         QCOMPARE(fx.stored("SELECT count(*) FROM lekarstva WHERE nazvanie = 'Йод'").toInt(), 1);

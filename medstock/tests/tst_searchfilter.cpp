@@ -1,11 +1,12 @@
 // The search, filter and help windows over the main grid.
 #include "fixture.h"
 
-#include "datamodule.h"
 #include "filterwindow.h"
 #include "helpwindow.h"
-#include "mainwindow.h"
+#include "medicinedata.h"
 #include "medicinedialog.h"
+#include "medicinelistwindow.h"
+#include "program.h"
 #include "searchwindow.h"
 
 #include "data/dataset.h"
@@ -19,12 +20,9 @@
 #include <QRadioButton>
 #include <QtTest>
 
-namespace {
+using Command = MedicineListWindow::Command;
 
-plat::Dataset* medicines()
-{
-    return DataModule2->tblLekarstva;
-}
+namespace {
 
 void choose(plat::DBLookupComboBox* box, const QString& text)
 {
@@ -45,46 +43,48 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        QCOMPARE(Form5->DBLookupComboBox1->count(), 4);
-        QCOMPARE(Form5->DBLookupComboBox2->itemText(2),
+        MedicineListWindow& list = fx.program().medicineList();
+        FilterWindow& filterWindow = fx.program().filterWindow();
+        QCOMPARE(filterWindow.groupChoice()->count(), 4);
+        QCOMPARE(filterWindow.makerChoice()->itemText(2),
                  QStringLiteral("Уральский химико-фармацевтический завод"));
 
-        Form1->N15->trigger();
-        QVERIFY(Form5->isVisible());
-        choose(Form5->DBLookupComboBox1, QStringLiteral("Анальгетики"));
-        QVERIFY(!Form5->isVisible()); // a choice closes the window
-        QCOMPARE(medicines()->filterField(), QStringLiteral("gruppa"));
-        QCOMPARE(MedFixture::gridColumn(0), QStringList({"Парацетамол", "Аспирин", "Ибупрофен"}));
+        fx.chooseFromMenu(Command::OpenFilter);
+        QVERIFY(filterWindow.isVisible());
+        choose(filterWindow.groupChoice(), QStringLiteral("Анальгетики"));
+        QVERIFY(!filterWindow.isVisible()); // a choice closes the window
+        QCOMPARE(fx.medicines()->filterField(), QStringLiteral("gruppa"));
+        QCOMPARE(fx.gridColumn(0), QStringList({"Парацетамол", "Аспирин", "Ибупрофен"}));
         // The chosen row is the group table's current row.
-        QCOMPARE(DataModule2->tblGruppa->asString("gruppa"), QStringLiteral("Анальгетики"));
+        QCOMPARE(fx.program().data().groups()->asString("gruppa"), QStringLiteral("Анальгетики"));
 
         // Then a maker: its medicines of every group, not the intersection.
-        Form1->N15->trigger();
-        QCOMPARE(MedFixture::gridColumn(0).size(), 6); // "Выборка" showed all first
-        choose(Form5->DBLookupComboBox2, QStringLiteral("Медиплант"));
-        QCOMPARE(MedFixture::gridColumn(0), QStringList({"Амоксициллин", "Ибупрофен"}));
-        QCOMPARE(MedFixture::gridColumn(5), QStringList({"Медиплант", "Медиплант"}));
+        fx.chooseFromMenu(Command::OpenFilter);
+        QCOMPARE(fx.gridColumn(0).size(), 6); // "Выборка" showed all first
+        choose(filterWindow.makerChoice(), QStringLiteral("Медиплант"));
+        QCOMPARE(fx.gridColumn(0), QStringList({"Амоксициллин", "Ибупрофен"}));
+        QCOMPARE(fx.gridColumn(5), QStringList({"Медиплант", "Медиплант"}));
         // The entries chosen stay for the next opening.
-        QCOMPARE(Form5->DBLookupComboBox1->currentText(), QStringLiteral("Анальгетики"));
-        QCOMPARE(Form5->DBLookupComboBox2->currentText(), QStringLiteral("Медиплант"));
+        QCOMPARE(filterWindow.groupChoice()->currentText(), QStringLiteral("Анальгетики"));
+        QCOMPARE(filterWindow.makerChoice()->currentText(), QStringLiteral("Медиплант"));
 
         // Choosing the entry already shown applies its filter again.
-        Form1->N15->trigger();
-        choose(Form5->DBLookupComboBox2, QStringLiteral("Медиплант"));
-        QCOMPARE(MedFixture::gridColumn(0), QStringList({"Амоксициллин", "Ибупрофен"}));
+        fx.chooseFromMenu(Command::OpenFilter);
+        choose(filterWindow.makerChoice(), QStringLiteral("Медиплант"));
+        QCOMPARE(fx.gridColumn(0), QStringList({"Амоксициллин", "Ибупрофен"}));
 
         // Closing the window without a choice leaves every medicine shown.
-        Form1->N15->trigger();
-        Form5->close();
-        QVERIFY(!medicines()->isFiltered());
-        QCOMPARE(MedFixture::gridColumn(0).size(), 6);
+        fx.chooseFromMenu(Command::OpenFilter);
+        filterWindow.close();
+        QVERIFY(!fx.medicines()->isFiltered());
+        QCOMPARE(fx.gridColumn(0).size(), 6);
 
         // A group without medicines shows none, until the filter is switched off.
-        Form1->N15->trigger();
-        choose(Form5->DBLookupComboBox1, QStringLiteral("Вакцины"));
-        QCOMPARE(Form1->DBGrid1->model()->rowCount(), 0);
-        Form1->N16->trigger();
-        QCOMPARE(Form1->DBGrid1->model()->rowCount(), 6);
+        fx.chooseFromMenu(Command::OpenFilter);
+        choose(filterWindow.groupChoice(), QStringLiteral("Вакцины"));
+        QCOMPARE(list.grid()->model()->rowCount(), 0);
+        fx.chooseFromMenu(Command::ShowAll);
+        QCOMPARE(list.grid()->model()->rowCount(), 6);
         QVERIFY(fx.boxes.isEmpty());
     }
 
@@ -130,30 +130,32 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        medicines()->moveTo(2); // Амоксициллин
-        Form1->N18->trigger();
-        QVERIFY(Form4->isVisible());
-        QVERIFY(Form4->RadioButton1->isChecked());
-        (latin ? Form4->RadioButton2 : Form4->RadioButton1)->setChecked(true);
-        Form4->Edit1->setText(text);
-        QTest::mouseClick(Form4->BitBtn1, Qt::LeftButton);
+        MedicineListWindow& list = fx.program().medicineList();
+        SearchWindow& searchWindow = fx.program().searchWindow();
+        fx.medicines()->moveTo(2); // Амоксициллин
+        fx.chooseFromMenu(Command::Search);
+        QVERIFY(searchWindow.isVisible());
+        QVERIFY(searchWindow.russianNameChoice()->isChecked());
+        (latin ? searchWindow.latinNameChoice() : searchWindow.russianNameChoice())->setChecked(true);
+        searchWindow.textEdit()->setText(text);
+        QTest::mouseClick(searchWindow.searchButton(), Qt::LeftButton);
 
-        QVERIFY(!Form4->isVisible()); // closed, found or not
+        QVERIFY(!searchWindow.isVisible()); // closed, found or not
         if (found.isEmpty()) {
             QCOMPARE(fx.boxes.size(), 1);
             QCOMPARE(fx.boxes[0].text, QStringLiteral("Запись не найдена!"));
             QCOMPARE(fx.boxes[0].caption, QStringLiteral("Внимание!"));
             QCOMPARE(fx.boxes[0].icon, QMessageBox::Warning);
-            QCOMPARE(medicines()->recNo(), 2); // the row stays where it was
+            QCOMPARE(fx.medicines()->recNo(), 2); // the row stays where it was
         } else {
             QVERIFY(fx.boxes.isEmpty());
-            QCOMPARE(MedFixture::currentName(), found == "<blank>" ? QString() : found);
-            QCOMPARE(Form1->DBGrid1->currentIndex().row(), medicines()->recNo());
+            QCOMPARE(fx.currentName(), found == "<blank>" ? QString() : found);
+            QCOMPARE(list.grid()->currentIndex().row(), fx.medicines()->recNo());
         }
         // What was typed and chosen is there at the next opening.
-        Form1->N18Click();
-        QCOMPARE(Form4->Edit1->text(), text);
-        QCOMPARE(Form4->RadioButton2->isChecked(), latin);
+        list.openSearch();
+        QCOMPARE(searchWindow.textEdit()->text(), text);
+        QCOMPARE(searchWindow.latinNameChoice()->isChecked(), latin);
     }
 
     void searchLooksAmongAllMedicines()
@@ -161,29 +163,32 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        Form1->N9Click(); // sorted by name
-        Form1->N15Click();
-        choose(Form5->DBLookupComboBox1, QStringLiteral("Антибиотики"));
+        MedicineListWindow& list = fx.program().medicineList();
+        SearchWindow& searchWindow = fx.program().searchWindow();
+        FilterWindow& filterWindow = fx.program().filterWindow();
+        list.sortByName(); // sorted by name
+        list.openFilter();
+        choose(filterWindow.groupChoice(), QStringLiteral("Антибиотики"));
         // Not found at all: the filter stays.
-        Form4->Edit1->setText(QStringLiteral("Валидол"));
-        Form4->BitBtn1Click();
+        searchWindow.textEdit()->setText(QStringLiteral("Валидол"));
+        searchWindow.search();
         QCOMPARE(fx.messages(), QStringList("Запись не найдена!"));
-        QVERIFY(medicines()->isFiltered());
+        QVERIFY(fx.medicines()->isFiltered());
         // Found behind the filter: the filter goes, the sort stays.
-        Form4->Edit1->setText(QStringLiteral("ибупрофен"));
-        Form4->BitBtn1Click();
+        searchWindow.textEdit()->setText(QStringLiteral("ибупрофен"));
+        searchWindow.search();
         QCOMPARE(fx.boxes.size(), 1);
-        QVERIFY(!medicines()->isFiltered());
-        QCOMPARE(MedFixture::currentName(), QStringLiteral("Ибупрофен"));
-        QCOMPARE(MedFixture::gridColumn(0).indexOf("Ибупрофен"), medicines()->recNo());
-        QCOMPARE(MedFixture::gridColumn(0).first(), QString()); // still by name
+        QVERIFY(!fx.medicines()->isFiltered());
+        QCOMPARE(fx.currentName(), QStringLiteral("Ибупрофен"));
+        QCOMPARE(fx.gridColumn(0).indexOf("Ибупрофен"), fx.medicines()->recNo());
+        QCOMPARE(fx.gridColumn(0).first(), QString()); // still by name
         // Found within the filter: it stays.
-        Form1->N15Click();
-        choose(Form5->DBLookupComboBox1, QStringLiteral("Анальгетики"));
-        Form4->Edit1->setText(QStringLiteral("ПАРАЦЕТАМОЛ"));
-        Form4->BitBtn1Click();
-        QVERIFY(medicines()->isFiltered());
-        QCOMPARE(MedFixture::currentName(), QStringLiteral("Парацетамол"));
+        list.openFilter();
+        choose(filterWindow.groupChoice(), QStringLiteral("Анальгетики"));
+        searchWindow.textEdit()->setText(QStringLiteral("ПАРАЦЕТАМОЛ"));
+        searchWindow.search();
+        QVERIFY(fx.medicines()->isFiltered());
+        QCOMPARE(fx.currentName(), QStringLiteral("Парацетамол"));
     }
 
     void searchFindsTheFirstInTheListsOrder()
@@ -193,12 +198,14 @@ private Q_SLOTS:
         rows << QVariantMap{{"nazvanie", "АСПИРИН"}, {"dataizg", "2000-01-01"}};
         fx.writeRegister(rows);
         fx.start();
-        Form4->Edit1->setText(QStringLiteral("аспирин"));
-        Form4->BitBtn1Click();
-        QCOMPARE(MedFixture::currentName(), QStringLiteral("Аспирин")); // table order: id 2 first
-        Form1->N12Click(); // by date of manufacture: the 2000 one first
-        Form4->BitBtn1Click();
-        QCOMPARE(MedFixture::currentName(), QStringLiteral("АСПИРИН"));
+        MedicineListWindow& list = fx.program().medicineList();
+        SearchWindow& searchWindow = fx.program().searchWindow();
+        searchWindow.textEdit()->setText(QStringLiteral("аспирин"));
+        searchWindow.search();
+        QCOMPARE(fx.currentName(), QStringLiteral("Аспирин")); // table order: id 2 first
+        list.sortByDateMade();                                 // by date of manufacture: the 2000 one first
+        searchWindow.search();
+        QCOMPARE(fx.currentName(), QStringLiteral("АСПИРИН"));
     }
 
     void groupAndMakerListsAreAlphabetical()
@@ -206,6 +213,8 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
+        MedicineDialog& dialog = fx.program().medicineDialog();
+        FilterWindow& filterWindow = fx.program().filterWindow();
         auto entries = [](QComboBox* box) {
             QStringList texts;
             for (int i = 0; i < box->count(); ++i)
@@ -214,13 +223,13 @@ private Q_SLOTS:
         };
         const QStringList groups{"Анальгетики", "Антибиотики", "Вакцины", "Витамины"};
         const QStringList makers{"Медиплант", "Северфарм", "Уральский химико-фармацевтический завод"};
-        QCOMPARE(entries(Form5->DBLookupComboBox1), groups);
-        QCOMPARE(entries(Form5->DBLookupComboBox2), makers);
-        QCOMPARE(entries(Form3->DBLookupComboBox2), groups);
-        QCOMPARE(entries(Form3->DBLookupComboBox1), makers);
+        QCOMPARE(entries(filterWindow.groupChoice()), groups);
+        QCOMPARE(entries(filterWindow.makerChoice()), makers);
+        QCOMPARE(entries(dialog.groupChoice()), groups);
+        QCOMPARE(entries(dialog.makerChoice()), makers);
         // The lookups still name each medicine's own group and maker.
-        QCOMPARE(MedFixture::gridColumn(2).first(), QStringLiteral("Анальгетики"));
-        QCOMPARE(MedFixture::gridColumn(5).at(1), QStringLiteral("Уральский химико-фар"));
+        QCOMPARE(fx.gridColumn(2).first(), QStringLiteral("Анальгетики"));
+        QCOMPARE(fx.gridColumn(5).at(1), QStringLiteral("Уральский химико-фар"));
     }
 
     void helpWindow()
@@ -228,15 +237,16 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister();
         fx.start();
-        Form1->N17->trigger();
-        QVERIFY(Form6->isVisible());
-        QVERIFY(!Form6->Image->pixmap().isNull());
-        QVERIFY(Form6->Image->pixmap().width() <= 337 && Form6->Image->pixmap().height() <= 321);
-        QVERIFY(Form6->Label1->wordWrap());
-        QVERIFY(!Form6->Label1->text().isEmpty());
-        QCOMPARE(Form6->Label1->palette().color(QPalette::WindowText), QColor(Qt::blue));
-        QTest::mouseClick(Form6->BitBtn, Qt::LeftButton);
-        QVERIFY(!Form6->isVisible());
+        HelpWindow& help = fx.program().helpWindow();
+        fx.chooseFromMenu(Command::Help);
+        QVERIFY(help.isVisible());
+        QVERIFY(!help.picture()->pixmap().isNull());
+        QVERIFY(help.picture()->pixmap().width() <= 337 && help.picture()->pixmap().height() <= 321);
+        QVERIFY(help.credit()->wordWrap());
+        QVERIFY(!help.credit()->text().isEmpty());
+        QCOMPARE(help.credit()->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QTest::mouseClick(help.closeButton(), Qt::LeftButton);
+        QVERIFY(!help.isVisible());
     }
 };
 

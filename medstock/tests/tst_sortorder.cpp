@@ -3,8 +3,8 @@
 // can only be read still open.
 #include "fixture.h"
 
-#include "datamodule.h"
-#include "mainwindow.h"
+#include "medicinedata.h"
+#include "medicinelistwindow.h"
 #include "medicinestore.h"
 #include "program.h"
 
@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+using Command = MedicineListWindow::Command;
+
 namespace {
 
 QList<QVariantMap> medicinesNamed(const QString& field, const QStringList& names)
@@ -26,12 +28,11 @@ QList<QVariantMap> medicinesNamed(const QString& field, const QStringList& names
     return medicines;
 }
 
-// The grid's names after the menu command: N9 the Russian names, N10 the Latin ones.
-QStringList sortedBy(const QString& command)
+// The grid's Russian (Latin) names after the menu's sort by them.
+QStringList sortedBy(const MedFixture& fx, bool latin)
 {
-    const bool latin = command == QLatin1String("N10");
-    (latin ? Form1->N10 : Form1->N9)->trigger();
-    return MedFixture::gridColumn(latin ? 1 : 0);
+    fx.chooseFromMenu(latin ? Command::SortByLatinName : Command::SortByName);
+    return fx.gridColumn(latin ? 1 : 0);
 }
 
 } // namespace
@@ -43,35 +44,36 @@ class SortOrderTest : public QObject
 private Q_SLOTS:
     void namesSortAlphabetically_data()
     {
-        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("latin");
         QTest::addColumn<QStringList>("stored"); // in id order
         QTest::addColumn<QStringList>("shown");
 
         QTest::newRow("lower case among capitals")
-            << "N9" << QStringList{"валидол", "Бром", "аспирин", "Анальгин", "Аспирин", ""}
+            << false << QStringList{"валидол", "Бром", "аспирин", "Анальгин", "Аспирин", ""}
             << QStringList{"", "Анальгин", "аспирин", "Аспирин", "Бром", "валидол"};
-        QTest::newRow("ё with е") << "N9" << QStringList{"Ёлка", "Жгут", "ёж", "Еда", "Ель", "Яд"}
+        QTest::newRow("ё with е") << false << QStringList{"Ёлка", "Жгут", "ёж", "Еда", "Ель", "Яд"}
                                   << QStringList{"Еда", "ёж", "Ёлка", "Ель", "Жгут", "Яд"};
         QTest::newRow("Latin letters in Russian names")
-            << "N9" << QStringList{"Цитрамон", "aqua", "Анальгин", "Bromum"}
+            << false << QStringList{"Цитрамон", "aqua", "Анальгин", "Bromum"}
             << QStringList{"aqua", "Bromum", "Анальгин", "Цитрамон"};
-        QTest::newRow("digits") << "N9" << QStringList{"Но-шпа", "аевит", "5-НОК", "10 капель"}
+        QTest::newRow("digits") << false << QStringList{"Но-шпа", "аевит", "5-НОК", "10 капель"}
                                 << QStringList{"10 капель", "5-НОК", "аевит", "Но-шпа"};
-        QTest::newRow("Latin names") << "N10" << QStringList{"Zincum", "acidum", "bismuthum", "Aqua", "AQUA"}
+        QTest::newRow("Latin names") << true << QStringList{"Zincum", "acidum", "bismuthum", "Aqua", "AQUA"}
                                      << QStringList{"acidum", "Aqua", "AQUA", "bismuthum", "Zincum"};
     }
 
     void namesSortAlphabetically()
     {
-        QFETCH(QString, command);
+        QFETCH(bool, latin);
         QFETCH(QStringList, stored);
         QFETCH(QStringList, shown);
         MedFixture fx;
-        fx.writeRegister(medicinesNamed(command == "N10" ? "latinskoenazvanie" : "nazvanie", stored));
+        fx.writeRegister(medicinesNamed(latin ? "latinskoenazvanie" : "nazvanie", stored));
         fx.start();
-        QCOMPARE(sortedBy(command), shown);
-        QCOMPARE(DataModule2->tblLekarstva->sort(), command == "N10" ? "latinskoenazvanie" : "nazvanie");
-        QCOMPARE(Form1->DBGrid1->model()->columnCount(), 6); // the keys are not the pharmacist's
+        MedicineListWindow& list = fx.program().medicineList();
+        QCOMPARE(sortedBy(fx, latin), shown);
+        QCOMPARE(fx.medicines()->sort(), latin ? "latinskoenazvanie" : "nazvanie");
+        QCOMPARE(list.grid()->model()->columnCount(), 6); // the keys are not the pharmacist's
         QVERIFY(fx.boxes.isEmpty());
     }
 
@@ -80,7 +82,7 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister(medicinesNamed("nazvanie", {"Бром", "Парацетамол", "Цитрамон"}));
         fx.start();
-        QCOMPARE(sortedBy("N9"), QStringList({"Бром", "Парацетамол", "Цитрамон"}));
+        QCOMPARE(sortedBy(fx, false), QStringList({"Бром", "Парацетамол", "Цитрамон"}));
         // Plain statements, as the sqlite3 shell would run them: no key is given.
         fx.execute(
             "INSERT INTO lekarstva (nazvanie, latinskoenazvanie) VALUES ('ёлочные иглы', 'Pini AcUs')");
@@ -89,8 +91,8 @@ private Q_SLOTS:
         QCOMPARE(fx.storedColumn("SELECT nazvanie_key || '|' || coalesce(latinskoenazvanie_key, '-')"
                                  " FROM lekarstva ORDER BY id"),
                  QStringList({"бром|еж", "парацетамол|-", "аспирин|-", "елочные иглы|pini acus"}));
-        Form1->N16->trigger(); // «Показать все» reads the register again
-        QCOMPARE(MedFixture::gridColumn(0), QStringList({"аспирин", "Бром", "ёлочные иглы", "Парацетамол"}));
+        fx.chooseFromMenu(Command::ShowAll); // «Показать все» reads the register again
+        QCOMPARE(fx.gridColumn(0), QStringList({"аспирин", "Бром", "ёлочные иглы", "Парацетамол"}));
     }
 
     void oldRegisterIsGivenSortKeysOnce()
@@ -99,13 +101,13 @@ private Q_SLOTS:
         fx.writeRegisterWithoutSortKeys(medicinesNamed("nazvanie", {"аспирин", "Бром", "Ёд", "Анальгин"}));
         fx.start();
         QVERIFY2(fx.boxes.isEmpty(), qPrintable(fx.messages().join('|')));
-        QCOMPARE(sortedBy("N9"), QStringList({"Анальгин", "аспирин", "Бром", "Ёд"}));
+        QCOMPARE(sortedBy(fx, false), QStringList({"Анальгин", "аспирин", "Бром", "Ёд"}));
         QCOMPARE(fx.storedColumn("SELECT nazvanie_key FROM lekarstva ORDER BY id"),
                  QStringList({"аспирин", "бром", "ед", "анальгин"}));
         QCOMPARE(fx.storedColumn("SELECT name FROM sqlite_master WHERE name LIKE '%key%' ORDER BY name"),
-                 QStringList({"lekarstva_gruppa_nazvanie_key", "lekarstva_keys_insert", "lekarstva_keys_update",
-                              "lekarstva_latinskoenazvanie_key", "lekarstva_nazvanie_key",
-                              "lekarstva_proizvoditel_nazvanie_key"}));
+                 QStringList({"lekarstva_gruppa_nazvanie_key", "lekarstva_keys_insert",
+                              "lekarstva_keys_update", "lekarstva_latinskoenazvanie_key",
+                              "lekarstva_nazvanie_key", "lekarstva_proizvoditel_nazvanie_key"}));
         QCOMPARE(fx.stored("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         // Rows the shell adds after the change get their keys too.
         fx.execute("INSERT INTO lekarstva (nazvanie) VALUES ('Аа')");
@@ -114,10 +116,9 @@ private Q_SLOTS:
 
         // The next start finds the keys and writes nothing.
         const QByteArray before = fx.registerBytes();
-        program::destroyWindows();
-        program::createWindows();
+        fx.restart();
         QCOMPARE(fx.registerBytes(), before);
-        QCOMPARE(sortedBy("N9"), QStringList({"Аа", "Анальгин", "аспирин", "Бром", "Ёд"}));
+        QCOMPARE(sortedBy(fx, false), QStringList({"Аа", "Анальгин", "аспирин", "Бром", "Ёд"}));
         QVERIFY(fx.boxes.isEmpty());
     }
 
@@ -165,10 +166,10 @@ private Q_SLOTS:
         auto restore = qScopeGuard([&] { QFile::setPermissions(target, permissions); });
         const QByteArray before = fx.registerBytes();
         fx.start();
-        QVERIFY(DataModule2->tblLekarstva->isOpen());
+        QVERIFY(fx.medicines()->isOpen());
         for (const plat::MessageRequest& box : std::as_const(fx.boxes))
             QVERIFY2(box.text.contains("изменения сохранить нельзя"), qPrintable(box.text));
-        QCOMPARE(sortedBy("N9"), QStringList({"Анальгин", "Бром", "аспирин"}));
+        QCOMPARE(sortedBy(fx, false), QStringList({"Анальгин", "Бром", "аспирин"}));
         QCOMPARE(fx.registerBytes(), before);
     }
 };

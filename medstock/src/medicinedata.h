@@ -21,19 +21,24 @@ struct RegisterConnection
     void open(); // throws plat::Error
 };
 
-// The data module: the connection, the three tables and their data sources, shared by
-// every window. The medicine table carries two lookup fields that turn the group and
-// maker keys into names: pProizvoditel (cut to 20 characters) and gGpuppa.
-class TDataModule2 : public QObject
+// The register's data shared by every window: the connection and the three tables. The
+// medicine table carries two lookup fields that turn the group and maker keys into names:
+// MakerName (cut to 20 characters) and GroupName. Every control bound to a table shares its
+// current row.
+class MedicineData : public QObject
 {
     Q_OBJECT
 public:
-    TDataModule2();
-    ~TDataModule2() override;
+    MedicineData();
+    ~MedicineData() override;
+
+    // The lookup fields of the medicine table: names shown, not stored.
+    static const QString GroupName;
+    static const QString MakerName;
 
     // Opens the connection, then the three tables. A missing register is reported with its
     // full path, with the offer to make an empty one there.
-    void DataModuleCreate();
+    void openRegister();
 
     // Throws the "register not open" error (naming the file) unless the tables are open;
     // commands call it first so a person learns why nothing happens.
@@ -43,8 +48,8 @@ public:
     // close box): stores it when a field was changed, drops it otherwise.
     void settlePendingRow();
 
-    // Makes current the first medicine, in the list's order, whose field (nazvanie or
-    // latinskoenazvanie) equals text with letter case ignored, looking among all
+    // Makes current the first medicine, in the list's order, whose field (the Russian or
+    // the Latin name) equals text with letter case ignored, looking among all
     // medicines: a filter that hides the row found is switched off. Returns false and
     // leaves the list as it was when there is none.
     bool findMedicine(const QString& field, const QString& text);
@@ -53,15 +58,10 @@ public:
     // writing); empty when it can be changed.
     static QString readOnlyReason(const QString& path);
 
-    RegisterConnection ADOConnection;
-    plat::Dataset* tblLekarstva;
-    plat::Dataset* tblGruppa;
-    plat::Dataset* tblProizvoditel;
-    // In our data layer a data source is the dataset itself: every control bound to it
-    // shares its current row.
-    plat::Dataset* srcLekarstva;
-    plat::Dataset* srcGruppa;
-    plat::Dataset* srcProizvoditel;
+    const RegisterConnection& connection() const { return m_connection; }
+    plat::Dataset* medicines() const { return m_medicines; }
+    plat::Dataset* groups() const { return m_groups; }
+    plat::Dataset* makers() const { return m_makers; }
 
 private:
     // A pending medicine row that cannot be stored: the pharmacist may drop the change
@@ -71,6 +71,9 @@ private:
     // ours, false keeps theirs.
     bool askWhoseChangeStays(const QVector<plat::Dataset::Conflict>& conflicts);
     QString pendingMedicineName() const;
-};
 
-extern TDataModule2* DataModule2;
+    RegisterConnection m_connection;
+    plat::Dataset* m_medicines;
+    plat::Dataset* m_groups;
+    plat::Dataset* m_makers;
+};

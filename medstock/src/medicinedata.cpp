@@ -1,4 +1,4 @@
-#include "datamodule.h"
+#include "medicinedata.h"
 
 #include "medicinestore.h"
 
@@ -11,8 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTimer>
-
-TDataModule2* DataModule2 = nullptr;
 
 QString RegisterConnection::fullPath() const
 {
@@ -28,32 +26,33 @@ void RegisterConnection::open()
     connected = true;
 }
 
-TDataModule2::TDataModule2()
-    : tblLekarstva(new plat::Dataset(this)), tblGruppa(new plat::Dataset(this)),
-      tblProizvoditel(new plat::Dataset(this)), srcLekarstva(tblLekarstva), srcGruppa(tblGruppa),
-      srcProizvoditel(tblProizvoditel)
-{
-    setObjectName(QStringLiteral("DataModule2"));
-    ADOConnection.databaseFile = medstore::FileName;
-    tblLekarstva->setObjectName(QStringLiteral("tblLekarstva"));
-    tblGruppa->setObjectName(QStringLiteral("tblGruppa"));
-    tblProizvoditel->setObjectName(QStringLiteral("tblProizvoditel"));
-    tblLekarstva->setTableName(medstore::Medicines);
-    tblGruppa->setTableName(medstore::Groups);
-    tblProizvoditel->setTableName(medstore::Makers);
+const QString MedicineData::GroupName = QStringLiteral("groupName");
+const QString MedicineData::MakerName = QStringLiteral("makerName");
 
-    tblLekarstva->addLookupField({QStringLiteral("pProizvoditel"), QStringLiteral("proizvoditel"),
-                                  tblProizvoditel, QStringLiteral("id"), QStringLiteral("proizvoditel"), 20});
-    tblLekarstva->addLookupField({QStringLiteral("gGpuppa"), QStringLiteral("gruppa"), tblGruppa,
-                                  QStringLiteral("id"), QStringLiteral("gruppa"), 255});
+MedicineData::MedicineData()
+    : m_medicines(new plat::Dataset(this)), m_groups(new plat::Dataset(this)),
+      m_makers(new plat::Dataset(this))
+{
+    setObjectName(QStringLiteral("medicineData"));
+    m_connection.databaseFile = medstore::FileName;
+    m_medicines->setObjectName(QStringLiteral("medicines"));
+    m_groups->setObjectName(QStringLiteral("groups"));
+    m_makers->setObjectName(QStringLiteral("makers"));
+    m_medicines->setTableName(medstore::Medicines);
+    m_groups->setTableName(medstore::Groups);
+    m_makers->setTableName(medstore::Makers);
+
+    using namespace medstore;
+    m_medicines->addLookupField({MakerName, medicine::Maker, m_makers, Id, maker::Name, 20});
+    m_medicines->addLookupField({GroupName, medicine::Group, m_groups, Id, group::Name, 255});
     // A medicine row started by "Добавить" and left without a field typed is dropped, not
     // stored as an empty medicine, whichever command leaves it.
-    tblLekarstva->setDiscardUntouchedInserts(true);
+    m_medicines->setDiscardUntouchedInserts(true);
     // The lists of groups and makers are read in alphabetical order.
-    tblGruppa->setSort(QStringLiteral("gruppa"));
-    tblProizvoditel->setSort(QStringLiteral("proizvoditel"));
-    tblLekarstva->setRefusedStoreHandler([this](const QString& reason) { return offerToDrop(reason); });
-    tblLekarstva->setConflictHandler(
+    m_groups->setSort(group::Name);
+    m_makers->setSort(maker::Name);
+    m_medicines->setRefusedStoreHandler([this](const QString& reason) { return offerToDrop(reason); });
+    m_medicines->setConflictHandler(
         [this](const QVector<plat::Dataset::Conflict>& conflicts) { return askWhoseChangeStays(conflicts); });
 }
 
@@ -61,13 +60,11 @@ namespace {
 
 QString fieldCaption(const QString& field)
 {
+    using namespace medstore::medicine;
     static const QHash<QString, QString> captions{
-        {QStringLiteral("nazvanie"), QStringLiteral("Название")},
-        {QStringLiteral("latinskoenazvanie"), QStringLiteral("Латинское название")},
-        {QStringLiteral("gruppa"), QStringLiteral("Группа")},
-        {QStringLiteral("proizvoditel"), QStringLiteral("Производитель")},
-        {QStringLiteral("dataizg"), QStringLiteral("Дата изготовления")},
-        {QStringLiteral("srokgodnosti"), QStringLiteral("Срок годности")},
+        {Name, QStringLiteral("Название")},          {LatinName, QStringLiteral("Латинское название")},
+        {Group, QStringLiteral("Группа")},           {Maker, QStringLiteral("Производитель")},
+        {Made, QStringLiteral("Дата изготовления")}, {Expiry, QStringLiteral("Срок годности")},
     };
     return captions.value(field.toLower(), field);
 }
@@ -76,14 +73,20 @@ QString fieldCaption(const QString& field)
 QString shownValue(const QString& field, const QVariant& value, plat::Dataset* groups, plat::Dataset* makers)
 {
     if (value.isNull()) return QStringLiteral("(пусто)");
-    plat::Dataset* list = field == QStringLiteral("gruppa")          ? groups
-                          : field == QStringLiteral("proizvoditel") ? makers
-                                                                     : nullptr;
+    plat::Dataset* list = nullptr;
+    QString nameField;
+    if (field == medstore::medicine::Group) {
+        list = groups;
+        nameField = medstore::group::Name;
+    } else if (field == medstore::medicine::Maker) {
+        list = makers;
+        nameField = medstore::maker::Name;
+    }
     if (list && list->isOpen()) {
         const QString key = plat::Dataset::keyText(value);
         for (int i = 0; i < list->recordCount(); ++i) {
-            if (plat::Dataset::keyText(list->valueAt(i, QStringLiteral("id"))) == key)
-                return QStringLiteral("«%1»").arg(list->valueAt(i, field).toString());
+            if (plat::Dataset::keyText(list->valueAt(i, medstore::Id)) == key)
+                return QStringLiteral("«%1»").arg(list->valueAt(i, nameField).toString());
         }
     }
     const QDate date = QDate::fromString(value.toString().left(10), Qt::ISODate);
@@ -93,15 +96,17 @@ QString shownValue(const QString& field, const QVariant& value, plat::Dataset* g
 
 } // namespace
 
-QString TDataModule2::pendingMedicineName() const
+QString MedicineData::pendingMedicineName() const
 {
-    const QString name = tblLekarstva->value(QStringLiteral("nazvanie")).toString();
-    if (tblLekarstva->state() == plat::Dataset::State::Insert)
-        return name.isEmpty() ? QStringLiteral("нового лекарства") : QStringLiteral("нового лекарства «%1»").arg(name);
-    return name.isEmpty() ? QStringLiteral("лекарства без названия") : QStringLiteral("лекарства «%1»").arg(name);
+    const QString name = m_medicines->value(medstore::medicine::Name).toString();
+    if (m_medicines->state() == plat::Dataset::State::Insert)
+        return name.isEmpty() ? QStringLiteral("нового лекарства")
+                              : QStringLiteral("нового лекарства «%1»").arg(name);
+    return name.isEmpty() ? QStringLiteral("лекарства без названия")
+                          : QStringLiteral("лекарства «%1»").arg(name);
 }
 
-bool TDataModule2::offerToDrop(const QString& reason)
+bool MedicineData::offerToDrop(const QString& reason)
 {
     plat::MessageRequest ask;
     ask.caption = QStringLiteral("Внимание!");
@@ -114,35 +119,36 @@ bool TDataModule2::offerToDrop(const QString& reason)
     ask.defaultButton = QMessageBox::No;
     const bool drop = plat::showMessage(nullptr, ask) == QMessageBox::Yes;
     // A row another copy deleted would stay as a blank line until the list is read again.
-    if (drop) QTimer::singleShot(0, this, [this] { plat::guarded([this] { tblLekarstva->refresh(); }); });
+    if (drop) QTimer::singleShot(0, this, [this] { plat::guarded([this] { m_medicines->refresh(); }); });
     return drop;
 }
 
-bool TDataModule2::askWhoseChangeStays(const QVector<plat::Dataset::Conflict>& conflicts)
+bool MedicineData::askWhoseChangeStays(const QVector<plat::Dataset::Conflict>& conflicts)
 {
     QStringList lines;
     for (const plat::Dataset::Conflict& c : conflicts)
         lines << QStringLiteral("%1: было %2, другая копия записала %3, у вас %4.")
-                     .arg(fieldCaption(c.field), shownValue(c.field, c.read, tblGruppa, tblProizvoditel),
-                          shownValue(c.field, c.theirs, tblGruppa, tblProizvoditel),
-                          shownValue(c.field, c.mine, tblGruppa, tblProizvoditel));
+                     .arg(fieldCaption(c.field), shownValue(c.field, c.read, m_groups, m_makers),
+                          shownValue(c.field, c.theirs, m_groups, m_makers),
+                          shownValue(c.field, c.mine, m_groups, m_makers));
     plat::MessageRequest ask;
     ask.caption = QStringLiteral("Внимание!");
-    ask.text = QStringLiteral("Запись %1 изменена другой копией программы после того, как вы её открыли:\n\n%2"
-                              "\n\nЗаписать ваши изменения поверх? «Да» — записать ваши, «Нет» — оставить "
-                              "записанное другой копией (ваши изменения этой записи отменяются).")
-                   .arg(pendingMedicineName(), lines.join(QLatin1Char('\n')));
+    ask.text =
+        QStringLiteral("Запись %1 изменена другой копией программы после того, как вы её открыли:\n\n%2"
+                       "\n\nЗаписать ваши изменения поверх? «Да» — записать ваши, «Нет» — оставить "
+                       "записанное другой копией (ваши изменения этой записи отменяются).")
+            .arg(pendingMedicineName(), lines.join(QLatin1Char('\n')));
     ask.icon = QMessageBox::Question;
     ask.buttons = QMessageBox::Yes | QMessageBox::No;
     ask.defaultButton = QMessageBox::No;
     return plat::showMessage(nullptr, ask) == QMessageBox::Yes;
 }
 
-TDataModule2::~TDataModule2()
+MedicineData::~MedicineData()
 {
     // Closing stores a row still being edited, as at any other end of the run; a refused
     // write can no longer be shown to anyone, so the tables close regardless.
-    for (plat::Dataset* table : {tblLekarstva, tblGruppa, tblProizvoditel}) {
+    for (plat::Dataset* table : {m_medicines, m_groups, m_makers}) {
         try {
             table->close();
         } catch (const plat::Error&) {
@@ -152,9 +158,9 @@ TDataModule2::~TDataModule2()
     }
 }
 
-void TDataModule2::DataModuleCreate()
+void MedicineData::openRegister()
 {
-    const QString path = ADOConnection.fullPath();
+    const QString path = m_connection.fullPath();
     if (!QFileInfo::exists(path)) {
         // Never made silently: a register appearing in the wrong folder would hide the
         // real one from the pharmacist.
@@ -168,14 +174,14 @@ void TDataModule2::DataModuleCreate()
         if (plat::showMessage(nullptr, ask) != QMessageBox::Yes) return;
         medstore::createEmptyStore(path);
     }
-    ADOConnection.open();
+    m_connection.open();
     // A pharmacist reads names in the alphabet's order, not in the bytes' order that puts
     // «аспирин» after «Цитрамон»; a file that can only be read and lacks the keys keeps
     // the stored names' order.
-    const bool keyed = ADOConnection.sortKeys;
-    tblLekarstva->setSortKey(QStringLiteral("nazvanie"), keyed ? medstore::NameKey : QString());
-    tblLekarstva->setSortKey(QStringLiteral("latinskoenazvanie"), keyed ? medstore::LatinNameKey : QString());
-    for (plat::Dataset* table : {tblLekarstva, tblGruppa, tblProizvoditel}) {
+    const bool keyed = m_connection.sortKeys;
+    m_medicines->setSortKey(medstore::medicine::Name, keyed ? medstore::NameKey : QString());
+    m_medicines->setSortKey(medstore::medicine::LatinName, keyed ? medstore::LatinNameKey : QString());
+    for (plat::Dataset* table : {m_medicines, m_groups, m_makers}) {
         table->setDatabaseFile(path);
         table->open();
     }
@@ -190,7 +196,7 @@ void TDataModule2::DataModuleCreate()
     }
 }
 
-QString TDataModule2::readOnlyReason(const QString& path)
+QString MedicineData::readOnlyReason(const QString& path)
 {
     const QFileInfo file(path);
     if (!file.isWritable())
@@ -207,10 +213,10 @@ QString TDataModule2::readOnlyReason(const QString& path)
     return {};
 }
 
-void TDataModule2::requireOpen() const
+void MedicineData::requireOpen() const
 {
-    if (tblLekarstva->isOpen()) return;
-    const QString path = ADOConnection.fullPath();
+    if (m_medicines->isOpen()) return;
+    const QString path = m_connection.fullPath();
     if (!QFileInfo::exists(path))
         throw plat::Error(QStringLiteral("Реестр лекарств не открыт: нет файла %1.").arg(path));
     throw plat::Error(
@@ -218,22 +224,22 @@ void TDataModule2::requireOpen() const
             .arg(path));
 }
 
-void TDataModule2::settlePendingRow()
+void MedicineData::settlePendingRow()
 {
-    if (!tblLekarstva->isOpen() || tblLekarstva->state() == plat::Dataset::State::Browse) return;
-    if (tblLekarstva->isModified())
-        tblLekarstva->post();
+    if (!m_medicines->isOpen() || m_medicines->state() == plat::Dataset::State::Browse) return;
+    if (m_medicines->isModified())
+        m_medicines->post();
     else
-        tblLekarstva->cancel();
+        m_medicines->cancel();
 }
 
-bool TDataModule2::findMedicine(const QString& field, const QString& text)
+bool MedicineData::findMedicine(const QString& field, const QString& text)
 {
     requireOpen();
     constexpr auto ignoreCase = plat::Dataset::LocateOption::CaseInsensitive;
-    if (tblLekarstva->locate(field, text, ignoreCase)) return true;
+    if (m_medicines->locate(field, text, ignoreCase)) return true;
     // Only when the row exists among all medicines is the filter given up for it.
-    if (!tblLekarstva->isFiltered() || !tblLekarstva->containsValue(field, text, ignoreCase)) return false;
-    tblLekarstva->clearFilter();
-    return tblLekarstva->locate(field, text, ignoreCase);
+    if (!m_medicines->isFiltered() || !m_medicines->containsValue(field, text, ignoreCase)) return false;
+    m_medicines->clearFilter();
+    return m_medicines->locate(field, text, ignoreCase);
 }
