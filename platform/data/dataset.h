@@ -255,8 +255,8 @@ private:
 
     // Order and filter, and where a row stands in the order (datasetorder.cpp).
     void parseSortAndFilter(); // throws for an unknown field or a malformed order
-    QString orderClause() const;
-    QString reverseOrderClause() const;
+    // reversed: from the last row to the first.
+    QString orderClause(bool reversed = false) const;
     // The filter as SQL; its value is parameter ?1.
     QString whereClause() const;
     // The filter's WHERE clause with condition added to it.

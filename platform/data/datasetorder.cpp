@@ -63,13 +63,13 @@ void Dataset::parseSortAndFilter()
     if (!m_filterField.isEmpty()) columnIndex(m_filterField);
 }
 
-QString Dataset::orderClause() const
+QString Dataset::orderClause(bool reversed) const
 {
     QStringList terms;
     for (const auto& [column, descending] : m_sortColumns)
         terms << quoted(m_columns.at(column).name) +
-                     (descending ? QLatin1String(" DESC") : QLatin1String(""));
-    terms << QStringLiteral("rowid");
+                     (descending != reversed ? QLatin1String(" DESC") : QLatin1String(""));
+    terms << (reversed ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
     return QStringLiteral(" ORDER BY ") + terms.join(QLatin1String(", "));
 }
 
@@ -91,16 +91,6 @@ void Dataset::bindFilter(sqlite3_stmt* stmt) const
 {
     const QVariant filterValue = normalised(m_filterValue);
     if (!m_filterField.isEmpty() && !filterValue.isNull()) bindValue(stmt, 1, filterValue);
-}
-
-QString Dataset::reverseOrderClause() const
-{
-    QStringList terms;
-    for (const auto& [column, descending] : m_sortColumns)
-        terms << quoted(m_columns.at(column).name) +
-                     (descending ? QLatin1String("") : QLatin1String(" DESC"));
-    terms << QStringLiteral("rowid DESC");
-    return QStringLiteral(" ORDER BY ") + terms.join(QLatin1String(", "));
 }
 
 void Dataset::setSort(const QString& fields)
@@ -240,7 +230,7 @@ QVector<qint64> Dataset::idsBeside(const OrderKey& key, bool after, int limit) c
 {
     QVector<qint64> ids;
     if (limit <= 0) return ids;
-    const QString order = after ? orderClause() : reverseOrderClause();
+    const QString order = orderClause(!after);
     for (const OrderPart& part : orderParts(key, after)) {
         if (ids.size() >= limit) break;
         int next = 2;

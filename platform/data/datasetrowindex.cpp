@@ -282,9 +282,8 @@ void Dataset::loadAround(int index) const
         wanted = end - start;
         const bool fromStart = start <= m_pagedCount / 2;
         const int offset = fromStart ? start : m_pagedCount - end;
-        Statement select(
-            m_db, QStringLiteral("SELECT rowid FROM %1%2%3 LIMIT ?2 OFFSET ?3")
-                      .arg(quotedTable(), whereClause(), fromStart ? orderClause() : reverseOrderClause()));
+        Statement select(m_db, QStringLiteral("SELECT rowid FROM %1%2%3 LIMIT ?2 OFFSET ?3")
+                                   .arg(quotedTable(), whereClause(), orderClause(!fromStart)));
         if (!select.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
         bindFilter(select.get());
         sqlite3_bind_int(select.get(), 2, wanted);
