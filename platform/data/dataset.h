@@ -214,43 +214,55 @@ private:
         QString name;
         QString declaredType;
     };
+    // Defined in dataset_p.h.
     struct Lookup;
     struct OrderKey;
     struct OrderPart;
+    struct RowWrite;
+    class Transaction;
 
+    // The connection (datasetconnection.cpp).
+    QString describeTable() const;
+    QString quotedTable() const;
+    [[noreturn]] void throwSqlite(const QString& what) const;
+    [[noreturn]] void throwSqlite(const QString& what, const QString& reason) const;
+    void releaseConnection();
+    qint64 dataVersion() const;
+
+    // Fields and values (dataset.cpp).
     void requireOpen() const;
     int columnIndex(const QString& field) const; // throws for an unknown field
-    // Reads the row ids again (or, paged, the count) and finds keepRowId among them;
-    // recount false keeps the count of a paged view whose filter did not change.
-    void reloadRowIds(qint64 keepRowId, bool recount = true);
     QVector<QVariant> fetchRow(qint64 rowId) const;
     const QVector<QVariant>& currentValues() const;
-    void setCurrent(int index);
-    void leaveRow(); // posts a pending edit or insert before a move
-    QString describeTable() const;
 
-    // Helpers of the implementation (dataset.cpp).
-    QString quotedTable() const;
-    QString orderClause() const;
-    QString whereClause() const;     // the filter as SQL; its value is parameter ?1
-    void parseSortAndFilter();       // throws for an unknown field or a malformed order
+    // The cursor and editing (datasetcursor.cpp).
     qint64 rowIdAt(int index) const; // -1 for the row being inserted
+    void setCurrent(int index);
     void finishMove(int index, bool bof, bool eof);
+    void leaveRow(); // posts a pending edit or insert before a move
     void setState(State state);
     void dropCaches();
-    void releaseConnection();
-    [[noreturn]] void throwSqlite(const QString& what) const;
+    // post() in its steps: the statement, storing it, and finding the row's place again.
+    RowWrite rowWrite() const;
+    // Gives the row to keep current; false when a conflict stopped the write and the
+    // handler settled the edit instead.
+    bool storeInTransaction(const RowWrite& write, qint64* keep);
+    void settleConflicts(const QVector<Conflict>& conflicts);
+    void repositionAfterPost(const RowWrite& write, qint64 keep);
+    // Conflicts of the pending edit with the row as stored now; the caller holds a write
+    // transaction.
+    QVector<Conflict> conflictsWithStored() const;
 
-    // The stored rows in the dataset's order, whether read whole or by pages.
-    int storedRows() const;
-    qint64 storedId(int index) const;
-    int indexOfStored(qint64 id); // -1 when the row is not among them
-    void removeStoredAt(int index);
-    void insertStoredAt(int index, qint64 id); // paged: a row now at index
-    void resetStoredRows();
-    // Paged reading (large tables).
-    void loadAround(int index) const;
-    void addRun(int start, const QVector<qint64>& ids) const;
+    // Order and filter, and where a row stands in the order (datasetorder.cpp).
+    void parseSortAndFilter(); // throws for an unknown field or a malformed order
+    // reversed: from the last row to the first.
+    QString orderClause(bool reversed = false) const;
+    // The filter as SQL; its value is parameter ?1.
+    QString whereClause() const;
+    // The filter's WHERE clause with condition added to it.
+    QString filteredWhere(const QString& condition) const;
+    // Binds the filter's value to ?1 when it has one.
+    void bindFilter(sqlite3_stmt* stmt) const;
     std::unique_ptr<OrderKey> orderKeyOf(qint64 id) const;
     QVector<OrderPart> orderParts(const OrderKey& key, bool after) const;
     QVector<qint64> idsBeside(const OrderKey& key, bool after, int limit) const;
@@ -258,14 +270,30 @@ private:
     qint64 countBefore(const OrderKey& key, qint64 total) const;
     qint64 countParts(const QVector<OrderPart>& parts, const OrderKey& key) const;
     bool mostlyBefore(const OrderKey& key) const; // a sample's guess: the row is in the second half
+
+    // The stored rows in the dataset's order, whether read whole or by pages
+    // (datasetrowindex.cpp).
+    // Reads the row ids again (or, paged, the count) and finds keepRowId among them;
+    // recount false keeps the count of a paged view whose filter did not change.
+    void reloadRowIds(qint64 keepRowId, bool recount = true);
+    int storedRows() const;
+    qint64 storedId(int index) const;
+    int indexOfStored(qint64 id); // -1 when the row is not among them
+    void removeStoredAt(int index);
+    void insertStoredAt(int index, qint64 id); // paged: a row now at index
+    void resetStoredRows();
+    void loadAround(int index) const;
+    void addRun(int start, const QVector<qint64>& ids) const;
     bool inView(qint64 id) const;
     void primeAround(int index, const OrderKey& key);
     void followOtherWriters(); // re-reads a paged view another connection has changed
-    qint64 dataVersion() const;
-    QString reverseOrderClause() const;
-    // Case-insensitive search: candidate rows by the case variants of the text's start.
+
+    // Case-insensitive search: candidate rows by the case variants of the text's start
+    // (datasetsearch.cpp).
     QVector<qint64> caselessMatches(int column, const QString& text, bool withinFilter) const;
     qint64 firstInOrder(const QVector<qint64>& ids) const;
+
+    // Lookup fields (datasetlookup.cpp).
     QVariant lookupValue(const Lookup& lookup, const QVariant& key) const;
     QVariant lookupKeyOf(const LookupField& field, const QVariant& result) const;
 
@@ -301,9 +329,6 @@ private:
     QVector<QVariant> m_original; // the row as read when its edit began
     std::function<bool(const QVector<Conflict>&)> m_conflictHandler;
     std::function<bool(const QString&)> m_refusedStoreHandler;
-    // Conflicts of the pending edit with the row as stored now; the caller holds a write
-    // transaction.
-    QVector<Conflict> conflictsWithStored() const;
     std::vector<std::unique_ptr<Lookup>> m_lookups;
     // Paged reading: the count of the view and the runs of consecutive row ids read so
     // far, by the position of their first row.

@@ -1,0 +1,321 @@
+// The dataset's order and filter: parsing them, their SQL, changing them, and where a row
+// stands in the order, counted through the sort fields' index.
+
+#include "data/dataset_p.h"
+
+#include "app/error.h"
+
+namespace plat {
+
+namespace {
+
+// Conditions carry unnumbered parameter marks; they are numbered when a statement is
+// made of them, after the filter's ?1.
+const QChar Mark(0x01);
+
+QString numbered(const QString& condition, int* next)
+{
+    QString text;
+    text.reserve(condition.size() + 8);
+    for (const QChar c : condition) {
+        if (c == Mark)
+            text += QStringLiteral("?%1").arg((*next)++);
+        else
+            text += c;
+    }
+    return text;
+}
+
+// Binds a piece's values from parameter `first` on: the row's sort values, or its rowid.
+void bindOrderPart(sqlite3_stmt* stmt, int first, const QVector<int>& binds,
+                   const std::vector<sqlite3_value*>& values, qint64 rowId)
+{
+    for (int i = 0; i < binds.size(); ++i) {
+        if (binds[i] < 0)
+            sqlite3_bind_int64(stmt, first + i, rowId);
+        else
+            sqlite3_bind_value(stmt, first + i, values.at(binds[i]));
+    }
+}
+
+} // namespace
+
+void Dataset::parseSortAndFilter()
+{
+    m_sortColumns.clear();
+    m_sortSources.clear();
+    const QStringList parts = m_sort.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        const QStringList words = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty()) continue;
+        bool descending = false;
+        if (words.size() == 2 && words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0)
+            descending = true;
+        else if (words.size() != 1 &&
+                 !(words.size() == 2 && words[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0))
+            throw Error(QStringLiteral("Неверный порядок сортировки таблицы %1: \"%2\"")
+                            .arg(describeTable(), m_sort));
+        const int source = columnIndex(words[0]);
+        const QString key = m_sortKeys.value(m_columns.at(source).name.toLower());
+        m_sortColumns.append({key.isEmpty() ? source : columnIndex(key), descending});
+        m_sortSources.append(source);
+    }
+    if (!m_filterField.isEmpty()) columnIndex(m_filterField);
+}
+
+QString Dataset::orderClause(bool reversed) const
+{
+    QStringList terms;
+    for (const auto& [column, descending] : m_sortColumns)
+        terms << quoted(m_columns.at(column).name) +
+                     (descending != reversed ? QLatin1String(" DESC") : QLatin1String(""));
+    terms << (reversed ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
+    return QStringLiteral(" ORDER BY ") + terms.join(QLatin1String(", "));
+}
+
+QString Dataset::whereClause() const
+{
+    if (m_filterField.isEmpty()) return {};
+    const QString column = quoted(m_columns.at(columnIndex(m_filterField)).name);
+    return QStringLiteral(" WHERE ") + equalsCondition(column, m_filterValue, 1);
+}
+
+QString Dataset::filteredWhere(const QString& condition) const
+{
+    const QString filter = whereClause();
+    return filter.isEmpty() ? QStringLiteral(" WHERE ") + condition
+                            : filter + QStringLiteral(" AND ") + condition;
+}
+
+void Dataset::bindFilter(sqlite3_stmt* stmt) const
+{
+    const QVariant filterValue = normalised(m_filterValue);
+    if (!m_filterField.isEmpty() && !filterValue.isNull()) bindValue(stmt, 1, filterValue);
+}
+
+void Dataset::setSort(const QString& fields)
+{
+    if (!isOpen()) {
+        m_sort = fields;
+        return;
+    }
+    leaveRow(); // stored under the order it was edited in
+    // Taken before the order changes: a paged view reads ids in its current order.
+    const qint64 keep = rowId();
+    const QString old = m_sort;
+    m_sort = fields;
+    try {
+        parseSortAndFilter();
+    } catch (...) {
+        m_sort = old;
+        parseSortAndFilter();
+        throw;
+    }
+    reloadRowIds(keep, false); // the same rows in another order: their count stands
+    Q_EMIT rowsChanged();
+    if (rowId() != keep) Q_EMIT currentChanged();
+}
+
+void Dataset::setSortKey(const QString& field, const QString& keyColumn)
+{
+    const QString name = field.toLower();
+    const QString old = m_sortKeys.value(name);
+    auto put = [&](const QString& key) {
+        if (key.isEmpty())
+            m_sortKeys.remove(name);
+        else
+            m_sortKeys.insert(name, key);
+    };
+    put(keyColumn);
+    if (!isOpen() || m_sort.isEmpty()) return;
+    try {
+        setSort(m_sort);
+    } catch (...) {
+        put(old);
+        parseSortAndFilter();
+        throw;
+    }
+}
+
+void Dataset::setFilter(const QString& field, const QVariant& value)
+{
+    if (!isOpen()) {
+        m_filterField = field;
+        m_filterValue = value;
+        return;
+    }
+    if (!field.isEmpty()) columnIndex(field);
+    leaveRow();
+    const qint64 keep = rowId();
+    m_filterField = field;
+    m_filterValue = value;
+    reloadRowIds(keep);
+    Q_EMIT rowsChanged();
+    if (rowId() != keep) {
+        m_bof = m_eof = storedRows() == 0;
+        Q_EMIT currentChanged();
+    }
+}
+
+// ---- where a row stands in the order ----
+
+std::unique_ptr<Dataset::OrderKey> Dataset::orderKeyOf(qint64 id) const
+{
+    QStringList names;
+    for (const auto& sortColumn : m_sortColumns)
+        names << quoted(m_columns.at(sortColumn.first).name);
+    names << QStringLiteral("rowid");
+    Statement read(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                             .arg(names.join(QLatin1String(", ")), quotedTable()));
+    if (!read.ok()) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
+    sqlite3_bind_int64(read.get(), 1, id);
+    const int rc = sqlite3_step(read.get());
+    if (rc == SQLITE_DONE) return nullptr;
+    if (rc != SQLITE_ROW) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
+    auto key = std::make_unique<OrderKey>();
+    for (int i = 0; i < m_sortColumns.size(); ++i)
+        key->values.push_back(sqlite3_value_dup(sqlite3_column_value(read.get(), i)));
+    key->rowId = id;
+    return key;
+}
+
+QVector<Dataset::OrderPart> Dataset::orderParts(const OrderKey& key, bool after) const
+{
+    // Rows are ordered by the sort fields, then rowid; NULL comes first in an ascending
+    // field and last in a descending one. "After the row" is the union of: equal in the
+    // first k fields and later in field k, for k from the last term back to the first.
+    // The pieces are disjoint and listed nearest first, so their rows, each piece in
+    // order, concatenate into the order itself. Each piece is one range of an index.
+    QVector<OrderPart> parts;
+    const int n = int(m_sortColumns.size());
+    for (int k = n; k >= 0; --k) {
+        QString prefix;
+        QVector<int> prefixBinds;
+        for (int j = 0; j < k; ++j) {
+            const QString name = quoted(m_columns.at(m_sortColumns.at(j).first).name);
+            if (sqlite3_value_type(key.values.at(j)) == SQLITE_NULL) {
+                prefix += name + QStringLiteral(" IS NULL AND ");
+            } else {
+                prefix += name + QStringLiteral(" = ") + Mark + QStringLiteral(" AND ");
+                prefixBinds << j;
+            }
+        }
+        QVector<QPair<QString, bool>> pieces; // condition, whether it takes the value
+        if (k == n) {
+            pieces.append({(after ? QStringLiteral("rowid > ") : QStringLiteral("rowid < ")) + Mark, true});
+        } else {
+            const QString name = quoted(m_columns.at(m_sortColumns.at(k).first).name);
+            const bool towardsLarger = after != m_sortColumns.at(k).second;
+            if (sqlite3_value_type(key.values.at(k)) == SQLITE_NULL) {
+                if (towardsLarger) pieces.append({name + QStringLiteral(" IS NOT NULL"), false});
+            } else if (towardsLarger) {
+                pieces.append({name + QStringLiteral(" > ") + Mark, true});
+            } else {
+                pieces.append({name + QStringLiteral(" < ") + Mark, true});
+                pieces.append({name + QStringLiteral(" IS NULL"), false});
+            }
+        }
+        for (const auto& [condition, takesValue] : pieces) {
+            OrderPart part;
+            part.condition = prefix + condition;
+            part.binds = prefixBinds;
+            if (takesValue) part.binds << (k == n ? -1 : k);
+            parts.append(part);
+        }
+    }
+    return parts;
+}
+
+QVector<qint64> Dataset::idsBeside(const OrderKey& key, bool after, int limit) const
+{
+    QVector<qint64> ids;
+    if (limit <= 0) return ids;
+    const QString order = orderClause(!after);
+    for (const OrderPart& part : orderParts(key, after)) {
+        if (ids.size() >= limit) break;
+        int next = 2;
+        const QString condition = numbered(part.condition, &next);
+        const QString where = filteredWhere(condition);
+        Statement select(
+            m_db,
+            QStringLiteral("SELECT rowid FROM %1%2%3 LIMIT ?%4").arg(quotedTable(), where, order).arg(next));
+        if (!select.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+        bindFilter(select.get());
+        bindOrderPart(select.get(), 2, part.binds, key.values, key.rowId);
+        sqlite3_bind_int(select.get(), next, limit - int(ids.size()));
+        int rc;
+        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
+            ids.append(sqlite3_column_int64(select.get(), 0));
+        if (rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+    }
+    return ids;
+}
+
+qint64 Dataset::countParts(const QVector<OrderPart>& parts, const OrderKey& key) const
+{
+    qint64 total = 0;
+    for (const OrderPart& part : parts) {
+        int next = 2;
+        const QString condition = numbered(part.condition, &next);
+        const QString where = filteredWhere(condition);
+        Statement count(m_db, QStringLiteral("SELECT count(*) FROM %1%2").arg(quotedTable(), where));
+        if (!count.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+        bindFilter(count.get());
+        bindOrderPart(count.get(), 2, part.binds, key.values, key.rowId);
+        if (sqlite3_step(count.get()) != SQLITE_ROW)
+            throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+        total += sqlite3_column_int64(count.get(), 0);
+    }
+    return total;
+}
+
+qint64 Dataset::countBefore(const OrderKey& key, qint64 total) const
+{
+    // Counting walks the index entry by entry, so the shorter side is counted: the rows
+    // after the row when a sample says it stands in the second half of the view.
+    if (total > 4 * qint64(m_pageSize) && mostlyBefore(key))
+        return total - 1 - countParts(orderParts(key, true), key);
+    return countParts(orderParts(key, false), key);
+}
+
+bool Dataset::mostlyBefore(const OrderKey& key) const
+{
+    // Rows spread evenly over the rowids stand for the view; which of them come before
+    // the row tells roughly where it stands. A wrong guess costs time, never the answer.
+    // Two subqueries: SQLite finds a lone min() or max() at the end of the table's tree,
+    // but scans the whole table for both in one.
+    Statement span(
+        m_db,
+        QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(quotedTable()));
+    if (!span.ok() || sqlite3_step(span.get()) != SQLITE_ROW) return false;
+    const qint64 low = sqlite3_column_int64(span.get(), 0);
+    const qint64 high = sqlite3_column_int64(span.get(), 1);
+    constexpr int Samples = 48;
+    if (high - low < Samples) return false;
+
+    QStringList marks;
+    for (int i = 0; i < Samples; ++i)
+        marks << QStringLiteral("?%1").arg(i + 2);
+    int next = Samples + 2;
+    QStringList before;
+    QVector<int> binds;
+    for (const OrderPart& part : orderParts(key, false)) {
+        before << QStringLiteral("(%1)").arg(numbered(part.condition, &next));
+        binds << part.binds;
+    }
+    if (before.isEmpty()) return false;
+    const QString where = filteredWhere(QStringLiteral("rowid IN (%1)").arg(marks.join(QLatin1Char(','))));
+    Statement sample(m_db, QStringLiteral("SELECT count(*), coalesce(sum(%1), 0) FROM %2%3")
+                               .arg(before.join(QLatin1String(" OR ")), quotedTable(), where));
+    if (!sample.ok()) return false;
+    bindFilter(sample.get());
+    for (int i = 0; i < Samples; ++i)
+        sqlite3_bind_int64(sample.get(), i + 2, low + (high - low) * (2 * i + 1) / (2 * Samples));
+    bindOrderPart(sample.get(), Samples + 2, binds, key.values, key.rowId);
+    if (sqlite3_step(sample.get()) != SQLITE_ROW) return false;
+    const qint64 seen = sqlite3_column_int64(sample.get(), 0);
+    const qint64 earlier = sqlite3_column_int64(sample.get(), 1);
+    return seen >= Samples / 4 && 2 * earlier > seen;
+}
+
+} // namespace plat
