@@ -75,7 +75,8 @@ QIcon editorIcon()
 
 } // namespace
 
-FrameEditorWindow::FrameEditorWindow(plat::Dataset& frames, QWidget* parent) : plat::Form(parent), m_frames(frames)
+FrameEditorWindow::FrameEditorWindow(plat::Dataset& frames, QWidget* parent)
+    : plat::Form(parent), m_frames(frames)
 {
     setObjectName(QStringLiteral("frameEditorWindow"));
     setWindowTitle(QStringLiteral("Form2"));

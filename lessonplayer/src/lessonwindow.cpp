@@ -126,7 +126,8 @@ QString comparableAnswer(const QString& text)
     return result;
 }
 
-LessonWindow::LessonWindow(LessonState& state, plat::Dataset& frames, plat::Dataset& studentRegister, QWidget* parent)
+LessonWindow::LessonWindow(LessonState& state, plat::Dataset& frames, plat::Dataset& studentRegister,
+                           QWidget* parent)
     : plat::Form(parent), m_state(state), m_frames(frames), m_register(studentRegister)
 {
     setObjectName(QStringLiteral("lessonWindow"));
@@ -219,7 +220,7 @@ LessonWindow::LessonWindow(LessonState& state, plat::Dataset& frames, plat::Data
     m_answerList->setAccessibleName(QStringLiteral("Список ответов"));
     m_answerList->setFont(boldFont(13));
     m_answerList->setStyleSheet(QStringLiteral("QListWidget { background-color: #ffffe0; color: navy; }"
-                                           "QListWidget::item { height: 16px; }"));
+                                               "QListWidget::item { height: 16px; }"));
     m_answerList->setGeometry(0, 0, 0, 0);
 
     m_frameNote = new plat::DBMemo(this);
@@ -256,7 +257,8 @@ LessonWindow::LessonWindow(LessonState& state, plat::Dataset& frames, plat::Data
     m_editorButton->setToolTip(QStringLiteral("Редактор кадров"));
     m_editorButton->setGeometry(535, 10, 20, 20);
 
-    QWidget* tabOrder[] = {m_focusKeeper, m_answerBox, m_answerList, m_frameText, m_frameNote, m_pageView, m_finishButton, m_editorButton};
+    QWidget* tabOrder[] = {m_focusKeeper, m_answerBox,  m_answerList,   m_frameText,
+                           m_frameNote,   m_pageView,   m_finishButton, m_editorButton};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -484,9 +486,9 @@ void LessonWindow::arrangeFrame()
     // Status line: page and counts, except in a borderless window.
     if (!fieldEquals(&m_frames, frame::WindowMode, 1)) {
         m_statusLine->setText(QStringLiteral("Страница N %1   Верно-%2  неверно-%3")
-                            .arg(m_frames.asInteger(frame::Number))
-                            .arg(m_state.rightCount)
-                            .arg(m_state.wrongCount));
+                                  .arg(m_frames.asInteger(frame::Number))
+                                  .arg(m_state.rightCount)
+                                  .arg(m_state.wrongCount));
         m_statusLine->adjustSize();
         m_statusLine->show();
     } else {

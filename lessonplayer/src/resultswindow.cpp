@@ -56,7 +56,8 @@ void ResultPanel::mouseReleaseEvent(QMouseEvent* e)
     QGroupBox::mouseReleaseEvent(e);
 }
 
-ResultsWindow::ResultsWindow(LessonState& state, plat::Dataset& studentRegister, plat::Dataset& frames, QWidget* parent)
+ResultsWindow::ResultsWindow(LessonState& state, plat::Dataset& studentRegister, plat::Dataset& frames,
+                             QWidget* parent)
     : plat::Form(parent), m_state(state), m_register(studentRegister), m_frames(frames)
 {
     setObjectName(QStringLiteral("resultsWindow"));
@@ -123,7 +124,8 @@ ResultsWindow::ResultsWindow(LessonState& state, plat::Dataset& studentRegister,
     m_classBox->bind(&m_register, QString::fromLatin1(student::Class));
 
     connect(m_journalButton, &QPushButton::clicked, this, plat::guard([this] { openJournal(); }));
-    connect(m_leaveWithoutGradeButton, &QPushButton::clicked, this, plat::guard([this] { leaveWithoutGrade(); }));
+    connect(m_leaveWithoutGradeButton, &QPushButton::clicked, this,
+            plat::guard([this] { leaveWithoutGrade(); }));
     connect(m_panel, &ResultPanel::clicked, this, plat::guard([this] { leaveWithGrade(); }));
 
     adjustSize();
@@ -189,9 +191,11 @@ bool ResultsWindow::leave(bool storeGrade)
             rowGone = !moveToSignedInRow();
             if (!rowGone) {
                 table->edit();
-                table->setValue(QString::fromLatin1(student::Page), m_state.teacherMode ? 1 : m_state.currentPage);
-                table->setValue(QString::fromLatin1(student::Rating),
-                                numberOrZero(table, student::Rating) + m_state.rightCount - m_state.wrongCount);
+                table->setValue(QString::fromLatin1(student::Page),
+                                m_state.teacherMode ? 1 : m_state.currentPage);
+                const double rating =
+                    numberOrZero(table, student::Rating) + m_state.rightCount - m_state.wrongCount;
+                table->setValue(QString::fromLatin1(student::Rating), rating);
                 const int answers = m_state.rightCount + m_state.wrongCount;
                 if (storeGrade && answers > 5)
                     table->setValue(QString::fromLatin1(student::Grade),

@@ -23,8 +23,8 @@
 #include <QTimer>
 
 const QString SignInWindow::CreditLine = QString(10, QLatin1Char(' ')) +
-                                  QStringLiteral("Научный руководитель проекта: доцент кафедры информатики Елена В. Морозова.") +
-                                  QString(7, QLatin1Char(' '));
+                                         QStringLiteral("Научный руководитель проекта: доцент кафедры информатики Елена В. Морозова.") +
+                                         QString(7, QLatin1Char(' '));
 
 namespace {
 
@@ -61,7 +61,8 @@ SignInWindow::SignInWindow(LessonState& state, plat::Dataset& studentRegister, Q
     m_codeWordBox->setObjectName(QStringLiteral("codeWordBox"));
     m_codeWordBox->setEchoMode(QLineEdit::Password);
     m_codeWordBox->setAccessibleName(QStringLiteral("Кодовое слово"));
-    m_codeWordPrompt = makeLabel(QStringLiteral("Введите Ваше кодовое слово"), m_codeWordGroup, m_codeWordBox);
+    m_codeWordPrompt =
+        makeLabel(QStringLiteral("Введите Ваше кодовое слово"), m_codeWordGroup, m_codeWordBox);
     m_codeWordHint = makeLabel(QStringLiteral("( Соблюдайте язык и регистр!!! )"), m_codeWordGroup);
     m_codeWordHint->setStyleSheet(QStringLiteral("color: #b00000;"));
     m_declineButton = new QPushButton(QStringLiteral("Отказ от регистрации"), m_codeWordGroup);
@@ -108,8 +109,10 @@ SignInWindow::SignInWindow(LessonState& state, plat::Dataset& studentRegister, Q
     m_confirmBox = new QLineEdit(m_newCodeWordGroup);
     m_confirmBox->setObjectName(QStringLiteral("confirmBox"));
     m_confirmBox->setEchoMode(QLineEdit::Password);
-    m_newCodeWordLabel = makeLabel(QStringLiteral("Введите  новое кодовое слово"), m_newCodeWordGroup, m_newCodeWordBox);
-    m_confirmLabel = makeLabel(QStringLiteral("Подтвердите  кодовое слово"), m_newCodeWordGroup, m_confirmBox);
+    m_newCodeWordLabel =
+        makeLabel(QStringLiteral("Введите  новое кодовое слово"), m_newCodeWordGroup, m_newCodeWordBox);
+    m_confirmLabel =
+        makeLabel(QStringLiteral("Подтвердите  кодовое слово"), m_newCodeWordGroup, m_confirmBox);
     m_newCodeWordLabel->setGeometry(10, 24, 240, 22);
     m_newCodeWordBox->setGeometry(250, 22, 228, 26);
     m_confirmLabel->setGeometry(10, 56, 240, 22);
@@ -127,10 +130,12 @@ SignInWindow::SignInWindow(LessonState& state, plat::Dataset& studentRegister, Q
     m_soundReady = plat::guarded([this] { m_farewellSound->open(); });
     connect(m_farewellSound, &plat::MediaPlayer::failed, this, [this] { m_soundReady = false; });
 
-    for (QWidget* w : std::initializer_list<QWidget*>{m_codeWordBox, m_nameBox, m_classBox, m_newCodeWordBox, m_confirmBox})
-        w->installEventFilter(this);
+    QWidget* const boxes[] = {m_codeWordBox, m_nameBox, m_classBox, m_newCodeWordBox, m_confirmBox};
+    for (QWidget* box : boxes)
+        box->installEventFilter(this);
     connect(m_declineButton, &QPushButton::clicked, this, plat::guard([this] { declineSignIn(); }));
-    connect(m_changeCodeWordCheck, &QCheckBox::clicked, this, plat::guard([this] { toggleCodeWordChange(); }));
+    connect(m_changeCodeWordCheck, &QCheckBox::clicked, this,
+            plat::guard([this] { toggleCodeWordChange(); }));
     connect(m_storeButton, &QPushButton::clicked, this, plat::guard([this] { storeStudent(); }));
 
     m_titleTimer = new QTimer(this);

@@ -119,7 +119,9 @@ void AnswersTest::pictureClick()
     QVERIFY(fx.lessonWindow().messageTimer()->isActive());
     // The frame reached has been presented.
     QCOMPARE(fx.lessonWindow().statusLine()->text(), QString("Страница N %1   Верно-%2  неверно-%3")
-                                        .arg(currentN(fx)).arg(fx.state().rightCount).arg(fx.state().wrongCount));
+                                                         .arg(currentN(fx))
+                                                         .arg(fx.state().rightCount)
+                                                         .arg(fx.state().wrongCount));
 }
 
 void AnswersTest::pictureClickCountsOnlyOnScoredFrames_data()
@@ -393,21 +395,23 @@ void AnswersTest::messageHidesFiveSecondsAfterFirstAnswer()
     LessonFixture fx;
     const QVariantMap input{{"Edit_x", 20}, {"Edit_y", 300}, {"Edit_w", 200}, {"Edit_h", 24}};
     start(fx, {LessonFixture::frame(1, input)});
-    fx.lessonWindow().hideAnswerMessage();
-    QVERIFY(fx.lessonWindow().answerMessage()->isHidden());
-    QVERIFY(!fx.lessonWindow().messageTimer()->isActive());
+    LessonWindow& lesson = fx.lessonWindow();
+    const QTimer* timer = lesson.messageTimer();
+    lesson.hideAnswerMessage();
+    QVERIFY(lesson.answerMessage()->isHidden());
+    QVERIFY(!timer->isActive());
     typeAnswer(fx, "x");
-    QVERIFY(fx.lessonWindow().messageTimer()->isActive());
-    const int left = fx.lessonWindow().messageTimer()->remainingTime();
+    QVERIFY(timer->isActive());
+    const int left = timer->remainingTime();
     QVERIFY2(left > 4000, qPrintable(QString::number(left)));
-    QTRY_VERIFY(fx.lessonWindow().messageTimer()->remainingTime() < left - 50);
+    QTRY_VERIFY(timer->remainingTime() < left - 50);
     typeAnswer(fx, "y"); // the running timer is not started again
-    QVERIFY2(fx.lessonWindow().messageTimer()->remainingTime() < left - 50, qPrintable(QString::number(fx.lessonWindow().messageTimer()->remainingTime())));
-    QVERIFY(!fx.lessonWindow().answerMessage()->isHidden());
-    fx.lessonWindow().hideAnswerMessage(); // the five seconds are up
-    QVERIFY(fx.lessonWindow().answerMessage()->isHidden());
-    QVERIFY(!fx.lessonWindow().messageTimer()->isActive());
-    QCOMPARE(fx.lessonWindow().answerMessage()->text(), QString("Не верно")); // the text stays for next time
+    QVERIFY2(timer->remainingTime() < left - 50, qPrintable(QString::number(timer->remainingTime())));
+    QVERIFY(!lesson.answerMessage()->isHidden());
+    lesson.hideAnswerMessage(); // the five seconds are up
+    QVERIFY(lesson.answerMessage()->isHidden());
+    QVERIFY(!timer->isActive());
+    QCOMPARE(lesson.answerMessage()->text(), QString("Не верно")); // the text stays for next time
 }
 
 void AnswersTest::statusLineTogglesNote()

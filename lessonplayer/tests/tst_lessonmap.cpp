@@ -97,7 +97,8 @@ void LessonMapTest::editorMarksWhatItFinds()
     fx.writeRegister({});
     fx.start();
     fx.frameEditorWindow().show();
-    QVERIFY(fx.frameEditorWindow().jumpSummary()->text().contains("Переходов в никуда: 1, недостижимых кадров: 1"));
+    const QLabel* summary = fx.frameEditorWindow().jumpSummary();
+    QVERIFY(summary->text().contains("Переходов в никуда: 1, недостижимых кадров: 1"));
     QVERIFY(fx.frameEditorWindow().jumpSummary()->toolTip().contains("кадр 1: N_werno → 42"));
 
     const QAbstractItemModel* grid = fx.frameEditorWindow().frameGrid()->model();

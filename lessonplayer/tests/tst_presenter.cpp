@@ -25,7 +25,10 @@ class PresenterTest : public QObject
     Q_OBJECT
 
 private:
-    static void present(LessonFixture& fx) { plat::guarded([&] { fx.lessonWindow().presentCurrentFrame(); }); }
+    static void present(LessonFixture& fx)
+    {
+        plat::guarded([&] { fx.lessonWindow().presentCurrentFrame(); });
+    }
     static int currentN(LessonFixture& fx) { return int(fx.frames().asInteger("N")); }
 
 private Q_SLOTS:

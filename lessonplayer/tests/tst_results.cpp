@@ -107,7 +107,7 @@ void ResultsTest::waysOut_data()
     // Зуева: rating 10, grade 3 stored.
     QTest::newRow("close, 6 answers") << "close" << 6 << 1 << "4,28571428571429" << 3.64;
     QTest::newRow("panel, 6 answers") << "panel" << 5 << 1 << "4,16666666666667" << 3.58;
-    QTest::newRow("Button2 stores no grade") << "button2" << 6 << 1 << "4,28571428571429" << 3.0;
+    QTest::newRow("keyboard-only way stores no grade") << "keyboard" << 6 << 1 << "4,28571428571429" << 3.0;
     QTest::newRow("five answers give no grade") << "close" << 5 << 0 << ResultsWindow::NoGradeText << 3.0;
 }
 
@@ -130,9 +130,11 @@ void ResultsTest::waysOut()
     if (way == "close")
         fx.resultsWindow().close();
     else if (way == "panel")
-        QTest::mouseClick(fx.resultsWindow().panel(), Qt::LeftButton, {}, QPoint(fx.resultsWindow().panel()->width() - 5, 12));
+        QTest::mouseClick(fx.resultsWindow().panel(), Qt::LeftButton, {},
+                          QPoint(fx.resultsWindow().panel()->width() - 5, 12));
     else
-        QTest::keyClick(fx.resultsWindow().leaveWithoutGradeButton(), Qt::Key_Space); // reached only by the keyboard
+        // reached only by the keyboard
+        QTest::keyClick(fx.resultsWindow().leaveWithoutGradeButton(), Qt::Key_Space);
     QVERIFY(fx.ended);
     QCOMPARE(fx.messages, QStringList());
     const QVariantMap row = fx.registerRow("Зуева Ольга");
@@ -325,7 +327,8 @@ void ResultsTest::editorMovesTheLesson()
     QVERIFY(fx.frameEditorWindow().isVisible());
     QCOMPARE(fx.frameEditorWindow().x(), 50);
     // The teacher picks frame 7 in the editor's list and changes its picture...
-    fx.frameEditorWindow().numberGrid()->setCurrentIndex(fx.frameEditorWindow().numberGrid()->model()->index(2, 0));
+    plat::DBGrid* numbers = fx.frameEditorWindow().numberGrid();
+    numbers->setCurrentIndex(numbers->model()->index(2, 0));
     QCOMPARE(fx.frames().asInteger("N"), 7);
     fx.frames().setValue("Image1", QString("other.jpg"));
     // ...then clicks the lesson window, which presents that frame at once.

@@ -185,7 +185,8 @@ void SignInTest::changeCodeWord()
         typeCodeWord(fx, "sova");
         QTest::mouseClick(fx.signInWindow().changeCodeWordCheck(), Qt::LeftButton);
         QVERIFY(!fx.signInWindow().newCodeWordGroup()->isHidden());
-        QVERIFY(fx.signInWindow().newCodeWordGroup()->y() >= fx.signInWindow().studentGroup()->geometry().bottom());
+        const SignInWindow& signIn = fx.signInWindow();
+        QVERIFY(signIn.newCodeWordGroup()->y() >= signIn.studentGroup()->geometry().bottom());
         QCOMPARE(fx.signInWindow().confirmBox()->text(), QString()); // nothing of the old word is shown
         fx.signInWindow().newCodeWordBox()->setText(newWord);
         QTest::keyClick(fx.signInWindow().newCodeWordBox(), Qt::Key_Return);
@@ -343,7 +344,8 @@ void SignInTest::titleTimer()
     QFETCH(QStringList, titles);
     QFETCH(int, positionAfter);
     QCOMPARE(SignInWindow::CreditLine.size(), 92);
-    QVERIFY(SignInWindow::CreditLine.startsWith(QString(10, ' ')) && SignInWindow::CreditLine.endsWith(QString(7, ' ')));
+    const QString& line = SignInWindow::CreditLine;
+    QVERIFY(line.startsWith(QString(10, ' ')) && line.endsWith(QString(7, ' ')));
     LessonFixture fx;
     fx.writeFrames({LessonFixture::frame(1)});
     fx.start();
