@@ -759,7 +759,7 @@ bool LessonWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_answerBox && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            plat::guarded([this] { onAnswerBoxKey(13); });
+            plat::guarded([this] { checkTypedAnswer(); });
             return true;
         }
         if (!key->text().isEmpty())

@@ -46,10 +46,9 @@ public:
     // Moves the second picture one step towards the frame's glide target.
     void onGlideTick();
 
-    // Answers: a click on the picture, the help label, a key in the input box.
+    // Answers: a click on the picture, or the help label (a wrong answer that moves on).
     void answerWithClick(Qt::MouseButton button, int x, int y);
     void openHelp();
-    void onAnswerBoxKey(char16_t key);
 
     void hideAnswerMessage();
     void toggleNote();
@@ -96,6 +95,8 @@ private:
     void startSound(plat::MediaPlayer* player, const char* field, const char* folder);
     void startOutsideProgram();
     void showAnswerMessage(const QString& text);
+    // Enter in the input box checks the typed answer; other keys only type.
+    void onAnswerBoxKey(char16_t key);
     void checkTypedAnswer();
     void checkChosenAnswer();
     void checkChosenAnswerLater();
