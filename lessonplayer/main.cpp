@@ -1,5 +1,4 @@
 #include "program.h"
-#include "splashwindow.h"
 #include "teachercommand.h"
 
 #include "app/application.h"
@@ -22,10 +21,7 @@ int main(int argc, char* argv[])
     app.setQuitOnLastWindowClosed(false);
     plat::setApplicationTitle(QStringLiteral("Orvandel"));
 
-    program::createWindows();
-    // The splash is the main window: shown first, and closing it ends the run.
-    zastavka->showActive();
-    const int code = app.exec();
-    program::destroyWindows();
-    return code;
+    LessonProgram program;
+    program.start();
+    return app.exec();
 }

@@ -759,51 +759,51 @@ QVariantMap rowOf(const Frame& f)
 {
     const bool hasIcon = f.image2 != QLatin1String("w") && f.image2 != QLatin1String("EXIT");
     const QRectF a = f.answer.isNull() ? QRectF() : f.answer;
-    auto box = [](QVariantMap& row, const char* prefix, const Box& b) {
-        const QString p = QString::fromLatin1(prefix);
-        row.insert(p + "_x", b.x);
-        row.insert(p + "_y", b.y);
-        row.insert(p + "_w", b.w);
-        row.insert(p + "_h", b.h);
+    auto box = [](QVariantMap& row, const frametable::Geometry& fields, const Box& b) {
+        row.insert(fields.x, b.x);
+        row.insert(fields.y, b.y);
+        row.insert(fields.width, b.w);
+        row.insert(fields.height, b.h);
     };
     auto textOrNull = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+    namespace field = frametable::field;
 
     QVariantMap row;
-    row.insert("N", f.n);
-    row.insert("N_werno", f.onRight);
-    row.insert("N_Noy", f.onWrong);
-    row.insert("Yes_x0", std::round(a.left()));
-    row.insert("Yes_y0", std::round(a.top()));
-    row.insert("Yes_x1", std::round(a.right()));
-    row.insert("Yes_y1", std::round(a.bottom()));
-    row.insert("No_x0", f.onStreak);
+    row.insert(field::Number, f.n);
+    row.insert(field::RightJump, f.onRight);
+    row.insert(field::WrongJump, f.onWrong);
+    row.insert(frametable::AnswerArea.left, std::round(a.left()));
+    row.insert(frametable::AnswerArea.top, std::round(a.top()));
+    row.insert(frametable::AnswerArea.right, std::round(a.right()));
+    row.insert(frametable::AnswerArea.bottom, std::round(a.bottom()));
+    row.insert(field::StreakJump, f.onStreak);
     // Kept for the editor only; the lesson never reads them.
-    row.insert("No_y0", 0.0);
-    row.insert("No_x1", 0.0);
-    row.insert("No_y1", 0.0);
-    row.insert("Form1_type", f.windowMode);
-    row.insert("Image1", f.image1);
-    row.insert("Kk", f.kk);
-    row.insert("Wav", f.wav);
-    row.insert("Mid", f.mid);
-    box(row, "Memo1", f.memo1Box);
-    box(row, "Memo2", f.memo2Box);
-    row.insert("Html", f.html);
-    box(row, "Html", f.webBox);
-    box(row, "List1", f.listBox);
-    row.insert("Image2", f.image2);
-    row.insert("Image2_x", f.glide.x());
-    row.insert("Image2_y", f.glide.y());
-    row.insert("Image2_w", hasIcon ? 64.0 : 0.0);
-    row.insert("Image2_h", hasIcon ? 64.0 : 0.0);
-    row.insert("Form2", QVariant());
-    box(row, "Form2", Box{});
-    box(row, "Edit", f.editBox);
-    row.insert("Zedit", textOrNull(f.zedit));
-    row.insert("Exe", QStringLiteral("w"));
-    row.insert("Typ_exe", 0);
-    row.insert("Memo1", textOrNull(f.memo1));
-    row.insert("Memo2", textOrNull(f.memo2));
+    row.insert(frametable::KeptArea.top, 0.0);
+    row.insert(frametable::KeptArea.right, 0.0);
+    row.insert(frametable::KeptArea.bottom, 0.0);
+    row.insert(field::WindowMode, f.windowMode);
+    row.insert(field::Picture, f.image1);
+    row.insert(field::Scored, f.kk);
+    row.insert(field::Sound, f.wav);
+    row.insert(field::Music, f.mid);
+    box(row, frametable::TextBox, f.memo1Box);
+    box(row, frametable::NoteBox, f.memo2Box);
+    row.insert(field::Page, f.html);
+    box(row, frametable::PageBox, f.webBox);
+    box(row, frametable::AnswerListBox, f.listBox);
+    row.insert(field::SecondPicture, f.image2);
+    row.insert(frametable::SecondPictureBox.x, f.glide.x());
+    row.insert(frametable::SecondPictureBox.y, f.glide.y());
+    row.insert(frametable::SecondPictureBox.width, hasIcon ? 64.0 : 0.0);
+    row.insert(frametable::SecondPictureBox.height, hasIcon ? 64.0 : 0.0);
+    row.insert(field::KeptForm, QVariant());
+    box(row, frametable::KeptFormBox, Box{});
+    box(row, frametable::AnswerBox, f.editBox);
+    row.insert(field::RightAnswer, textOrNull(f.zedit));
+    row.insert(field::Program, QStringLiteral("w"));
+    row.insert(field::ProgramKind, 0);
+    row.insert(field::Text, textOrNull(f.memo1));
+    row.insert(field::Note, textOrNull(f.memo2));
 
     // The frame table's field list is the one place the schema lives; a field added
     // there and not here must not slip into the table as a silent blank.

@@ -4,4 +4,4 @@
 
 // Upper-cases the 26 Latin letters only; Cyrillic and every other character stay as they
 // are. Answers are compared through it, so "nil" matches "NIL" while "узел" and "Узел" differ.
-QString assa(const QString& text);
+QString comparableAnswer(const QString& text);

@@ -11,20 +11,26 @@ struct FieldDef
 
 // Whole numbers are INTEGER, numbers that may carry fractions (answer rectangle, glide
 // target and the kept-only geometry) are REAL, as the lesson reads them.
+using namespace field;
 constexpr FieldDef Fields[] = {
-    {"N", "INTEGER"},        {"N_werno", "INTEGER"},    {"N_Noy", "INTEGER"},    {"Yes_x0", "REAL"},
-    {"Yes_y0", "REAL"},      {"Yes_x1", "REAL"},        {"Yes_y1", "REAL"},      {"No_x0", "INTEGER"},
-    {"No_y0", "REAL"},       {"No_x1", "REAL"},         {"No_y1", "REAL"},       {"Form1_type", "INTEGER"},
-    {"Image1", "TEXT"},      {"Kk", "INTEGER"},         {"Wav", "TEXT"},         {"Mid", "TEXT"},
-    {"Memo1_x", "INTEGER"},  {"Memo1_y", "INTEGER"},    {"Memo1_w", "INTEGER"},  {"Memo1_h", "INTEGER"},
-    {"Memo2_x", "INTEGER"},  {"Memo2_y", "INTEGER"},    {"Memo2_w", "INTEGER"},  {"Memo2_h", "INTEGER"},
-    {"Html", "TEXT"},        {"Html_x", "INTEGER"},     {"Html_y", "INTEGER"},   {"Html_w", "INTEGER"},
-    {"Html_h", "INTEGER"},   {"List1_x", "INTEGER"},    {"List1_y", "INTEGER"},  {"List1_w", "INTEGER"},
-    {"List1_h", "INTEGER"},  {"Image2", "TEXT"},        {"Image2_x", "REAL"},    {"Image2_y", "REAL"},
-    {"Image2_w", "REAL"},    {"Image2_h", "REAL"},      {"Form2", "TEXT"},       {"Form2_x", "INTEGER"},
-    {"Form2_y", "INTEGER"},  {"Form2_w", "INTEGER"},    {"Form2_h", "INTEGER"},  {"Edit_x", "INTEGER"},
-    {"Edit_y", "INTEGER"},   {"Edit_w", "INTEGER"},     {"Edit_h", "INTEGER"},   {"Zedit", "TEXT"},
-    {"Exe", "TEXT"},         {"Typ_exe", "INTEGER"},    {"Memo1", "TEXT"},       {"Memo2", "TEXT"},
+    {Number, "INTEGER"},           {RightJump, "INTEGER"},        {WrongJump, "INTEGER"},
+    {AnswerArea.left, "REAL"},     {AnswerArea.top, "REAL"},      {AnswerArea.right, "REAL"},
+    {AnswerArea.bottom, "REAL"},   {KeptArea.left, "INTEGER"},    {KeptArea.top, "REAL"},
+    {KeptArea.right, "REAL"},      {KeptArea.bottom, "REAL"},     {WindowMode, "INTEGER"},
+    {Picture, "TEXT"},             {Scored, "INTEGER"},           {Sound, "TEXT"},
+    {Music, "TEXT"},               {TextBox.x, "INTEGER"},        {TextBox.y, "INTEGER"},
+    {TextBox.width, "INTEGER"},    {TextBox.height, "INTEGER"},   {NoteBox.x, "INTEGER"},
+    {NoteBox.y, "INTEGER"},        {NoteBox.width, "INTEGER"},    {NoteBox.height, "INTEGER"},
+    {Page, "TEXT"},                {PageBox.x, "INTEGER"},        {PageBox.y, "INTEGER"},
+    {PageBox.width, "INTEGER"},    {PageBox.height, "INTEGER"},   {AnswerListBox.x, "INTEGER"},
+    {AnswerListBox.y, "INTEGER"},  {AnswerListBox.width, "INTEGER"}, {AnswerListBox.height, "INTEGER"},
+    {SecondPicture, "TEXT"},       {SecondPictureBox.x, "REAL"},  {SecondPictureBox.y, "REAL"},
+    {SecondPictureBox.width, "REAL"}, {SecondPictureBox.height, "REAL"}, {KeptForm, "TEXT"},
+    {KeptFormBox.x, "INTEGER"},    {KeptFormBox.y, "INTEGER"},    {KeptFormBox.width, "INTEGER"},
+    {KeptFormBox.height, "INTEGER"}, {AnswerBox.x, "INTEGER"},    {AnswerBox.y, "INTEGER"},
+    {AnswerBox.width, "INTEGER"},  {AnswerBox.height, "INTEGER"}, {RightAnswer, "TEXT"},
+    {Program, "TEXT"},             {ProgramKind, "INTEGER"},      {Text, "TEXT"},
+    {Note, "TEXT"},
 };
 } // namespace
 
@@ -39,8 +45,8 @@ QStringList allFields()
 QStringList gridFields()
 {
     QStringList names = allFields();
-    names.removeAll(QStringLiteral("Memo1"));
-    names.removeAll(QStringLiteral("Memo2"));
+    names.removeAll(QString::fromLatin1(field::Text));
+    names.removeAll(QString::fromLatin1(field::Note));
     return names;
 }
 

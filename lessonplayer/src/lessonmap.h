@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frametable.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -11,9 +13,9 @@
 namespace lessonmap {
 
 // The fields of a frame that name another frame, in the order a teacher reads them.
-inline constexpr const char* RightJump = "N_werno";  // after a right answer
-inline constexpr const char* WrongJump = "N_Noy";    // after a wrong click and the help label
-inline constexpr const char* StreakJump = "No_x0";   // after four wrong answers in a row
+inline constexpr const char* RightJump = frametable::field::RightJump;
+inline constexpr const char* WrongJump = frametable::field::WrongJump;
+inline constexpr const char* StreakJump = frametable::field::StreakJump;
 
 // What the map needs of one frame, as the frame table holds it (blank = null).
 struct Frame

@@ -1,3 +1,0 @@
-#include "lessonstate.h"
-
-LessonState lesson;

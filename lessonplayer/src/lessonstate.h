@@ -6,14 +6,15 @@
 // and results windows. Nothing here is stored between runs except through the register.
 struct LessonState
 {
-    std::int32_t RightCount = 0;
-    std::int32_t WrongCount = 0;
-    std::int32_t WrongStreak = 0;
-    bool SignedIn = false;
-    bool TeacherMode = false;
-    bool ResumePending = false;
-    bool SoundOn = true;
-    std::int32_t CurrentPage = 0;
+    std::int32_t rightCount = 0;
+    std::int32_t wrongCount = 0;
+    std::int32_t wrongStreak = 0;
+    bool signedIn = false;
+    bool teacherMode = false;
+    bool resumePending = false;
+    bool soundOn = true;
+    std::int32_t currentPage = 0;
+    // The row the student signed in with (SQLite rowid), -1 before a sign-in. The results
+    // go to this row even when the journal has moved the shared cursor since.
+    std::int64_t signedInRow = -1;
 };
-
-extern LessonState lesson;

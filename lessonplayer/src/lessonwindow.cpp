@@ -1,13 +1,10 @@
 #include "lessonwindow.h"
 
 #include "answers.h"
-#include "editorwindow.h"
 #include "frametable.h"
 #include "lessonmap.h"
 #include "lessonstate.h"
-#include "program.h"
-#include "registerwindow.h"
-#include "resultswindow.h"
+#include "registerstore.h"
 
 #include "app/application.h"
 #include "app/guard.h"
@@ -35,9 +32,9 @@
 #include <QTimer>
 #include <QToolButton>
 
-TForm1* Form1 = nullptr;
-
 namespace {
+
+namespace frame = frametable::field;
 
 // Markers in the frame table are compared exactly: whole value, case-sensitive. A blank
 // field is never a marker.
@@ -119,7 +116,7 @@ QImage builtinPointerIcon()
 
 } // namespace
 
-QString assa(const QString& text)
+QString comparableAnswer(const QString& text)
 {
     QString result = text;
     for (QChar& c : result) {
@@ -129,203 +126,209 @@ QString assa(const QString& text)
     return result;
 }
 
-TForm1::TForm1(QWidget* parent) : plat::Form(parent)
+LessonWindow::LessonWindow(LessonState& state, plat::Dataset& frames, plat::Dataset& studentRegister,
+                           QWidget* parent)
+    : plat::Form(parent), m_state(state), m_frames(frames), m_register(studentRegister)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("lessonWindow"));
     setWindowTitle(QStringLiteral("Form1"));
     setWindowFlag(Qt::FramelessWindowHint);
     resize(653, 428);
     setWindowState(Qt::WindowMaximized);
     setMouseTracking(true);
 
-    // The hidden directory list of the original: the program folder is where we start.
-    DirectoryListBox1Directory = QDir::currentPath();
+    // The program folder is where we start.
+    m_courseFolder = QDir::currentPath();
 
     // Pictures and labels first: later children are drawn over earlier ones, and every
     // other control lies above them.
-    Image1 = new plat::PictureBox(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAccessibleName(QStringLiteral("Рисунок кадра"));
-    Image1->setAutoSize(true);
-    Image1->setPicture(builtinMainPicture());
-    Image1->move(0, 0);
+    m_pictureBox = new plat::PictureBox(this);
+    m_pictureBox->setObjectName(QStringLiteral("pictureBox"));
+    m_pictureBox->setAccessibleName(QStringLiteral("Рисунок кадра"));
+    m_pictureBox->setAutoSize(true);
+    m_pictureBox->setPicture(builtinMainPicture());
+    m_pictureBox->move(0, 0);
 
-    Image2 = new plat::PictureBox(this);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setAccessibleName(QStringLiteral("Второй рисунок"));
-    Image2->setAutoSize(true);
-    Image2->setPicture(builtinPointerIcon());
-    Image2->move(504, 184);
+    m_glidingPicture = new plat::PictureBox(this);
+    m_glidingPicture->setObjectName(QStringLiteral("glidingPicture"));
+    m_glidingPicture->setAccessibleName(QStringLiteral("Второй рисунок"));
+    m_glidingPicture->setAutoSize(true);
+    m_glidingPicture->setPicture(builtinPointerIcon());
+    m_glidingPicture->move(504, 184);
 
-    Label1 = new plat::ClickLabel(QStringLiteral("  Выберите правильный ответ   "), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(boldFont(13));
-    Label1->setAutoFillBackground(true);
-    Label1->setStyleSheet(QStringLiteral("background-color: navy; color: red;"));
+    m_answerListHeading = new plat::ClickLabel(QStringLiteral("  Выберите правильный ответ   "), this);
+    m_answerListHeading->setObjectName(QStringLiteral("answerListHeading"));
+    m_answerListHeading->setFont(boldFont(13));
+    m_answerListHeading->setAutoFillBackground(true);
+    m_answerListHeading->setStyleSheet(QStringLiteral("background-color: navy; color: red;"));
 
-    Label2 = new plat::ClickLabel(QStringLiteral("   Справка    "), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setAccessibleName(QStringLiteral("Сообщение об ответе"));
-    Label2->setFont(boldFont(13));
-    Label2->setAlignment(Qt::AlignCenter);
-    Label2->setStyleSheet(QStringLiteral("background-color: yellow; color: red; padding: 2px 6px;"));
-    Label2->setCursor(Qt::PointingHandCursor);
-    Label2->setToolTip(QStringLiteral("Щелчок по сообщению — справка"));
-    Label2->adjustSize();
-    Label2->move(264, 28);
+    m_answerMessage = new plat::ClickLabel(QStringLiteral("   Справка    "), this);
+    m_answerMessage->setObjectName(QStringLiteral("answerMessage"));
+    m_answerMessage->setAccessibleName(QStringLiteral("Сообщение об ответе"));
+    m_answerMessage->setFont(boldFont(13));
+    m_answerMessage->setAlignment(Qt::AlignCenter);
+    m_answerMessage->setStyleSheet(QStringLiteral("background-color: yellow; color: red; padding: 2px 6px;"));
+    m_answerMessage->setCursor(Qt::PointingHandCursor);
+    m_answerMessage->setToolTip(QStringLiteral("Щелчок по сообщению — справка"));
+    m_answerMessage->adjustSize();
+    m_answerMessage->move(264, 28);
 
-    Label3 = new plat::ClickLabel(QString(25, QLatin1Char(' ')), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setAccessibleName(QStringLiteral("Строка состояния"));
-    Label3->setFont(boldFont(13));
-    Label3->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
-    Label3->setToolTip(QStringLiteral("Щелчок показывает или прячет заметку"));
-    Label3->move(264, 5);
-    Label3->adjustSize();
+    m_statusLine = new plat::ClickLabel(QString(25, QLatin1Char(' ')), this);
+    m_statusLine->setObjectName(QStringLiteral("statusLine"));
+    m_statusLine->setAccessibleName(QStringLiteral("Строка состояния"));
+    m_statusLine->setFont(boldFont(13));
+    m_statusLine->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
+    m_statusLine->setToolTip(QStringLiteral("Щелчок показывает или прячет заметку"));
+    m_statusLine->move(264, 5);
+    m_statusLine->adjustSize();
 
-    DBRichEdit1 = new plat::DBRichEdit(this);
-    DBRichEdit1->setObjectName(QStringLiteral("DBRichEdit1"));
-    DBRichEdit1->setAccessibleName(QStringLiteral("Текст кадра"));
-    DBRichEdit1->setStyleSheet(QStringLiteral("background-color: yellow;"));
+    m_frameText = new plat::DBRichEdit(this);
+    m_frameText->setObjectName(QStringLiteral("frameText"));
+    m_frameText->setAccessibleName(QStringLiteral("Текст кадра"));
+    m_frameText->setStyleSheet(QStringLiteral("background-color: yellow;"));
     {
         QFont f;
         f.setPixelSize(16);
-        DBRichEdit1->setFont(f);
-        DBRichEdit1->document()->setDefaultFont(f);
+        m_frameText->setFont(f);
+        m_frameText->document()->setDefaultFont(f);
     }
-    DBRichEdit1->setGeometry(0, 0, 0, 0);
+    m_frameText->setGeometry(0, 0, 0, 0);
 
-    WebBrowser1 = new plat::WebView(this);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setAccessibleName(QStringLiteral("Страница"));
-    WebBrowser1->setGeometry(0, 0, 0, 0);
+    m_pageView = new plat::WebView(this);
+    m_pageView->setObjectName(QStringLiteral("pageView"));
+    m_pageView->setAccessibleName(QStringLiteral("Страница"));
+    m_pageView->setGeometry(0, 0, 0, 0);
     // A frame's page in html/ may show the lesson's own pictures from jpg/.
-    WebBrowser1->setCourseFolder(DirectoryListBox1Directory);
+    m_pageView->setCourseFolder(m_courseFolder);
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setAccessibleName(QStringLiteral("Поле ответа"));
+    m_answerBox = new QLineEdit(this);
+    m_answerBox->setObjectName(QStringLiteral("answerBox"));
+    m_answerBox->setAccessibleName(QStringLiteral("Поле ответа"));
     {
         QFont f;
         f.setPixelSize(16);
-        Edit1->setFont(f);
+        m_answerBox->setFont(f);
     }
-    Edit1->setGeometry(0, 0, 0, 0);
-    Edit1->installEventFilter(this);
+    m_answerBox->setGeometry(0, 0, 0, 0);
+    m_answerBox->installEventFilter(this);
 
-    MediaPlayer1 = new plat::MediaPlayer(this);
-    MediaPlayer2 = new plat::MediaPlayer(this);
+    m_musicPlayer = new plat::MediaPlayer(this);
+    m_soundPlayer = new plat::MediaPlayer(this);
 
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setAccessibleName(QStringLiteral("Список ответов"));
-    ListBox1->setFont(boldFont(13));
-    ListBox1->setStyleSheet(QStringLiteral("QListWidget { background-color: #ffffe0; color: navy; }"
-                                           "QListWidget::item { height: 16px; }"));
-    ListBox1->setGeometry(0, 0, 0, 0);
+    m_answerList = new QListWidget(this);
+    m_answerList->setObjectName(QStringLiteral("answerList"));
+    m_answerList->setAccessibleName(QStringLiteral("Список ответов"));
+    m_answerList->setFont(boldFont(13));
+    m_answerList->setStyleSheet(QStringLiteral("QListWidget { background-color: #ffffe0; color: navy; }"
+                                               "QListWidget::item { height: 16px; }"));
+    m_answerList->setGeometry(0, 0, 0, 0);
 
-    DBMemo1 = new plat::DBMemo(this);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setAccessibleName(QStringLiteral("Заметка кадра"));
-    DBMemo1->setFont(boldFont(11));
-    DBMemo1->setStyleSheet(QStringLiteral("background-color: #ffffe0;"));
-    DBMemo1->setGeometry(0, 0, 0, 0);
+    m_frameNote = new plat::DBMemo(this);
+    m_frameNote->setObjectName(QStringLiteral("frameNote"));
+    m_frameNote->setAccessibleName(QStringLiteral("Заметка кадра"));
+    m_frameNote->setFont(boldFont(11));
+    m_frameNote->setStyleSheet(QStringLiteral("background-color: #ffffe0;"));
+    m_frameNote->setGeometry(0, 0, 0, 0);
 
     // Holds the keyboard focus so no answer control reacts to a stray key. Tab leaves it
     // for the answer controls first.
-    Button3 = new QPushButton(QStringLiteral("Button3"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setGeometry(0, 0, 0, 0);
-    Button3->setFocusPolicy(Qt::NoFocus);
+    m_focusKeeper = new QPushButton(QStringLiteral("Button3"), this);
+    m_focusKeeper->setObjectName(QStringLiteral("focusKeeper"));
+    m_focusKeeper->setGeometry(0, 0, 0, 0);
+    m_focusKeeper->setFocusPolicy(Qt::NoFocus);
 
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setAccessibleName(QStringLiteral("Звук"));
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_MediaVolume));
-    SpeedButton1->setGeometry(555, 10, 20, 20);
-    SpeedButton1->hide();
+    m_soundButton = new QToolButton(this);
+    m_soundButton->setObjectName(QStringLiteral("soundButton"));
+    m_soundButton->setAccessibleName(QStringLiteral("Звук"));
+    m_soundButton->setAutoRaise(true);
+    m_soundButton->setIcon(style()->standardIcon(QStyle::SP_MediaVolume));
+    m_soundButton->setGeometry(555, 10, 20, 20);
+    m_soundButton->hide();
 
-    Button1 = new QPushButton(QStringLiteral("x"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAccessibleName(QStringLiteral("Закончить урок"));
-    Button1->setToolTip(QStringLiteral("Закончить урок"));
-    Button1->setGeometry(575, 10, 20, 20);
+    m_finishButton = new QPushButton(QStringLiteral("x"), this);
+    m_finishButton->setObjectName(QStringLiteral("finishButton"));
+    m_finishButton->setAccessibleName(QStringLiteral("Закончить урок"));
+    m_finishButton->setToolTip(QStringLiteral("Закончить урок"));
+    m_finishButton->setGeometry(575, 10, 20, 20);
 
-    Button2 = new QPushButton(QStringLiteral("?"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAccessibleName(QStringLiteral("Редактор кадров"));
-    Button2->setToolTip(QStringLiteral("Редактор кадров"));
-    Button2->setGeometry(535, 10, 20, 20);
+    m_editorButton = new QPushButton(QStringLiteral("?"), this);
+    m_editorButton->setObjectName(QStringLiteral("editorButton"));
+    m_editorButton->setAccessibleName(QStringLiteral("Редактор кадров"));
+    m_editorButton->setToolTip(QStringLiteral("Редактор кадров"));
+    m_editorButton->setGeometry(535, 10, 20, 20);
 
-    QWidget* tabOrder[] = {Button3, Edit1, ListBox1, DBRichEdit1, DBMemo1, WebBrowser1, Button1, Button2};
+    QWidget* tabOrder[] = {m_focusKeeper, m_answerBox,  m_answerList,   m_frameText,
+                           m_frameNote,   m_pageView,   m_finishButton, m_editorButton};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    Table1 = new plat::Dataset(this);
-    DataSource1 = Table1;
-    DBRichEdit1->bind(DataSource1, QStringLiteral("Memo1"));
-    DBMemo1->bind(DataSource1, QStringLiteral("Memo2"));
+    m_frameText->bind(&m_frames, QString::fromLatin1(frame::Text));
+    m_frameNote->bind(&m_frames, QString::fromLatin1(frame::Note));
     // A student reads the lesson; only the teacher may change its texts.
-    DBRichEdit1->setReadOnly(true);
-    DBMemo1->setReadOnly(true);
+    m_frameText->setReadOnly(true);
+    m_frameNote->setReadOnly(true);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(100);
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(5000);
+    m_glideTimer = new QTimer(this);
+    m_glideTimer->setInterval(100);
+    m_messageTimer = new QTimer(this);
+    m_messageTimer->setInterval(5000);
 
-    connect(Image1, &plat::PictureBox::mouseReleased, this, [this](QPoint pos, Qt::MouseButton button) {
-        plat::guarded([&] { Image1MouseUp(button, pos.x(), pos.y()); });
+    connect(m_pictureBox, &plat::PictureBox::mouseReleased, this, [this](QPoint pos, Qt::MouseButton button) {
+        plat::guarded([&] { answerWithClick(button, pos.x(), pos.y()); });
     });
-    connect(Image1, &plat::PictureBox::mouseMoved, this,
-            [this](QPoint pos) { plat::guarded([&] { FormMouseMove(pos.x(), pos.y()); }); });
+    connect(m_pictureBox, &plat::PictureBox::mouseMoved, this,
+            [this](QPoint pos) { plat::guarded([&] { showPointerPosition(pos.x(), pos.y()); }); });
     // A click on an item is an answer, and so are Enter and Space on the highlighted one
     // (see eventFilter). Moving the focus into the list or the highlight through it is not:
     // otherwise Tab would answer with the first item and a student at the keyboard could
     // never reach the others. The answer runs after the list has finished with the click,
     // since answering empties and refills the list.
-    connect(ListBox1, &QListWidget::itemClicked, this, [this] { answerFromList(); });
-    ListBox1->installEventFilter(this);
-    connect(Label2, &plat::ClickLabel::clicked, this, plat::guard([this] { Label2Click(); }));
-    connect(Label3, &plat::ClickLabel::clicked, this, plat::guard([this] { Label3Click(); }));
-    connect(SpeedButton1, &QToolButton::clicked, this, plat::guard([this] { SpeedButton1Click(); }));
-    connect(Button1, &QPushButton::clicked, this, plat::guard([this] { Button1Click(); }));
-    connect(Button2, &QPushButton::clicked, this, plat::guard([this] { Button2Click(); }));
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    connect(Timer2, &QTimer::timeout, this, plat::guard([this] { Timer2Timer(); }));
+    connect(m_answerList, &QListWidget::itemClicked, this, [this] { checkChosenAnswerLater(); });
+    m_answerList->installEventFilter(this);
+    connect(m_answerMessage, &plat::ClickLabel::clicked, this, plat::guard([this] { openHelp(); }));
+    connect(m_statusLine, &plat::ClickLabel::clicked, this, plat::guard([this] { toggleNote(); }));
+    connect(m_soundButton, &QToolButton::clicked, this, plat::guard([this] { toggleSound(); }));
+    connect(m_finishButton, &QPushButton::clicked, this, plat::guard([this] { finishLesson(); }));
+    connect(m_editorButton, &QPushButton::clicked, this, plat::guard([this] { openEditor(); }));
+    connect(m_glideTimer, &QTimer::timeout, this, [this] { onGlideTick(); });
+    connect(m_messageTimer, &QTimer::timeout, this, plat::guard([this] { hideAnswerMessage(); }));
 
-    Timer1->start();
-    Timer2->start();
+    m_glideTimer->start();
+    m_messageTimer->start();
 }
 
-TForm1::~TForm1() = default;
+LessonWindow::~LessonWindow() = default;
 
-void TForm1::FormCreate()
+void LessonWindow::openFrames()
 {
-    Table1->setDatabaseFile(QDir(DirectoryListBox1Directory).filePath(QString::fromLatin1(frametable::FileName)));
-    Table1->setTableName(QString::fromLatin1(frametable::TableName));
-    Table1->open();
-    lesson.WrongStreak = 0;
-    lesson.ResumePending = lesson.SignedIn;
+    m_frames.setDatabaseFile(QDir(m_courseFolder).filePath(QString::fromLatin1(frametable::FileName)));
+    m_frames.setTableName(QString::fromLatin1(frametable::TableName));
+    m_frames.open();
+    m_state.wrongStreak = 0;
+    m_state.resumePending = m_state.signedIn;
 }
 
-QString TForm1::framePath(const char* folder, const QString& storedName) const
+QString LessonWindow::framePath(const char* folder, const QString& storedName) const
 {
-    return plat::storedPath(DirectoryListBox1Directory, QString::fromLatin1(folder) + QLatin1Char('\\') + storedName);
+    return plat::storedPath(m_courseFolder, QString::fromLatin1(folder) + QLatin1Char('\\') + storedName);
 }
 
-QString TForm1::frameLabel() const
+QString LessonWindow::frameLabel() const
 {
     try {
-        if (Table1->isOpen() && !Table1->isEmpty() && !Table1->isNull("N"))
-            return QStringLiteral("Кадр %1: ").arg(Table1->asInteger("N"));
+        if (m_frames.isOpen() && !m_frames.isEmpty() && !m_frames.isNull(frame::Number))
+            return QStringLiteral("Кадр %1: ").arg(m_frames.asInteger(frame::Number));
     } catch (const plat::Error&) {
     }
     return {};
 }
 
-void TForm1::onActivated()
+void LessonWindow::onActivated()
+{
+    presentCurrentFrame();
+}
+
+void LessonWindow::presentCurrentFrame()
 {
     // Changing the window's border re-activates it; that is not a new presentation.
     if (m_presenting)
@@ -335,13 +338,13 @@ void TForm1::onActivated()
     auto tell = qScopeGuard([this] { showNotices(); });
     QScopedValueRollback<bool> busy(m_presenting, true);
     try {
-        present();
+        arrangeFrame();
     } catch (const plat::Error& e) {
         throw plat::Error(frameLabel() + e.message());
     }
 }
 
-void TForm1::showNotices()
+void LessonWindow::showNotices()
 {
     const QList<Notice> notices = std::exchange(m_notices, {});
     for (const Notice& notice : notices) {
@@ -357,10 +360,10 @@ void TForm1::showNotices()
     }
 }
 
-void TForm1::jumpTo(const char* field)
+void LessonWindow::jumpTo(const char* field)
 {
-    const QVariant target = Table1->value(QString::fromLatin1(field));
-    if (Table1->locate(QStringLiteral("N"), target))
+    const QVariant target = m_frames.value(QString::fromLatin1(field));
+    if (m_frames.locate(QString::fromLatin1(frame::Number), target))
         return;
     // The student stays on the frame, as the lesson always did, but a lesson whose every
     // answer leads back to the same frame must not look like a student's failure: the
@@ -376,45 +379,45 @@ void TForm1::jumpTo(const char* field)
                       false});
 }
 
-void TForm1::present()
+void LessonWindow::arrangeFrame()
 {
-    // 1. The editor button is the teacher's, and so are the lesson's texts.
-    Button2->setVisible(lesson.TeacherMode);
-    DBRichEdit1->setReadOnly(!lesson.TeacherMode);
-    DBMemo1->setReadOnly(!lesson.TeacherMode);
+    // The editor button is the teacher's, and so are the lesson's texts.
+    m_editorButton->setVisible(m_state.teacherMode);
+    m_frameText->setReadOnly(!m_state.teacherMode);
+    m_frameNote->setReadOnly(!m_state.teacherMode);
 
-    // 2. The first presentation of a run resumes at the student's saved page.
-    if (lesson.ResumePending) {
-        const QVariant page = regi->Table1->value(QStringLiteral("Page"));
-        Table1->locate(QStringLiteral("N"), page);
-        lesson.ResumePending = false;
+    // The first presentation of a run resumes at the student's saved page.
+    if (m_state.resumePending) {
+        const QVariant page = m_register.value(QString::fromLatin1(registerstore::field::Page));
+        m_frames.locate(QString::fromLatin1(frame::Number), page);
+        m_state.resumePending = false;
     }
 
-    // 3. An end-of-lesson frame opens the results before anything else of it is shown.
-    const bool lessonEnds = isMarker(Table1->value(QStringLiteral("image2")), "EXIT");
+    // An end-of-lesson frame opens the results before anything else of it is shown.
+    const bool lessonEnds = isMarker(m_frames.value(QString::fromLatin1(frame::SecondPicture)), "EXIT");
     if (lessonEnds)
-        Button1Click();
+        finishLesson();
 
-    // 4-5. A frame with Kk 0 forgives; four counted wrong answers send the student to
+    // A frame with Kk 0 forgives; four counted wrong answers send the student to
     // the remedial frame instead.
-    if (fieldEquals(Table1, "KK", 0))
-        lesson.WrongStreak = 0;
-    if (lesson.WrongStreak > 3) {
+    if (fieldEquals(&m_frames, frame::Scored, 0))
+        m_state.wrongStreak = 0;
+    if (m_state.wrongStreak > 3) {
         jumpTo(lessonmap::StreakJump);
-        lesson.WrongStreak = 0;
+        m_state.wrongStreak = 0;
     }
 
-    // 6. Window mode.
-    const QVariant type = Table1->value(QStringLiteral("form1_type"));
+    // Window mode: full screen, borderless or with a caption.
+    const QVariant type = m_frames.value(QString::fromLatin1(frame::WindowMode));
     if (!type.isNull()) {
-        const double mode = Table1->asFloat("form1_type");
+        const double mode = m_frames.asFloat(frame::WindowMode);
         if (mode == 0 || mode == 1 || mode == 2)
             applyWindowMode(int(mode));
     }
 
-    // 7. Main picture: the window takes its size and the buttons stand along its right edge.
-    if (!isMarker(Table1->value(QStringLiteral("image1")), "w")) {
-        const QString file = framePath("jpg", Table1->asString("image1"));
+    // Main picture: the window takes its size and the buttons stand along its right edge.
+    if (!isMarker(m_frames.value(QString::fromLatin1(frame::Picture)), "w")) {
+        const QString file = framePath("jpg", m_frames.asString(frame::Picture));
         QImage picture;
         try {
             picture = plat::loadPicture(file);
@@ -425,24 +428,24 @@ void TForm1::present()
             picture = builtinMainPicture(e.message());
             m_notices.append({frameLabel() + e.message(), true});
         }
-        Image1->setPicture(picture);
+        m_pictureBox->setPicture(picture);
         const int w = picture.width();
-        Button1->move(w - 35, Button1->y());
-        Button2->move(w - 75, Button2->y());
-        SpeedButton1->move(w - 55, SpeedButton1->y());
+        m_finishButton->move(w - 35, m_finishButton->y());
+        m_editorButton->move(w - 75, m_editorButton->y());
+        m_soundButton->move(w - 55, m_soundButton->y());
         // A maximized window keeps filling the screen; the picture's size is what it
         // returns to when it is restored.
         if (!(windowState() & Qt::WindowMaximized))
             resize(w, picture.height());
-        lesson.CurrentPage = std::int32_t(Table1->asInteger("n"));
+        m_state.currentPage = std::int32_t(m_frames.asInteger(frame::Number));
     }
     if (lessonEnds)
         return;
 
-    // 8. Second picture; Timer1 moves it from wherever it stands.
+    // Second picture; the glide timer moves it from wherever it stands.
     QImage secondPicture;
-    if (!isMarker(Table1->value(QStringLiteral("image2")), "w")) {
-        const QString file = framePath("jpg", Table1->asString("image2"));
+    if (!isMarker(m_frames.value(QString::fromLatin1(frame::SecondPicture)), "w")) {
+        const QString file = framePath("jpg", m_frames.asString(frame::SecondPicture));
         try {
             secondPicture = plat::loadPicture(file);
         } catch (const plat::Error& e) {
@@ -450,61 +453,61 @@ void TForm1::present()
         }
     }
     if (!secondPicture.isNull()) {
-        Image2->setAutoSize(true);
-        Image2->setPicture(secondPicture);
+        m_glidingPicture->setAutoSize(true);
+        m_glidingPicture->setPicture(secondPicture);
     } else {
-        Image2->setAutoSize(false);
-        Image2->resize(0, 0);
+        m_glidingPicture->setAutoSize(false);
+        m_glidingPicture->resize(0, 0);
     }
 
-    // 9-12. Text boxes, web page and input box.
-    placeControl(DBRichEdit1, "memo1_x", "memo1_y", "memo1_w", "memo1_h");
-    placeControl(DBMemo1, "memo2_x", "memo2_y", "memo2_w", "memo2_h");
-    placeControl(WebBrowser1, "html_x", "html_y", "html_w", "html_h");
-    if (!isMarker(Table1->value(QStringLiteral("html")), "w"))
-        WebBrowser1->navigate(framePath("html", Table1->asString("html")));
-    placeControl(Edit1, "edit_x", "edit_y", "edit_w", "edit_h");
-    Edit1->clear();
+    // Text boxes, web page and input box.
+    placeControl(m_frameText, frametable::TextBox);
+    placeControl(m_frameNote, frametable::NoteBox);
+    placeControl(m_pageView, frametable::PageBox);
+    if (!isMarker(m_frames.value(QString::fromLatin1(frame::Page)), "w"))
+        m_pageView->navigate(framePath("html", m_frames.asString(frame::Page)));
+    placeControl(m_answerBox, frametable::AnswerBox);
+    m_answerBox->clear();
 
-    // 13. Answer list, filled from the note's lines, with its heading just above it.
-    placeControl(ListBox1, "list1_x", "list1_y", "list1_w", "list1_h");
-    Label1->setGeometry(ListBox1->x(), ListBox1->y() - 20, ListBox1->width(), 19);
-    ListBox1->clear();
-    ListBox1->addItems(plat::splitLines(DBMemo1->toPlainText()));
-    ListBox1->setCurrentRow(-1);
-    const bool hasList = ListBox1->width() != 0;
-    Label1->setVisible(hasList);
-    DBMemo1->setVisible(!hasList);
+    // Answer list, filled from the note's lines, with its heading just above it.
+    placeControl(m_answerList, frametable::AnswerListBox);
+    m_answerListHeading->setGeometry(m_answerList->x(), m_answerList->y() - 20, m_answerList->width(), 19);
+    m_answerList->clear();
+    m_answerList->addItems(plat::splitLines(m_frameNote->toPlainText()));
+    m_answerList->setCurrentRow(-1);
+    const bool hasList = m_answerList->width() != 0;
+    m_answerListHeading->setVisible(hasList);
+    m_frameNote->setVisible(!hasList);
 
-    // 14-15. Sounds.
-    startSound(MediaPlayer1, "mid", "mid");
-    startSound(MediaPlayer2, "wav", "wav");
+    // Music and sound.
+    startSound(m_musicPlayer, frame::Music, "mid");
+    startSound(m_soundPlayer, frame::Sound, "wav");
 
-    // 16. Status line.
-    if (!fieldEquals(Table1, "form1_type", 1)) {
-        Label3->setText(QStringLiteral("Страница N %1   Верно-%2  неверно-%3")
-                            .arg(Table1->asInteger("n"))
-                            .arg(lesson.RightCount)
-                            .arg(lesson.WrongCount));
-        Label3->adjustSize();
-        Label3->show();
+    // Status line: page and counts, except in a borderless window.
+    if (!fieldEquals(&m_frames, frame::WindowMode, 1)) {
+        m_statusLine->setText(QStringLiteral("Страница N %1   Верно-%2  неверно-%3")
+                                  .arg(m_frames.asInteger(frame::Number))
+                                  .arg(m_state.rightCount)
+                                  .arg(m_state.wrongCount));
+        m_statusLine->adjustSize();
+        m_statusLine->show();
     } else {
-        Label3->hide();
+        m_statusLine->hide();
     }
 
-    // 17. Outside program.
+    // A program the frame starts beside the lesson.
     startOutsideProgram();
 
     // Pending edits of the texts are stored; the keys go into the input box when the
     // frame asks for a typed answer, and nowhere otherwise, so a stray key answers nothing.
-    Table1->refresh();
-    if (!Edit1->size().isEmpty())
-        Edit1->setFocus();
+    m_frames.refresh();
+    if (!m_answerBox->size().isEmpty())
+        m_answerBox->setFocus();
     else
-        Button3->setFocus();
+        m_focusKeeper->setFocus();
 }
 
-void TForm1::applyWindowMode(int mode)
+void LessonWindow::applyWindowMode(int mode)
 {
     const bool frameless = mode != 2;
     if (bool(windowFlags() & Qt::FramelessWindowHint) != frameless) {
@@ -525,74 +528,74 @@ void TForm1::applyWindowMode(int mode)
         move(100, 100);
         // A window restored from full screen goes back to whatever size it had before;
         // it takes the size of the picture it shows, as every windowed frame does, also
-        // when this frame keeps the picture (Image1 "w").
-        resize(Image1->size());
+        // when this frame keeps the picture ("w").
+        resize(m_pictureBox->size());
     }
 }
 
-void TForm1::placeControl(QWidget* control, const char* x, const char* y, const char* w, const char* h)
+void LessonWindow::placeControl(QWidget* control, const frametable::Geometry& box)
 {
     // Each value takes effect as it is read, so a blank height still leaves the box moved.
-    control->move(int(Table1->asInteger(x)), control->y());
-    control->move(control->x(), int(Table1->asInteger(y)));
-    control->resize(int(Table1->asInteger(w)), control->height());
-    control->resize(control->width(), int(Table1->asInteger(h)));
+    control->move(int(m_frames.asInteger(box.x)), control->y());
+    control->move(control->x(), int(m_frames.asInteger(box.y)));
+    control->resize(int(m_frames.asInteger(box.width)), control->height());
+    control->resize(control->width(), int(m_frames.asInteger(box.height)));
     // A box the frame does not use has no size; Tab passes it by.
     control->setFocusPolicy(control->size().isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
 }
 
-void TForm1::startSound(plat::MediaPlayer* player, const char* field, const char* folder)
+void LessonWindow::startSound(plat::MediaPlayer* player, const char* field, const char* folder)
 {
-    const QVariant value = Table1->value(QString::fromLatin1(field));
+    const QVariant value = m_frames.value(QString::fromLatin1(field));
     if (isMarker(value, "o")) {
         player->close();
         return;
     }
-    if (isMarker(value, "w") || !lesson.SoundOn)
+    if (isMarker(value, "w") || !m_state.soundOn)
         return;
-    const QString path = framePath(folder, Table1->asString(field));
+    const QString path = framePath(folder, m_frames.asString(field));
     player->close();
     player->setFileName(path);
     player->open();
     player->play();
 }
 
-void TForm1::startOutsideProgram()
+void LessonWindow::startOutsideProgram()
 {
-    if (isMarker(Table1->value(QStringLiteral("exe")), "w"))
+    if (isMarker(m_frames.value(QString::fromLatin1(frame::Program)), "w"))
         return;
-    if (Table1->isNull("typ_exe"))
+    if (m_frames.isNull(frame::ProgramKind))
         return;
-    const qint64 kind = Table1->asInteger("typ_exe") % 10;
+    const qint64 kind = m_frames.asInteger(frame::ProgramKind) % 10;
     if (kind != 1 && kind != 2)
         return;
     // The command line is split by the usual quoting rules and started without a shell,
     // so nothing in a stored command can reach a shell interpreter.
-    QStringList parts = plat::splitCommandLine(Table1->asString("exe"));
+    QStringList parts = plat::splitCommandLine(m_frames.asString(frame::Program));
     if (parts.isEmpty())
         return;
     QString program = parts.takeFirst();
     if (kind == 1)
         program = framePath("exe", program);
-    plat::startProcess(program, parts, DirectoryListBox1Directory); // a failure is not reported
+    plat::startProcess(program, parts, m_courseFolder); // a failure is not reported
 }
 
-void TForm1::Timer1Timer()
+void LessonWindow::onGlideTick()
 {
     // Without an open table there is no target to glide to.
-    if (!Table1->isOpen() || Table1->isEmpty() || Table1->recNo() < 0)
+    if (!m_frames.isOpen() || m_frames.isEmpty() || m_frames.recNo() < 0)
         return;
     try {
-        QPoint pos = Image2->pos();
-        if (numberBelowField(pos.x(), Table1, "image2_x"))
+        QPoint pos = m_glidingPicture->pos();
+        if (numberBelowField(pos.x(), &m_frames, frametable::SecondPictureBox.x))
             pos.rx() += 5;
-        else if (numberAboveField(pos.x(), Table1, "image2_x"))
+        else if (numberAboveField(pos.x(), &m_frames, frametable::SecondPictureBox.x))
             pos.rx() -= 5;
-        if (numberBelowField(pos.y(), Table1, "image2_y"))
+        if (numberBelowField(pos.y(), &m_frames, frametable::SecondPictureBox.y))
             pos.ry() += 5;
-        else if (numberAboveField(pos.y(), Table1, "image2_y"))
+        else if (numberAboveField(pos.y(), &m_frames, frametable::SecondPictureBox.y))
             pos.ry() -= 5;
-        Image2->move(pos);
+        m_glidingPicture->move(pos);
         m_tickErrorShown = false;
     } catch (const plat::Error& e) {
         // Ten ticks a second go on while the box is up: one box per fault, not a flood.
@@ -603,166 +606,171 @@ void TForm1::Timer1Timer()
     }
 }
 
-void TForm1::showAnswerMessage(const QString& text)
+void LessonWindow::showAnswerMessage(const QString& text)
 {
-    Label2->setText(text);
-    Label2->adjustSize();
-    Label2->show();
+    m_answerMessage->setText(text);
+    m_answerMessage->adjustSize();
+    m_answerMessage->show();
     // Starting a running timer changes nothing: the five seconds run from the first start.
-    if (!Timer2->isActive())
-        Timer2->start();
+    if (!m_messageTimer->isActive())
+        m_messageTimer->start();
 }
 
-void TForm1::Image1MouseUp(Qt::MouseButton, int X, int Y)
+void LessonWindow::answerWithClick(Qt::MouseButton, int x, int y)
 {
-    const bool right = numberAboveField(X, Table1, "yes_x0") && numberBelowField(X, Table1, "yes_x1") &&
-                       numberAboveField(Y, Table1, "yes_y0") && numberBelowField(Y, Table1, "yes_y1");
+    const bool right = numberAboveField(x, &m_frames, frametable::AnswerArea.left) &&
+                       numberBelowField(x, &m_frames, frametable::AnswerArea.right) &&
+                       numberAboveField(y, &m_frames, frametable::AnswerArea.top) &&
+                       numberBelowField(y, &m_frames, frametable::AnswerArea.bottom);
     if (right) {
         jumpTo(lessonmap::RightJump);
-        if (fieldEquals(Table1, "kk", 1))
-            lesson.RightCount++;
+        if (fieldEquals(&m_frames, frame::Scored, 1))
+            m_state.rightCount++;
         showAnswerMessage(QStringLiteral("Верно"));
     } else {
         jumpTo(lessonmap::WrongJump);
-        if (fieldEquals(Table1, "kk", 1)) {
-            lesson.WrongCount++;
-            lesson.WrongStreak++;
+        if (fieldEquals(&m_frames, frame::Scored, 1)) {
+            m_state.wrongCount++;
+            m_state.wrongStreak++;
             showAnswerMessage(QStringLiteral("Не верно"));
         }
     }
-    onActivated();
+    presentCurrentFrame();
 }
 
-void TForm1::ListBox1Click()
+void LessonWindow::checkChosenAnswer()
 {
-    const QListWidgetItem* item = ListBox1->currentItem();
+    const QListWidgetItem* item = m_answerList->currentItem();
     if (!item)
         return;
-    const QString answer = assa(item->text());
-    const QString expected = assa(Table1->asString("zedit"));
+    const QString answer = comparableAnswer(item->text());
+    const QString expected = comparableAnswer(m_frames.asString(frame::RightAnswer));
     if (answer == expected) {
         showAnswerMessage(QStringLiteral(" Верно "));
         jumpTo(lessonmap::RightJump);
-        lesson.RightCount++;
+        m_state.rightCount++;
     } else {
-        lesson.WrongCount++;
-        lesson.WrongStreak++;
+        m_state.wrongCount++;
+        m_state.wrongStreak++;
         showAnswerMessage(QStringLiteral(" Не верно "));
     }
-    onActivated();
+    presentCurrentFrame();
 }
 
-void TForm1::Edit1KeyPress(char16_t key)
+void LessonWindow::onAnswerBoxKey(char16_t key)
 {
-    if (key != 13)
-        return;
-    const QString typed = assa(Edit1->text());
-    const QString expected = assa(Table1->asString("zedit"));
+    if (key == 13)
+        checkTypedAnswer();
+}
+
+void LessonWindow::checkTypedAnswer()
+{
+    const QString typed = comparableAnswer(m_answerBox->text());
+    const QString expected = comparableAnswer(m_frames.asString(frame::RightAnswer));
     QString message;
     if (!typed.isEmpty() && typed.contains(expected)) {
         jumpTo(lessonmap::RightJump);
-        lesson.RightCount++;
+        m_state.rightCount++;
         message = QStringLiteral("Верно");
     } else {
-        lesson.WrongCount++;
-        lesson.WrongStreak++;
+        m_state.wrongCount++;
+        m_state.wrongStreak++;
         message = QStringLiteral("Не верно");
     }
     showAnswerMessage(message);
-    onActivated();
+    presentCurrentFrame();
 }
 
-void TForm1::Label2Click()
+void LessonWindow::openHelp()
 {
-    if (fieldEquals(Table1, "kk", 1))
-        lesson.WrongCount++;
+    if (fieldEquals(&m_frames, frame::Scored, 1))
+        m_state.wrongCount++;
     jumpTo(lessonmap::WrongJump);
-    lesson.WrongStreak = 0;
-    onActivated();
+    m_state.wrongStreak = 0;
+    presentCurrentFrame();
 }
 
-void TForm1::Timer2Timer()
+void LessonWindow::hideAnswerMessage()
 {
-    Label2->hide();
-    Timer2->stop();
+    m_answerMessage->hide();
+    m_messageTimer->stop();
 }
 
-void TForm1::Label3Click()
+void LessonWindow::toggleNote()
 {
-    DBMemo1->setVisible(DBMemo1->isHidden());
+    m_frameNote->setVisible(m_frameNote->isHidden());
 }
 
-void TForm1::SpeedButton1Click()
+void LessonWindow::toggleSound()
 {
-    lesson.SoundOn = !lesson.SoundOn;
-    if (!lesson.SoundOn) {
-        MediaPlayer1->close();
-        MediaPlayer2->close();
+    m_state.soundOn = !m_state.soundOn;
+    if (!m_state.soundOn) {
+        m_musicPlayer->close();
+        m_soundPlayer->close();
     }
 }
 
-void TForm1::FormMouseMove(int X, int Y)
+void LessonWindow::showPointerPosition(int x, int y)
 {
     // The teacher reads picture coordinates off the message label to write answer rectangles.
-    if (lesson.TeacherMode) {
-        Label2->setText(QStringLiteral(" %1x%2 ").arg(X).arg(Y));
-        Label2->adjustSize();
+    if (m_state.teacherMode) {
+        m_answerMessage->setText(QStringLiteral(" %1x%2 ").arg(x).arg(y));
+        m_answerMessage->adjustSize();
     }
 }
 
-void TForm1::Button1Click()
+void LessonWindow::finishLesson()
 {
-    Itog->showActive();
+    Q_EMIT lessonFinished();
     hide();
 }
 
-void TForm1::Button2Click()
+void LessonWindow::openEditor()
 {
-    Form2->move(50, Form2->y());
-    Form2->showActive();
+    Q_EMIT editorRequested();
 }
 
-bool TForm1::onCloseRequested()
+bool LessonWindow::onCloseRequested()
 {
     // Closing ends the run without results; a table that fails to close must not keep
     // the program alive.
-    plat::guarded([this] { Table1->close(); });
-    plat::guarded([] { regi->Table1->close(); });
+    plat::guarded([this] { m_frames.close(); });
+    plat::guarded([this] { m_register.close(); });
     plat::endProgram();
     return true;
 }
 
-void TForm1::answerFromList()
+void LessonWindow::checkChosenAnswerLater()
 {
     QMetaObject::invokeMethod(
-        this, [this] { plat::guarded([this] { ListBox1Click(); }); }, Qt::QueuedConnection);
+        this, [this] { plat::guarded([this] { checkChosenAnswer(); }); }, Qt::QueuedConnection);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+bool LessonWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
+    if (watched == m_answerList && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-            if (ListBox1->currentItem())
-                answerFromList();
+            if (m_answerList->currentItem())
+                checkChosenAnswerLater();
             return true;
         }
     }
-    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+    if (watched == m_answerBox && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            plat::guarded([this] { Edit1KeyPress(13); });
+            plat::guarded([this] { checkTypedAnswer(); });
             return true;
         }
         if (!key->text().isEmpty())
-            plat::guarded([&] { Edit1KeyPress(key->text().at(0).unicode()); });
+            plat::guarded([&] { onAnswerBoxKey(key->text().at(0).unicode()); });
     }
     return plat::Form::eventFilter(watched, event);
 }
 
-void TForm1::mouseMoveEvent(QMouseEvent* event)
+void LessonWindow::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
-    plat::guarded([&] { FormMouseMove(pos.x(), pos.y()); });
+    plat::guarded([&] { showPointerPosition(pos.x(), pos.y()); });
     plat::Form::mouseMoveEvent(event);
 }

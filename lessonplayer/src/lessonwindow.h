@@ -11,6 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
+struct LessonState;
 
 namespace plat {
 class ClickLabel;
@@ -22,73 +23,114 @@ class PictureBox;
 class WebView;
 } // namespace plat
 
-// The lesson window: presents the current frame of the frame table (onActivated),
-// judges the student's answers and moves from frame to frame.
-class TForm1 : public plat::Form
+namespace frametable {
+struct Geometry;
+}
+
+// The lesson window: presents the current frame of the frame table when it becomes
+// active, judges the student's answers and moves from frame to frame.
+class LessonWindow : public plat::Form
 {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    // The frame table is shared with the frame editor (one dataset, one current row); the
+    // register is read for the saved page and closed with the lesson.
+    LessonWindow(LessonState& state, plat::Dataset& frames, plat::Dataset& studentRegister,
+                 QWidget* parent = nullptr);
+    ~LessonWindow() override;
 
-    void FormCreate();
-    void onActivated() override;
-    void Timer1Timer();
+    // Opens the frame table in the course folder and prepares the first presentation.
+    void openFrames();
+    // Shows the current frame; what went wrong on the way is said afterwards.
+    void presentCurrentFrame();
+    // Moves the second picture one step towards the frame's glide target.
+    void onGlideTick();
 
-    void Image1MouseUp(Qt::MouseButton button, int X, int Y);
-    void ListBox1Click();
-    void Edit1KeyPress(char16_t key);
-    void Label2Click();
-    void Timer2Timer();
-    void Label3Click();
-    void SpeedButton1Click();
-    void FormMouseMove(int X, int Y);
-    void Button1Click();
-    void Button2Click();
-    bool onCloseRequested() override;
+    // Answers: a click on the picture, or the help label (a wrong answer that moves on).
+    void answerWithClick(Qt::MouseButton button, int x, int y);
+    void openHelp();
 
-    // The program folder, taken from the current directory when the window is created.
-    QString DirectoryListBox1Directory;
+    void hideAnswerMessage();
+    void toggleNote();
+    void toggleSound();
+    // The teacher reads picture coordinates off the message label.
+    void showPointerPosition(int x, int y);
+    // Ends the lesson: the results window takes over.
+    void finishLesson();
+    void openEditor();
 
-    plat::PictureBox* Image1;
-    plat::PictureBox* Image2;
-    QToolButton* SpeedButton1;
-    plat::ClickLabel* Label1;
-    plat::ClickLabel* Label2;
-    plat::ClickLabel* Label3;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    plat::DBRichEdit* DBRichEdit1;
-    plat::WebView* WebBrowser1;
-    QLineEdit* Edit1;
-    plat::MediaPlayer* MediaPlayer1;
-    plat::MediaPlayer* MediaPlayer2;
-    QListWidget* ListBox1;
-    plat::DBMemo* DBMemo1;
-    QPushButton* Button3;
-    // The frame table and the data source the editor shares: one object, one current row.
-    plat::Dataset* Table1;
-    plat::Dataset* DataSource1;
-    QTimer* Timer1;
-    QTimer* Timer2;
+    // What tests and the teacher's tools look at.
+    plat::PictureBox* pictureBox() const { return m_pictureBox; }
+    plat::PictureBox* glidingPicture() const { return m_glidingPicture; }
+    QToolButton* soundButton() const { return m_soundButton; }
+    plat::ClickLabel* answerListHeading() const { return m_answerListHeading; }
+    plat::ClickLabel* answerMessage() const { return m_answerMessage; }
+    plat::ClickLabel* statusLine() const { return m_statusLine; }
+    QPushButton* finishButton() const { return m_finishButton; }
+    QPushButton* editorButton() const { return m_editorButton; }
+    plat::DBRichEdit* frameText() const { return m_frameText; }
+    QLineEdit* answerBox() const { return m_answerBox; }
+    plat::MediaPlayer* musicPlayer() const { return m_musicPlayer; }
+    plat::MediaPlayer* soundPlayer() const { return m_soundPlayer; }
+    QListWidget* answerList() const { return m_answerList; }
+    plat::DBMemo* frameNote() const { return m_frameNote; }
+    QPushButton* focusKeeper() const { return m_focusKeeper; }
+    QTimer* glideTimer() const { return m_glideTimer; }
+    QTimer* messageTimer() const { return m_messageTimer; }
+
+Q_SIGNALS:
+    void lessonFinished();
+    void editorRequested();
 
 protected:
+    void onActivated() override;
+    bool onCloseRequested() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    void present();
+    void arrangeFrame();
     void applyWindowMode(int mode);
-    void placeControl(QWidget* control, const char* x, const char* y, const char* w, const char* h);
+    void placeControl(QWidget* control, const frametable::Geometry& box);
     void startSound(plat::MediaPlayer* player, const char* field, const char* folder);
     void startOutsideProgram();
     void showAnswerMessage(const QString& text);
-    void answerFromList();
+    // Enter in the input box checks the typed answer; other keys only type.
+    void onAnswerBoxKey(char16_t key);
+    void checkTypedAnswer();
+    void checkChosenAnswer();
+    void checkChosenAnswerLater();
     QString framePath(const char* folder, const QString& storedName) const;
     QString frameLabel() const;
     // Moves to the frame the jump field names, or says why the student stays.
     void jumpTo(const char* field);
     void showNotices();
+
+    LessonState& m_state;
+    plat::Dataset& m_frames;
+    plat::Dataset& m_register;
+    // The program folder, taken from the current directory when the window is created.
+    QString m_courseFolder;
+
+    plat::PictureBox* m_pictureBox;
+    plat::PictureBox* m_glidingPicture;
+    QToolButton* m_soundButton;
+    plat::ClickLabel* m_answerListHeading;
+    plat::ClickLabel* m_answerMessage;
+    plat::ClickLabel* m_statusLine;
+    QPushButton* m_finishButton;
+    QPushButton* m_editorButton;
+    plat::DBRichEdit* m_frameText;
+    plat::WebView* m_pageView;
+    QLineEdit* m_answerBox;
+    plat::MediaPlayer* m_musicPlayer;
+    plat::MediaPlayer* m_soundPlayer;
+    QListWidget* m_answerList;
+    plat::DBMemo* m_frameNote;
+    // Holds the keyboard focus so no answer control reacts to a stray key.
+    QPushButton* m_focusKeeper;
+    QTimer* m_glideTimer;
+    QTimer* m_messageTimer;
 
     struct Notice
     {
@@ -101,5 +143,3 @@ private:
     bool m_presenting = false;
     bool m_tickErrorShown = false;
 };
-
-extern TForm1* Form1;

@@ -1,46 +1,55 @@
 #include "program.h"
 
-#include "editorwindow.h"
+#include "frameeditorwindow.h"
 #include "journalwindow.h"
-#include "lessonstate.h"
 #include "lessonwindow.h"
-#include "registerwindow.h"
 #include "resultswindow.h"
+#include "signinwindow.h"
 #include "splashwindow.h"
 
 #include "app/guard.h"
+#include "data/dataset.h"
 
-
-namespace program {
-
-void createWindows()
+LessonProgram::LessonProgram()
+    : m_register(std::make_unique<plat::Dataset>()), m_frames(std::make_unique<plat::Dataset>())
 {
-    lesson = LessonState{};
     plat::Form::resetActiveForm();
-    zastavka = new Tzastavka;
-    regi = new Tregi;
-    plat::guarded([] { regi->FormCreate(); });
-    Itog = new TItog;
-    Form1 = new TForm1;
-    plat::guarded([] { Form1->FormCreate(); });
-    Form2 = new TForm2;
-    Form3 = new TForm3;
+    m_splash = std::make_unique<SplashWindow>();
+    m_signIn = std::make_unique<SignInWindow>(m_state, *m_register);
+    plat::guarded([this] { m_signIn->openRegister(); });
+    m_results = std::make_unique<ResultsWindow>(m_state, *m_register, *m_frames);
+    m_lesson = std::make_unique<LessonWindow>(m_state, *m_frames, *m_register);
+    plat::guarded([this] { m_lesson->openFrames(); });
+    m_editor = std::make_unique<FrameEditorWindow>(*m_frames);
+    m_journal = std::make_unique<JournalWindow>(*m_register);
+
+    // Each window hands over to the next one through the owner.
+    QObject::connect(m_splash.get(), &SplashWindow::finished, m_signIn.get(), &plat::Form::showActive);
+    QObject::connect(m_signIn.get(), &SignInWindow::finished, m_lesson.get(), &plat::Form::showActive);
+    QObject::connect(m_lesson.get(), &LessonWindow::lessonFinished, m_results.get(), &plat::Form::showActive);
+    QObject::connect(m_lesson.get(), &LessonWindow::editorRequested, m_editor.get(),
+                     &FrameEditorWindow::showForTeacher);
+    QObject::connect(m_results.get(), &ResultsWindow::journalRequested, m_journal.get(), [this] {
+        m_journal->show();
+        m_journal->raise();
+    });
+    QObject::connect(m_results.get(), &ResultsWindow::runEnding, m_lesson.get(), &QWidget::close);
 }
 
-void destroyWindows()
+LessonProgram::~LessonProgram()
 {
-    delete Form3;
-    delete Form2;
-    delete Form1;
-    delete Itog;
-    delete regi;
-    delete zastavka;
-    Form3 = nullptr;
-    zastavka = nullptr;
-    Form2 = nullptr;
-    Form1 = nullptr;
-    Itog = nullptr;
-    regi = nullptr;
+    // A table dies right after the window it was opened by, as the windows' own tables did.
+    m_journal.reset();
+    m_editor.reset();
+    m_lesson.reset();
+    m_frames.reset();
+    m_results.reset();
+    m_signIn.reset();
+    m_register.reset();
+    m_splash.reset();
 }
 
-} // namespace program
+void LessonProgram::start()
+{
+    m_splash->showActive();
+}

@@ -16,6 +16,17 @@ namespace registerstore {
 inline constexpr const char* FileName = "reg.db";
 inline constexpr const char* TableName = "reg";
 
+// The fields of a student's row.
+namespace field {
+inline constexpr const char* Number = "Nom";      // 1 is the teacher
+inline constexpr const char* Name = "Fio";
+inline constexpr const char* Class = "Gruppa";
+inline constexpr const char* Rating = "Rejting";
+inline constexpr const char* Page = "Page";       // the frame the student resumes at
+inline constexpr const char* CodeWord = "Word";   // its hash
+inline constexpr const char* Grade = "ocenka";
+} // namespace field
+
 // What ensure() did beyond creating: a register from before hashing (code words in the
 // clear, no key table) is copied aside and its code words replaced by their hashes.
 struct EnsureReport

@@ -1,11 +1,7 @@
 #include "resultswindow.h"
 
-#include "editorwindow.h"
-#include "journalwindow.h"
 #include "lessonstate.h"
-#include "lessonwindow.h"
-#include "program.h"
-#include "registerwindow.h"
+#include "registerstore.h"
 
 #include "app/application.h"
 #include "app/guard.h"
@@ -26,8 +22,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-TItog* Itog = nullptr;
-
 namespace grades {
 
 double today(int right, int wrong)
@@ -46,6 +40,8 @@ double stored(double previous, int right, int wrong)
 } // namespace grades
 
 namespace {
+namespace student = registerstore::field;
+
 // Blank rating or grade reads as 0: a new row has not earned anything yet.
 double numberOrZero(const plat::Dataset* table, const char* field)
 {
@@ -60,9 +56,11 @@ void ResultPanel::mouseReleaseEvent(QMouseEvent* e)
     QGroupBox::mouseReleaseEvent(e);
 }
 
-TItog::TItog(QWidget* parent) : plat::Form(parent)
+ResultsWindow::ResultsWindow(LessonState& state, plat::Dataset& studentRegister, plat::Dataset& frames,
+                             QWidget* parent)
+    : plat::Form(parent), m_state(state), m_register(studentRegister), m_frames(frames)
 {
-    setObjectName(QStringLiteral("Itog"));
+    setObjectName(QStringLiteral("resultsWindow"));
     setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral(" "));
     QFont f;
@@ -70,137 +68,139 @@ TItog::TItog(QWidget* parent) : plat::Form(parent)
     setFont(f);
 
     auto* outer = new QVBoxLayout(this);
-    GroupBox2 = new ResultPanel(QStringLiteral(" Ваш   Результат  "), this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setToolTip(QStringLiteral("Щелчок по панели — завершить занятие и сохранить результат"));
-    outer->addWidget(GroupBox2);
-    auto* grid = new QGridLayout(GroupBox2);
+    m_panel = new ResultPanel(QStringLiteral(" Ваш   Результат  "), this);
+    m_panel->setObjectName(QStringLiteral("panel"));
+    m_panel->setToolTip(QStringLiteral("Щелчок по панели — завершить занятие и сохранить результат"));
+    outer->addWidget(m_panel);
+    auto* grid = new QGridLayout(m_panel);
 
-    DBEdit1 = new plat::DBEdit(GroupBox2);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->setReadOnly(true);
-    DBEdit1->setMinimumWidth(260);
-    DBEdit2 = new plat::DBEdit(GroupBox2);
-    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
-    DBEdit2->setReadOnly(true);
+    m_nameBox = new plat::DBEdit(m_panel);
+    m_nameBox->setObjectName(QStringLiteral("nameBox"));
+    m_nameBox->setReadOnly(true);
+    m_nameBox->setMinimumWidth(260);
+    m_classBox = new plat::DBEdit(m_panel);
+    m_classBox->setObjectName(QStringLiteral("classBox"));
+    m_classBox->setReadOnly(true);
     QFont bold = f;
     bold.setBold(true);
-    Edit1 = new QLineEdit(QStringLiteral("0"), GroupBox2);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
-    Edit1->setFont(bold);
-    Edit1->setStyleSheet(QStringLiteral("color: red;"));
-    Edit2 = new QLineEdit(QStringLiteral("0"), GroupBox2);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setReadOnly(true);
-    Edit2->setFont(bold);
-    Edit2->setStyleSheet(QStringLiteral("color: red;"));
+    m_ratingBox = new QLineEdit(QStringLiteral("0"), m_panel);
+    m_ratingBox->setObjectName(QStringLiteral("ratingBox"));
+    m_ratingBox->setReadOnly(true);
+    m_ratingBox->setFont(bold);
+    m_ratingBox->setStyleSheet(QStringLiteral("color: red;"));
+    m_gradeBox = new QLineEdit(QStringLiteral("0"), m_panel);
+    m_gradeBox->setObjectName(QStringLiteral("gradeBox"));
+    m_gradeBox->setReadOnly(true);
+    m_gradeBox->setFont(bold);
+    m_gradeBox->setStyleSheet(QStringLiteral("color: red;"));
 
-    Label6 = new QLabel(QStringLiteral("Ваша  фамилия, имя и отчество"), GroupBox2);
-    Label6->setBuddy(DBEdit1);
-    Label7 = new QLabel(QStringLiteral("Название учебной группы"), GroupBox2);
-    Label7->setBuddy(DBEdit2);
-    Label8 = new QLabel(QStringLiteral("Ваш рейтинг "), GroupBox2);
-    Label8->setBuddy(Edit1);
-    Label1 = new QLabel(QStringLiteral("Оценка за сегодняшнее занятие"), GroupBox2);
-    Label1->setBuddy(Edit2);
+    m_nameLabel = new QLabel(QStringLiteral("Ваша  фамилия, имя и отчество"), m_panel);
+    m_nameLabel->setBuddy(m_nameBox);
+    m_classLabel = new QLabel(QStringLiteral("Название учебной группы"), m_panel);
+    m_classLabel->setBuddy(m_classBox);
+    m_ratingLabel = new QLabel(QStringLiteral("Ваш рейтинг "), m_panel);
+    m_ratingLabel->setBuddy(m_ratingBox);
+    m_gradeLabel = new QLabel(QStringLiteral("Оценка за сегодняшнее занятие"), m_panel);
+    m_gradeLabel->setBuddy(m_gradeBox);
 
-    Button1 = new QPushButton(QStringLiteral("Редактировать"), GroupBox2);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->hide();
-    // Zero-sized: reached only by moving the keyboard focus onto it.
-    Button2 = new QPushButton(QStringLiteral("Button2"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(0, 0, 0, 0);
+    m_journalButton = new QPushButton(QStringLiteral("Редактировать"), m_panel);
+    m_journalButton->setObjectName(QStringLiteral("journalButton"));
+    m_journalButton->hide();
+    m_leaveWithoutGradeButton = new QPushButton(QStringLiteral("Button2"), this);
+    m_leaveWithoutGradeButton->setObjectName(QStringLiteral("leaveWithoutGradeButton"));
+    m_leaveWithoutGradeButton->setGeometry(0, 0, 0, 0);
 
-    grid->addWidget(Label6, 0, 0);
-    grid->addWidget(DBEdit1, 0, 1, 1, 2);
-    grid->addWidget(Label7, 1, 0);
-    grid->addWidget(DBEdit2, 1, 1, 1, 2);
-    grid->addWidget(Label8, 2, 0);
-    grid->addWidget(Edit1, 2, 1);
-    grid->addWidget(Label1, 3, 0);
-    grid->addWidget(Edit2, 3, 1);
-    grid->addWidget(Button1, 4, 1);
+    grid->addWidget(m_nameLabel, 0, 0);
+    grid->addWidget(m_nameBox, 0, 1, 1, 2);
+    grid->addWidget(m_classLabel, 1, 0);
+    grid->addWidget(m_classBox, 1, 1, 1, 2);
+    grid->addWidget(m_ratingLabel, 2, 0);
+    grid->addWidget(m_ratingBox, 2, 1);
+    grid->addWidget(m_gradeLabel, 3, 0);
+    grid->addWidget(m_gradeBox, 3, 1);
+    grid->addWidget(m_journalButton, 4, 1);
 
-    DBEdit1->bind(regi->DataSource1, QStringLiteral("Fio"));
-    DBEdit2->bind(regi->DataSource1, QStringLiteral("Gruppa"));
+    m_nameBox->bind(&m_register, QString::fromLatin1(student::Name));
+    m_classBox->bind(&m_register, QString::fromLatin1(student::Class));
 
-    connect(Button1, &QPushButton::clicked, this, plat::guard([this] { Button1Click(); }));
-    connect(Button2, &QPushButton::clicked, this, plat::guard([this] { Button2Click(); }));
-    connect(GroupBox2, &ResultPanel::clicked, this, plat::guard([this] { GroupBox2Click(); }));
+    connect(m_journalButton, &QPushButton::clicked, this, plat::guard([this] { openJournal(); }));
+    connect(m_leaveWithoutGradeButton, &QPushButton::clicked, this,
+            plat::guard([this] { leaveWithoutGrade(); }));
+    connect(m_panel, &ResultPanel::clicked, this, plat::guard([this] { leaveWithGrade(); }));
 
     adjustSize();
     plat::placeCentredOnScreen(this);
 }
 
-bool TItog::moveToSignedInRow()
+bool ResultsWindow::moveToSignedInRow()
 {
-    if (!lesson.SignedIn || regi->SignedInRow < 0)
+    if (!m_state.signedIn || m_state.signedInRow < 0)
         return true;
-    return regi->Table1->moveToRowId(regi->SignedInRow);
+    return m_register.moveToRowId(m_state.signedInRow);
 }
 
-void TItog::onActivated()
+void ResultsWindow::onActivated()
 {
-    if (lesson.TeacherMode && Button1->isHidden()) {
-        Button1->show();
+    if (m_state.teacherMode && m_journalButton->isHidden()) {
+        m_journalButton->show();
         adjustSize();
     }
     moveToSignedInRow();
     // Without a register the rating is this lesson's alone.
-    const double earlier = regi->Table1->isOpen() ? numberOrZero(regi->Table1, "Rejting") : 0.0;
-    Edit1->setText(plat::formatGeneral(earlier + lesson.RightCount - lesson.WrongCount));
+    const double earlier = m_register.isOpen() ? numberOrZero(&m_register, student::Rating) : 0.0;
+    m_ratingBox->setText(plat::formatGeneral(earlier + m_state.rightCount - m_state.wrongCount));
     // A grade needs six answers; a «0» here would read as the worst grade.
-    if (lesson.RightCount + lesson.WrongCount > 5)
-        Edit2->setText(plat::formatGeneral(grades::today(lesson.RightCount, lesson.WrongCount)));
+    if (m_state.rightCount + m_state.wrongCount > 5)
+        m_gradeBox->setText(plat::formatGeneral(grades::today(m_state.rightCount, m_state.wrongCount)));
     else
-        Edit2->setText(NoGradeText);
+        m_gradeBox->setText(NoGradeText);
 }
 
-void TItog::Button1Click()
+void ResultsWindow::openJournal()
 {
-    Form3->show();
-    Form3->raise();
+    Q_EMIT journalRequested();
 }
 
-void TItog::Button2Click()
+void ResultsWindow::leaveWithoutGrade()
 {
     if (leave(false))
         hide();
 }
 
-void TItog::GroupBox2Click()
+void ResultsWindow::leaveWithGrade()
 {
     if (leave(true))
         hide();
 }
 
-bool TItog::onCloseRequested()
+bool ResultsWindow::onCloseRequested()
 {
     return leave(true);
 }
 
-bool TItog::leave(bool storeGrade)
+bool ResultsWindow::leave(bool storeGrade)
 {
     // Ending the run closes the lesson window, which asks to end again: once is enough.
     if (m_leaving)
         return true;
-    plat::Dataset* table = regi->Table1;
-    if (lesson.SignedIn) {
+    plat::Dataset* table = &m_register;
+    if (m_state.signedIn) {
         QString failure;
         bool rowGone = false;
         try {
             rowGone = !moveToSignedInRow();
             if (!rowGone) {
                 table->edit();
-                table->setValue(QStringLiteral("Page"), lesson.TeacherMode ? 1 : lesson.CurrentPage);
-                table->setValue(QStringLiteral("Rejting"),
-                                numberOrZero(table, "Rejting") + lesson.RightCount - lesson.WrongCount);
-                const int answers = lesson.RightCount + lesson.WrongCount;
+                table->setValue(QString::fromLatin1(student::Page),
+                                m_state.teacherMode ? 1 : m_state.currentPage);
+                const double rating =
+                    numberOrZero(table, student::Rating) + m_state.rightCount - m_state.wrongCount;
+                table->setValue(QString::fromLatin1(student::Rating), rating);
+                const int answers = m_state.rightCount + m_state.wrongCount;
                 if (storeGrade && answers > 5)
-                    table->setValue(QStringLiteral("ocenka"), grades::stored(numberOrZero(table, "ocenka"),
-                                                                             lesson.RightCount, lesson.WrongCount));
+                    table->setValue(QString::fromLatin1(student::Grade),
+                                    grades::stored(numberOrZero(table, student::Grade), m_state.rightCount,
+                                                   m_state.wrongCount));
                 table->post();
             }
         } catch (const std::exception& e) {
@@ -230,8 +230,8 @@ bool TItog::leave(bool storeGrade)
     }
     QScopedValueRollback<bool> leaving(m_leaving, true);
     plat::guarded([&] { table->close(); });
-    plat::guarded([] { Form1->Table1->close(); });
-    Form1->close();
+    plat::guarded([this] { m_frames.close(); });
+    Q_EMIT runEnding();
     plat::endProgram();
     return true;
 }

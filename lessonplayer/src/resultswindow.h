@@ -7,9 +7,11 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+struct LessonState;
 namespace plat {
+class Dataset;
 class DBEdit;
-}
+} // namespace plat
 
 // The panel of the results window; a click on it outside its controls is a way out.
 class ResultPanel : public QGroupBox
@@ -34,40 +36,61 @@ double stored(double previous, int right, int wrong);
 } // namespace grades
 
 // The results window: the student's new rating and today's grade. Every way out stores
-// page, rating (and, except through Button2, the grade) into the signed-in row and ends
-// the program. In teacher mode it opens the journal.
-class TItog : public plat::Form
+// page, rating (and, except through the keyboard-only button, the grade) into the
+// signed-in row and ends the program. In teacher mode it opens the journal.
+class ResultsWindow : public plat::Form
 {
     Q_OBJECT
 public:
-    explicit TItog(QWidget* parent = nullptr);
+    // The register is the one the sign-in opened; the frame table is closed on the way out.
+    ResultsWindow(LessonState& state, plat::Dataset& studentRegister, plat::Dataset& frames,
+                  QWidget* parent = nullptr);
 
     // What the grade box says when the lesson had too few answers for a grade.
     static inline const QString NoGradeText = QStringLiteral("нет (меньше 6 ответов)");
 
-    void onActivated() override;
-    void Button1Click();
-    void Button2Click();
-    void GroupBox2Click();
-    bool onCloseRequested() override;
+    void openJournal();
+    // Ways out: with today's grade stored, or without it.
+    void leaveWithGrade();
+    void leaveWithoutGrade();
 
-    ResultPanel* GroupBox2;
-    QLabel* Label6;
-    plat::DBEdit* DBEdit1;
-    QLabel* Label7;
-    plat::DBEdit* DBEdit2;
-    QLabel* Label8;
-    QLineEdit* Edit1;
-    QLabel* Label1;
-    QLineEdit* Edit2;
-    QPushButton* Button1;
-    QPushButton* Button2;
+    // What tests look at and click.
+    ResultPanel* panel() const { return m_panel; }
+    plat::DBEdit* nameBox() const { return m_nameBox; }
+    QLineEdit* ratingBox() const { return m_ratingBox; }
+    QLineEdit* gradeBox() const { return m_gradeBox; }
+    QPushButton* journalButton() const { return m_journalButton; }
+    QPushButton* leaveWithoutGradeButton() const { return m_leaveWithoutGradeButton; }
+
+Q_SIGNALS:
+    void journalRequested();
+    // The run ends: the lesson window is to close as well.
+    void runEnding();
+
+protected:
+    void onActivated() override;
+    bool onCloseRequested() override;
 
 private:
     // Stores the results and ends the run; false when storing failed and the window stays.
     bool leave(bool storeGrade);
     bool moveToSignedInRow();
+
+    LessonState& m_state;
+    plat::Dataset& m_register;
+    plat::Dataset& m_frames;
+
+    ResultPanel* m_panel;
+    QLabel* m_nameLabel;
+    plat::DBEdit* m_nameBox;
+    QLabel* m_classLabel;
+    plat::DBEdit* m_classBox;
+    QLabel* m_ratingLabel;
+    QLineEdit* m_ratingBox;
+    QLabel* m_gradeLabel;
+    QLineEdit* m_gradeBox;
+    QPushButton* m_journalButton;
+    // Zero-sized: reached only by moving the keyboard focus onto it.
+    QPushButton* m_leaveWithoutGradeButton;
     bool m_leaving = false;
 };
-
-extern TItog* Itog;

@@ -1,8 +1,5 @@
 #include "splashwindow.h"
 
-#include "program.h"
-#include "registerwindow.h"
-
 #include "app/application.h"
 #include "app/guard.h"
 #include "app/placement.h"
@@ -14,8 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-
-Tzastavka* zastavka = nullptr;
 
 namespace {
 
@@ -84,43 +79,43 @@ QImage splashPicture()
 
 } // namespace
 
-Tzastavka::Tzastavka(QWidget* parent) : plat::Form(parent)
+SplashWindow::SplashWindow(QWidget* parent) : plat::Form(parent)
 {
-    setObjectName(QStringLiteral("zastavka"));
+    setObjectName(QStringLiteral("splashWindow"));
     setWindowTitle(QStringLiteral("zastavka"));
     setWindowFlag(Qt::FramelessWindowHint);
     setFixedSize(802, 566);
 
-    Image1 = new plat::PictureBox(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAccessibleName(QStringLiteral("Заставка"));
-    Image1->setGeometry(0, 0, 802, 566);
-    Image1->setStretch(true);
-    Image1->setPicture(splashPicture());
+    m_picture = new plat::PictureBox(this);
+    m_picture->setObjectName(QStringLiteral("picture"));
+    m_picture->setAccessibleName(QStringLiteral("Заставка"));
+    m_picture->setGeometry(0, 0, 802, 566);
+    m_picture->setStretch(true);
+    m_picture->setPicture(splashPicture());
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    m_credits = new QLabel(this);
+    m_credits->setObjectName(QStringLiteral("credits"));
     QFont f;
     f.setPixelSize(13);
     f.setBold(true);
-    Label1->setFont(f);
-    Label1->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    Label1->setText(QStringLiteral("Разработка: творческая группа учителей информатики, 2026"));
-    Label1->adjustSize();
-    Label1->move(144, 472);
+    m_credits->setFont(f);
+    m_credits->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    m_credits->setText(QStringLiteral("Разработка: творческая группа учителей информатики, 2026"));
+    m_credits->adjustSize();
+    m_credits->move(144, 472);
 
     plat::placeCentredOnScreen(this);
 
-    connect(Image1, &plat::PictureBox::doubleClicked, this, plat::guard([this] { Image1DblClick(); }));
+    connect(m_picture, &plat::PictureBox::doubleClicked, this, plat::guard([this] { finish(); }));
 }
 
-void Tzastavka::Image1DblClick()
+void SplashWindow::finish()
 {
-    regi->showActive();
+    Q_EMIT finished();
     hide();
 }
 
-bool Tzastavka::onCloseRequested()
+bool SplashWindow::onCloseRequested()
 {
     // The splash is the main window: closing it before the sign-in ends the run.
     plat::endProgram();

@@ -9,19 +9,22 @@ class PictureBox;
 
 // The splash window: the program's main window, shown first; a double click on its
 // picture opens the sign-in.
-class Tzastavka : public plat::Form
+class SplashWindow : public plat::Form
 {
     Q_OBJECT
 public:
-    explicit Tzastavka(QWidget* parent = nullptr);
+    explicit SplashWindow(QWidget* parent = nullptr);
 
-    void Image1DblClick();
+    // Leaves the splash for the sign-in.
+    void finish();
 
-    plat::PictureBox* Image1;
-    QLabel* Label1;
+Q_SIGNALS:
+    void finished();
 
 protected:
     bool onCloseRequested() override;
-};
 
-extern Tzastavka* zastavka;
+private:
+    plat::PictureBox* m_picture;
+    QLabel* m_credits;
+};

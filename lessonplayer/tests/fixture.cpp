@@ -86,10 +86,9 @@ LessonFixture::LessonFixture()
 
 LessonFixture::~LessonFixture()
 {
-    if (m_started) {
-        program::destroyWindows();
+    m_program.reset();
+    if (m_inFolder)
         QDir::setCurrent(m_previousDir);
-    }
     plat::setMessageHook({});
     plat::setEndProgramHook({});
 }
@@ -124,16 +123,17 @@ void LessonFixture::writeFrames(const QList<QVariantMap>& frames)
 
 void LessonFixture::writeRegister(const QList<QVariantMap>& rows)
 {
-    const QString file = path(QStringLiteral("reg.db"));
+    const QString file = path(QString::fromLatin1(registerstore::FileName));
     QFile::remove(file);
     registerstore::ensure(file);
     sqlite3* db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
     for (QVariantMap r : rows) {
         // Code words are given in the clear and stored as the program stores them.
-        if (r.contains("Word") && !r.value("Word").isNull())
-            r["Word"] = registerstore::hashCodeWord(db, r.value("Word").toString());
-        insertRow(db, QStringLiteral("reg"), r);
+        const QString codeWord = QString::fromLatin1(registerstore::field::CodeWord);
+        if (r.contains(codeWord) && !r.value(codeWord).isNull())
+            r[codeWord] = registerstore::hashCodeWord(db, r.value(codeWord).toString());
+        insertRow(db, QString::fromLatin1(registerstore::TableName), r);
     }
     sqlite3_close(db);
 }
@@ -232,16 +232,27 @@ void LessonFixture::writeText(const QString& relative, const QByteArray& bytes)
 
 void LessonFixture::start()
 {
-    m_previousDir = QDir::currentPath();
-    QDir::setCurrent(m_dir.path());
-    program::createWindows();
-    m_started = true;
+    if (!m_inFolder) {
+        m_previousDir = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        m_inFolder = true;
+    }
+    m_program = std::make_unique<LessonProgram>();
 }
 
-void LessonFixture::showLesson()
-{
-    Form1->showActive();
-}
+void LessonFixture::stop() { m_program.reset(); }
+
+void LessonFixture::showLesson() { lessonWindow().showActive(); }
+
+LessonState& LessonFixture::state() { return m_program->state(); }
+plat::Dataset& LessonFixture::frames() { return m_program->frames(); }
+plat::Dataset& LessonFixture::studentRegister() { return m_program->studentRegister(); }
+SplashWindow& LessonFixture::splashWindow() { return m_program->splashWindow(); }
+SignInWindow& LessonFixture::signInWindow() { return m_program->signInWindow(); }
+LessonWindow& LessonFixture::lessonWindow() { return m_program->lessonWindow(); }
+ResultsWindow& LessonFixture::resultsWindow() { return m_program->resultsWindow(); }
+FrameEditorWindow& LessonFixture::frameEditorWindow() { return m_program->frameEditorWindow(); }
+JournalWindow& LessonFixture::journalWindow() { return m_program->journalWindow(); }
 
 NoRoomForFiles::NoRoomForFiles()
 {

@@ -8,10 +8,24 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <memory>
+
 #include <sys/resource.h>
 
+class FrameEditorWindow;
+class JournalWindow;
+class LessonProgram;
+class LessonWindow;
+class ResultsWindow;
+class SignInWindow;
+class SplashWindow;
+struct LessonState;
+namespace plat {
+class Dataset;
+}
+
 // A course folder of the lesson player made for one test: frames, register, pictures and
-// sounds written on demand; start() creates the program's windows from it. Messages the
+// sounds written on demand; start() creates the program from it. Messages the
 // program would show in boxes are collected instead, and the end of the run is recorded.
 class LessonFixture
 {
@@ -42,10 +56,25 @@ public:
     void writeWav(const QString& relative, int durationMs = 3000);
     void writeText(const QString& relative, const QByteArray& bytes);
 
-    // Creates the windows with the current directory set to the course folder.
+    // Creates the program, its windows hidden, with the current directory set to the
+    // course folder.
     void start();
+    // Ends the program (its windows go) and stays in the folder for the next start().
+    void stop();
     // Shows the lesson window and presents the current frame, as the sign-in does.
     void showLesson();
+
+    // The running program and what it shares between its windows.
+    LessonProgram& program() { return *m_program; }
+    LessonState& state();
+    plat::Dataset& frames();
+    plat::Dataset& studentRegister();
+    SplashWindow& splashWindow();
+    SignInWindow& signInWindow();
+    LessonWindow& lessonWindow();
+    ResultsWindow& resultsWindow();
+    FrameEditorWindow& frameEditorWindow();
+    JournalWindow& journalWindow();
 
     QStringList messages; // texts of the boxes the program showed, in order
     // How the next boxes are answered, first to last; a box with none left gets OK.
@@ -55,7 +84,8 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_previousDir;
-    bool m_started = false;
+    bool m_inFolder = false;
+    std::unique_ptr<LessonProgram> m_program;
 };
 
 // While it lives, no file may grow, as on a full disk; unlike file permissions this also

@@ -3,7 +3,7 @@
 #include "fixture.h"
 
 #include "answers.h"
-#include "editorwindow.h"
+#include "frameeditorwindow.h"
 #include "lessonstate.h"
 #include "lessonwindow.h"
 #include "resultswindow.h"
@@ -24,22 +24,22 @@ class AnswersTest : public QObject
     Q_OBJECT
 
 private:
-    static int currentN() { return int(Form1->Table1->asInteger("N")); }
+    static int currentN(LessonFixture& fx) { return int(fx.frames().asInteger("N")); }
     static void start(LessonFixture& fx, const QList<QVariantMap>& frames)
     {
         fx.writeFrames(frames);
         fx.writeRegister({});
         fx.start();
-        plat::guarded([] { Form1->onActivated(); });
+        plat::guarded([&] { fx.lessonWindow().presentCurrentFrame(); });
     }
     // A click on the item, as the student's mouse makes it; the answer follows once the
     // list has finished with the click.
-    static void chooseItem(const QString& text)
+    static void chooseItem(LessonFixture& fx, const QString& text)
     {
-        const auto items = Form1->ListBox1->findItems(text, Qt::MatchExactly);
+        const auto items = fx.lessonWindow().answerList()->findItems(text, Qt::MatchExactly);
         QVERIFY2(!items.isEmpty(), qPrintable(text));
-        const QPoint at = Form1->ListBox1->visualItemRect(items.first()).center();
-        QTest::mouseClick(Form1->ListBox1->viewport(), Qt::LeftButton, {}, at);
+        const QPoint at = fx.lessonWindow().answerList()->visualItemRect(items.first()).center();
+        QTest::mouseClick(fx.lessonWindow().answerList()->viewport(), Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
     }
     static void pressKey(QWidget* target, Qt::Key key)
@@ -47,10 +47,10 @@ private:
         QTest::keyClick(target, key);
         QCoreApplication::processEvents();
     }
-    static void typeAnswer(const QString& text)
+    static void typeAnswer(LessonFixture& fx, const QString& text)
     {
-        Form1->Edit1->setText(text);
-        QTest::keyClick(Form1->Edit1, Qt::Key_Return);
+        fx.lessonWindow().answerBox()->setText(text);
+        QTest::keyClick(fx.lessonWindow().answerBox(), Qt::Key_Return);
     }
 
 private Q_SLOTS:
@@ -80,7 +80,7 @@ private Q_SLOTS:
 
 void AnswersTest::upperCasesLatinOnly()
 {
-    QCOMPARE(assa("head -> nil, Узел ё"), QString("HEAD -> NIL, Узел ё"));
+    QCOMPARE(comparableAnswer("head -> nil, Узел ё"), QString("HEAD -> NIL, Узел ё"));
 }
 
 void AnswersTest::pictureClick_data()
@@ -108,18 +108,20 @@ void AnswersTest::pictureClick()
     start(fx, {LessonFixture::frame(1, {{"N_werno", 2}, {"N_Noy", 3}}), LessonFixture::frame(2),
                LessonFixture::frame(3)});
     // A real click on the picture, as the student makes it.
-    QTest::mouseClick(Form1->Image1, Qt::MouseButton(button), {}, at);
+    QTest::mouseClick(fx.lessonWindow().pictureBox(), Qt::MouseButton(button), {}, at);
     QCOMPARE(fx.messages, QStringList());
-    QCOMPARE(currentN(), right ? 2 : 3);
-    QCOMPARE(lesson.RightCount, right ? 1 : 0);
-    QCOMPARE(lesson.WrongCount, right ? 0 : 1);
-    QCOMPARE(lesson.WrongStreak, right ? 0 : 1);
-    QCOMPARE(Form1->Label2->text(), right ? QString("Верно") : QString("Не верно"));
-    QVERIFY(!Form1->Label2->isHidden());
-    QVERIFY(Form1->Timer2->isActive());
+    QCOMPARE(currentN(fx), right ? 2 : 3);
+    QCOMPARE(fx.state().rightCount, right ? 1 : 0);
+    QCOMPARE(fx.state().wrongCount, right ? 0 : 1);
+    QCOMPARE(fx.state().wrongStreak, right ? 0 : 1);
+    QCOMPARE(fx.lessonWindow().answerMessage()->text(), right ? QString("Верно") : QString("Не верно"));
+    QVERIFY(!fx.lessonWindow().answerMessage()->isHidden());
+    QVERIFY(fx.lessonWindow().messageTimer()->isActive());
     // The frame reached has been presented.
-    QCOMPARE(Form1->Label3->text(), QString("Страница N %1   Верно-%2  неверно-%3")
-                                        .arg(currentN()).arg(lesson.RightCount).arg(lesson.WrongCount));
+    QCOMPARE(fx.lessonWindow().statusLine()->text(), QString("Страница N %1   Верно-%2  неверно-%3")
+                                                         .arg(currentN(fx))
+                                                         .arg(fx.state().rightCount)
+                                                         .arg(fx.state().wrongCount));
 }
 
 void AnswersTest::pictureClickCountsOnlyOnScoredFrames_data()
@@ -150,17 +152,17 @@ void AnswersTest::pictureClickCountsOnlyOnScoredFrames()
     QFETCH(QString, message);
     LessonFixture fx;
     start(fx, {LessonFixture::frame(1, clicked), LessonFixture::frame(2), LessonFixture::frame(5, {{"Kk", 0}})});
-    Form1->Timer2Timer(); // the start-up "Справка" is gone by the time a student answers
-    plat::guarded([&] { Form1->Image1MouseUp(Qt::LeftButton, at.x(), at.y()); });
+    fx.lessonWindow().hideAnswerMessage(); // the start-up "Справка" is gone by the time a student answers
+    plat::guarded([&] { fx.lessonWindow().answerWithClick(Qt::LeftButton, at.x(), at.y()); });
     // A jump to a frame that is not there keeps the student in place, and says so.
     const bool jumpsNowhere = clicked.value("N_werno") == 77;
     QCOMPARE(fx.messages.size(), jumpsNowhere ? 1 : 0);
-    QCOMPARE(currentN(), expectedN);
-    QCOMPARE(lesson.RightCount, right);
-    QCOMPARE(lesson.WrongCount, wrong);
-    QCOMPARE(Form1->Label2->isHidden(), message.isEmpty());
+    QCOMPARE(currentN(fx), expectedN);
+    QCOMPARE(fx.state().rightCount, right);
+    QCOMPARE(fx.state().wrongCount, wrong);
+    QCOMPARE(fx.lessonWindow().answerMessage()->isHidden(), message.isEmpty());
     if (!message.isEmpty())
-        QCOMPARE(Form1->Label2->text(), message);
+        QCOMPARE(fx.lessonWindow().answerMessage()->text(), message);
 }
 
 void AnswersTest::listAnswer_data()
@@ -186,16 +188,16 @@ void AnswersTest::listAnswer()
     const QVariantMap list{{"List1_x", 20}, {"List1_y", 300}, {"List1_w", 200}, {"List1_h", 120},
                            {"Zedit", zedit}, {"Memo2", items}, {"N_werno", 2}, {"Kk", 0}};
     start(fx, {LessonFixture::frame(1, list), LessonFixture::frame(2)});
-    chooseItem(item);
+    chooseItem(fx, item);
     QCOMPARE(fx.messages, QStringList());
-    QCOMPARE(currentN(), right ? 2 : 1); // Kk plays no part
-    QCOMPARE(lesson.RightCount, right ? 1 : 0);
-    QCOMPARE(lesson.WrongCount, right ? 0 : 1);
-    QCOMPARE(Form1->Label2->text(), right ? QString(" Верно ") : QString(" Не верно "));
+    QCOMPARE(currentN(fx), right ? 2 : 1); // Kk plays no part
+    QCOMPARE(fx.state().rightCount, right ? 1 : 0);
+    QCOMPARE(fx.state().wrongCount, right ? 0 : 1);
+    QCOMPARE(fx.lessonWindow().answerMessage()->text(), right ? QString(" Верно ") : QString(" Не верно "));
     if (!right) {
         // The same frame again: list refilled, nothing chosen.
-        QCOMPARE(Form1->ListBox1->count(), 6);
-        QCOMPARE(Form1->ListBox1->currentRow(), -1);
+        QCOMPARE(fx.lessonWindow().answerList()->count(), 6);
+        QCOMPARE(fx.lessonWindow().answerList()->currentRow(), -1);
     }
 }
 
@@ -220,14 +222,14 @@ void AnswersTest::typedAnswer()
     const QVariantMap input{{"Edit_x", 20}, {"Edit_y", 300}, {"Edit_w", 200}, {"Edit_h", 24},
                             {"Zedit", zedit}, {"N_werno", 2}};
     start(fx, {LessonFixture::frame(1, input), LessonFixture::frame(2, input)});
-    QCOMPARE(Form1->Edit1->geometry(), QRect(20, 300, 200, 24));
-    typeAnswer(typed);
+    QCOMPARE(fx.lessonWindow().answerBox()->geometry(), QRect(20, 300, 200, 24));
+    typeAnswer(fx, typed);
     QCOMPARE(fx.messages, QStringList());
-    QCOMPARE(currentN(), right ? 2 : 1);
-    QCOMPARE(lesson.RightCount, right ? 1 : 0);
-    QCOMPARE(lesson.WrongCount, right ? 0 : 1);
-    QCOMPARE(Form1->Label2->text(), right ? QString("Верно") : QString("Не верно"));
-    QCOMPARE(Form1->Edit1->text(), QString()); // emptied by the presentation
+    QCOMPARE(currentN(fx), right ? 2 : 1);
+    QCOMPARE(fx.state().rightCount, right ? 1 : 0);
+    QCOMPARE(fx.state().wrongCount, right ? 0 : 1);
+    QCOMPARE(fx.lessonWindow().answerMessage()->text(), right ? QString("Верно") : QString("Не верно"));
+    QCOMPARE(fx.lessonWindow().answerBox()->text(), QString()); // emptied by the presentation
 }
 
 void AnswersTest::blankRightAnswerIsAnError()
@@ -235,11 +237,11 @@ void AnswersTest::blankRightAnswerIsAnError()
     LessonFixture fx;
     const QVariantMap input{{"Edit_x", 20}, {"Edit_y", 300}, {"Edit_w", 200}, {"Edit_h", 24}, {"Zedit", QVariant()}};
     start(fx, {LessonFixture::frame(1, input), LessonFixture::frame(2)});
-    typeAnswer("что-нибудь");
+    typeAnswer(fx, "что-нибудь");
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY2(fx.messages.first().contains("Zedit"), qPrintable(fx.messages.first()));
-    QCOMPARE(lesson.WrongCount, 0);
-    QCOMPARE(currentN(), 1);
+    QCOMPARE(fx.state().wrongCount, 0);
+    QCOMPARE(currentN(fx), 1);
 }
 
 void AnswersTest::jumpToMissingFrameIsSaidOnce_data()
@@ -266,21 +268,21 @@ void AnswersTest::jumpToMissingFrameIsSaidOnce()
     start(fx, {LessonFixture::frame(1, first), LessonFixture::frame(2)});
     auto answer = [&] {
         if (way == "click inside")
-            Form1->Image1MouseUp(Qt::LeftButton, 150, 150);
+            fx.lessonWindow().answerWithClick(Qt::LeftButton, 150, 150);
         else if (way == "click outside")
-            Form1->Image1MouseUp(Qt::LeftButton, 10, 10);
+            fx.lessonWindow().answerWithClick(Qt::LeftButton, 10, 10);
         else if (way == "list")
-            chooseItem("NIL");
+            chooseItem(fx, "NIL");
         else if (way == "typed")
-            typeAnswer("nil");
+            typeAnswer(fx, "nil");
         else if (way == "help")
-            Form1->Label2Click();
+            fx.lessonWindow().openHelp();
         else
-            for (int i = 0; i < 4; ++i) chooseItem("HEAD");
+            for (int i = 0; i < 4; ++i) chooseItem(fx, "HEAD");
     };
     for (int time = 1; time <= 2; ++time) {
         plat::guarded(answer);
-        QCOMPARE(currentN(), 1); // the student stays, as before
+        QCOMPARE(currentN(fx), 1); // the student stays, as before
     }
     // Said once, with the frame, the field and the number it names.
     QCOMPARE(fx.messages.size(), 1);
@@ -293,14 +295,14 @@ void AnswersTest::keysGoToTheInputBox()
     LessonFixture fx;
     const QVariantMap input{{"Edit_x", 20}, {"Edit_y", 300}, {"Edit_w", 200}, {"Edit_h", 24}, {"N_werno", 2}};
     start(fx, {LessonFixture::frame(1, input), LessonFixture::frame(2)});
-    QCOMPARE(Form1->focusWidget(), Form1->Edit1);
+    QCOMPARE(fx.lessonWindow().focusWidget(), fx.lessonWindow().answerBox());
     // Typed keys reach the box without a click first.
-    QTest::keyClicks(Form1->focusWidget(), "nil");
-    QTest::keyClick(Form1->focusWidget(), Qt::Key_Return);
-    QCOMPARE(currentN(), 2);
-    QCOMPARE(lesson.RightCount, 1);
+    QTest::keyClicks(fx.lessonWindow().focusWidget(), "nil");
+    QTest::keyClick(fx.lessonWindow().focusWidget(), Qt::Key_Return);
+    QCOMPARE(currentN(fx), 2);
+    QCOMPARE(fx.state().rightCount, 1);
     // A frame without an input box keeps the keys away from every answer control.
-    QCOMPARE(Form1->focusWidget(), Form1->Button3);
+    QCOMPARE(fx.lessonWindow().focusWidget(), fx.lessonWindow().focusKeeper());
 }
 
 void AnswersTest::listAnswersOnlyWhenChosen()
@@ -309,20 +311,20 @@ void AnswersTest::listAnswersOnlyWhenChosen()
     const QVariantMap list{{"List1_x", 20}, {"List1_y", 300}, {"List1_w", 200}, {"List1_h", 80},
                            {"Zedit", "TAIL"}, {"Memo2", "HEAD\r\nNIL\r\nTAIL"}, {"N_werno", 2}};
     start(fx, {LessonFixture::frame(1, list), LessonFixture::frame(2)});
-    QListWidget* answers = Form1->ListBox1;
+    QListWidget* answers = fx.lessonWindow().answerList();
 
     // Tab into the list: the first item is where the keys start, not an answer.
     QFocusEvent tabIn(QEvent::FocusIn, Qt::TabFocusReason);
     QCoreApplication::sendEvent(answers, &tabIn);
     QCoreApplication::processEvents();
-    QCOMPARE(lesson.WrongCount + lesson.RightCount, 0);
+    QCOMPARE(fx.state().wrongCount + fx.state().rightCount, 0);
     QCOMPARE(fx.messages, QStringList());
 
     // A wrong item chosen with the mouse is answered, and the list is offered afresh:
     // nothing in it looks chosen.
-    chooseItem("NIL");
-    QCOMPARE(lesson.WrongCount, 1);
-    QCOMPARE(currentN(), 1);
+    chooseItem(fx, "NIL");
+    QCOMPARE(fx.state().wrongCount, 1);
+    QCOMPARE(currentN(fx), 1);
     QCOMPARE(answers->selectedItems().size(), 0);
     QCOMPARE(answers->currentRow(), -1);
 
@@ -331,11 +333,11 @@ void AnswersTest::listAnswersOnlyWhenChosen()
     pressKey(answers, Qt::Key_Down);
     pressKey(answers, Qt::Key_Down);
     pressKey(answers, Qt::Key_Down);
-    QCOMPARE(lesson.WrongCount, 1);
+    QCOMPARE(fx.state().wrongCount, 1);
     QCOMPARE(answers->currentItem()->text(), QString("TAIL"));
     pressKey(answers, Qt::Key_Return);
-    QCOMPARE(lesson.RightCount, 1);
-    QCOMPARE(currentN(), 2);
+    QCOMPARE(fx.state().rightCount, 1);
+    QCOMPARE(currentN(fx), 2);
 }
 
 void AnswersTest::fourWrongAnswersJump_data()
@@ -355,11 +357,11 @@ void AnswersTest::fourWrongAnswersJump()
                            {"Zedit", "NIL"}, {"Memo2", "HEAD\r\nNIL"}, {"No_x0", 9}};
     start(fx, {LessonFixture::frame(1, list), LessonFixture::frame(9)});
     for (int expected : framesAfterEachAnswer) {
-        chooseItem("HEAD");
-        QCOMPARE(currentN(), expected);
+        chooseItem(fx, "HEAD");
+        QCOMPARE(currentN(fx), expected);
     }
-    QCOMPARE(lesson.WrongCount, 4);
-    QCOMPARE(lesson.WrongStreak, 0);
+    QCOMPARE(fx.state().wrongCount, 4);
+    QCOMPARE(fx.state().wrongStreak, 0);
     QCOMPARE(fx.messages, QStringList());
 }
 
@@ -377,15 +379,15 @@ void AnswersTest::helpClick()
     QFETCH(int, wrongAfter);
     LessonFixture fx;
     start(fx, {LessonFixture::frame(1, {{"Kk", kk}, {"N_Noy", 4}}), LessonFixture::frame(4, {{"Kk", 2}})});
-    lesson.WrongCount = 2;
-    lesson.WrongStreak = 3;
+    fx.state().wrongCount = 2;
+    fx.state().wrongStreak = 3;
     // The help label answers a click while it is shown (at start it still says "Справка").
-    QVERIFY(!Form1->Label2->isHidden());
-    QTest::mouseClick(Form1->Label2, Qt::LeftButton);
-    QCOMPARE(currentN(), 4);
-    QCOMPARE(lesson.WrongCount, wrongAfter);
-    QCOMPARE(lesson.WrongStreak, 0);
-    QCOMPARE(Form1->Label2->text(), QString("   Справка    "));
+    QVERIFY(!fx.lessonWindow().answerMessage()->isHidden());
+    QTest::mouseClick(fx.lessonWindow().answerMessage(), Qt::LeftButton);
+    QCOMPARE(currentN(fx), 4);
+    QCOMPARE(fx.state().wrongCount, wrongAfter);
+    QCOMPARE(fx.state().wrongStreak, 0);
+    QCOMPARE(fx.lessonWindow().answerMessage()->text(), QString("   Справка    "));
 }
 
 void AnswersTest::messageHidesFiveSecondsAfterFirstAnswer()
@@ -393,44 +395,46 @@ void AnswersTest::messageHidesFiveSecondsAfterFirstAnswer()
     LessonFixture fx;
     const QVariantMap input{{"Edit_x", 20}, {"Edit_y", 300}, {"Edit_w", 200}, {"Edit_h", 24}};
     start(fx, {LessonFixture::frame(1, input)});
-    Form1->Timer2Timer();
-    QVERIFY(Form1->Label2->isHidden());
-    QVERIFY(!Form1->Timer2->isActive());
-    typeAnswer("x");
-    QVERIFY(Form1->Timer2->isActive());
-    const int left = Form1->Timer2->remainingTime();
+    LessonWindow& lesson = fx.lessonWindow();
+    const QTimer* timer = lesson.messageTimer();
+    lesson.hideAnswerMessage();
+    QVERIFY(lesson.answerMessage()->isHidden());
+    QVERIFY(!timer->isActive());
+    typeAnswer(fx, "x");
+    QVERIFY(timer->isActive());
+    const int left = timer->remainingTime();
     QVERIFY2(left > 4000, qPrintable(QString::number(left)));
-    QTRY_VERIFY(Form1->Timer2->remainingTime() < left - 50);
-    typeAnswer("y"); // the running timer is not started again
-    QVERIFY2(Form1->Timer2->remainingTime() < left - 50, qPrintable(QString::number(Form1->Timer2->remainingTime())));
-    QVERIFY(!Form1->Label2->isHidden());
-    Form1->Timer2Timer(); // the five seconds are up
-    QVERIFY(Form1->Label2->isHidden());
-    QVERIFY(!Form1->Timer2->isActive());
-    QCOMPARE(Form1->Label2->text(), QString("Не верно")); // the text stays for next time
+    QTRY_VERIFY(timer->remainingTime() < left - 50);
+    typeAnswer(fx, "y"); // the running timer is not started again
+    QVERIFY2(timer->remainingTime() < left - 50, qPrintable(QString::number(timer->remainingTime())));
+    QVERIFY(!lesson.answerMessage()->isHidden());
+    lesson.hideAnswerMessage(); // the five seconds are up
+    QVERIFY(lesson.answerMessage()->isHidden());
+    QVERIFY(!timer->isActive());
+    QCOMPARE(lesson.answerMessage()->text(), QString("Не верно")); // the text stays for next time
 }
 
 void AnswersTest::statusLineTogglesNote()
 {
     LessonFixture fx;
     start(fx, {LessonFixture::frame(1)});
-    QVERIFY(!Form1->DBMemo1->isHidden());
-    QTest::mouseClick(Form1->Label3, Qt::LeftButton);
-    QVERIFY(Form1->DBMemo1->isHidden());
-    QTest::mouseClick(Form1->Label3, Qt::LeftButton);
-    QVERIFY(!Form1->DBMemo1->isHidden());
+    QVERIFY(!fx.lessonWindow().frameNote()->isHidden());
+    QTest::mouseClick(fx.lessonWindow().statusLine(), Qt::LeftButton);
+    QVERIFY(fx.lessonWindow().frameNote()->isHidden());
+    QTest::mouseClick(fx.lessonWindow().statusLine(), Qt::LeftButton);
+    QVERIFY(!fx.lessonWindow().frameNote()->isHidden());
 }
 
 void AnswersTest::teacherReadsCoordinates()
 {
     LessonFixture fx;
     start(fx, {LessonFixture::frame(1)});
-    Form1->Label2->setText("Верно");
-    QTest::mouseMove(Form1->Image1, QPoint(120, 45));
-    QCOMPARE(Form1->Label2->text(), QString("Верно"));
-    lesson.TeacherMode = true;
-    Form1->FormMouseMove(120, 45);
-    QCOMPARE(Form1->Label2->text(), QString(" 120x45 "));
+    fx.lessonWindow().answerMessage()->setText("Верно");
+    QTest::mouseMove(fx.lessonWindow().pictureBox(), QPoint(120, 45));
+    QCOMPARE(fx.lessonWindow().answerMessage()->text(), QString("Верно"));
+    fx.state().teacherMode = true;
+    fx.lessonWindow().showPointerPosition(120, 45);
+    QCOMPARE(fx.lessonWindow().answerMessage()->text(), QString(" 120x45 "));
 }
 
 void AnswersTest::buttonsAndClosing()
@@ -438,20 +442,20 @@ void AnswersTest::buttonsAndClosing()
     LessonFixture fx;
     start(fx, {LessonFixture::frame(1)});
     fx.showLesson();
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    QVERIFY(Itog->isVisible());
-    QVERIFY(!Form1->isVisible());
+    QTest::mouseClick(fx.lessonWindow().finishButton(), Qt::LeftButton);
+    QVERIFY(fx.resultsWindow().isVisible());
+    QVERIFY(!fx.lessonWindow().isVisible());
 
-    lesson.TeacherMode = true;
-    Form1->Button2Click();
-    QVERIFY(Form2->isVisible());
-    QCOMPARE(Form2->x(), 50);
+    fx.state().teacherMode = true;
+    fx.lessonWindow().openEditor();
+    QVERIFY(fx.frameEditorWindow().isVisible());
+    QCOMPARE(fx.frameEditorWindow().x(), 50);
 
     // Closing the lesson window ends the run without results.
     QVERIFY(!fx.ended);
-    Form1->close();
+    fx.lessonWindow().close();
     QVERIFY(fx.ended);
-    QVERIFY(!Form1->Table1->isOpen());
+    QVERIFY(!fx.frames().isOpen());
     QCOMPARE(fx.messages, QStringList());
 }
 

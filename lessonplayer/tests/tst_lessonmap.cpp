@@ -2,7 +2,7 @@
 // path reaches, and how the frame editor shows both to the teacher.
 #include "fixture.h"
 
-#include "editorwindow.h"
+#include "frameeditorwindow.h"
 #include "lessonmap.h"
 #include "lessonwindow.h"
 
@@ -96,13 +96,14 @@ void LessonMapTest::editorMarksWhatItFinds()
                     LessonFixture::frame(2, {{"N_werno", 1}, {"N_Noy", 1}, {"No_x0", 1}})});
     fx.writeRegister({});
     fx.start();
-    Form2->show();
-    QVERIFY(Form2->JumpSummary->text().contains("Переходов в никуда: 1, недостижимых кадров: 1"));
-    QVERIFY(Form2->JumpSummary->toolTip().contains("кадр 1: N_werno → 42"));
+    fx.frameEditorWindow().show();
+    const QLabel* summary = fx.frameEditorWindow().jumpSummary();
+    QVERIFY(summary->text().contains("Переходов в никуда: 1, недостижимых кадров: 1"));
+    QVERIFY(fx.frameEditorWindow().jumpSummary()->toolTip().contains("кадр 1: N_werno → 42"));
 
-    const QAbstractItemModel* grid = Form2->DBGrid1->model();
-    auto column = [](const QString& field) {
-        const auto& columns = Form2->DBGrid1->datasetModel()->columns();
+    const QAbstractItemModel* grid = fx.frameEditorWindow().frameGrid()->model();
+    auto column = [&](const QString& field) {
+        const auto& columns = fx.frameEditorWindow().frameGrid()->datasetModel()->columns();
         for (int i = 0; i < columns.size(); ++i) {
             if (columns.at(i).field == field) return i;
         }
@@ -115,15 +116,15 @@ void LessonMapTest::editorMarksWhatItFinds()
     QVERIFY(grid->data(grid->index(1, right), Qt::ToolTipRole).toString().isEmpty());
     QVERIFY(!grid->data(grid->index(1, number), Qt::ToolTipRole).toString().isEmpty()); // frame 2, unreached
     QVERIFY(grid->data(grid->index(0, number), Qt::ToolTipRole).toString().isEmpty());
-    const QAbstractItemModel* numbers = Form2->DBGrid2->model();
+    const QAbstractItemModel* numbers = fx.frameEditorWindow().numberGrid()->model();
     QCOMPARE(numbers->data(numbers->index(1, 0), Qt::BackgroundRole).value<QColor>(), plat::WarningBackground);
 
     // The teacher mends the jump in the grid: the marks go as the value is typed.
-    Form1->Table1->first();
-    Form1->Table1->setValue("N_werno", 2);
-    QCOMPARE(Form2->JumpSummary->text(), QString("Переходы в порядке"));
+    fx.frames().first();
+    fx.frames().setValue("N_werno", 2);
+    QCOMPARE(fx.frameEditorWindow().jumpSummary()->text(), QString("Переходы в порядке"));
     QVERIFY(grid->data(grid->index(0, right), Qt::ToolTipRole).toString().isEmpty());
-    QVERIFY(!Form2->jumpReport().hasProblems());
+    QVERIFY(!fx.frameEditorWindow().jumpReport().hasProblems());
 }
 
 QTEST_MAIN(LessonMapTest)

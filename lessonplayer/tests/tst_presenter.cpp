@@ -4,7 +4,7 @@
 
 #include "lessonstate.h"
 #include "lessonwindow.h"
-#include "registerwindow.h"
+#include "signinwindow.h"
 #include "resultswindow.h"
 
 #include "app/guard.h"
@@ -25,8 +25,11 @@ class PresenterTest : public QObject
     Q_OBJECT
 
 private:
-    static void present() { plat::guarded([] { Form1->onActivated(); }); }
-    static int currentN() { return int(Form1->Table1->asInteger("N")); }
+    static void present(LessonFixture& fx)
+    {
+        plat::guarded([&] { fx.lessonWindow().presentCurrentFrame(); });
+    }
+    static int currentN(LessonFixture& fx) { return int(fx.frames().asInteger("N")); }
 
 private Q_SLOTS:
     void resumesAtSavedPage_data();
@@ -74,15 +77,15 @@ void PresenterTest::resumesAtSavedPage()
     fx.writeRegister({{{"Nom", 2}, {"Fio", "Яковлев"}, {"Page", 2}},
                       {{"Nom", 3}, {"Fio", "Андреев"}, {"Page", page}}});
     fx.start();
-    QVERIFY(lesson.ResumePending);
-    present();
+    QVERIFY(fx.state().resumePending);
+    present(fx);
     QCOMPARE(fx.messages, QStringList());
-    QCOMPARE(currentN(), expectedN);
-    QVERIFY(!lesson.ResumePending);
+    QCOMPARE(currentN(fx), expectedN);
+    QVERIFY(!fx.state().resumePending);
     // Later presentations show whatever is current.
-    Form1->Table1->locate("N", 2);
-    present();
-    QCOMPARE(currentN(), 2);
+    fx.frames().locate("N", 2);
+    present(fx);
+    QCOMPARE(currentN(fx), 2);
 }
 
 void PresenterTest::resumeNeedsTheRegister()
@@ -95,11 +98,11 @@ void PresenterTest::resumeNeedsTheRegister()
     fx.start();
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY2(fx.messages.first().contains(fx.path("reg.db")), qPrintable(fx.messages.first()));
-    QVERIFY(!lesson.SignedIn);
-    QVERIFY(!lesson.ResumePending);
-    present();
+    QVERIFY(!fx.state().signedIn);
+    QVERIFY(!fx.state().resumePending);
+    present(fx);
     QCOMPARE(fx.messages.size(), 1);
-    QCOMPARE(currentN(), 5);
+    QCOMPARE(currentN(fx), 5);
 }
 
 void PresenterTest::missingRegisterIsCreated()
@@ -110,10 +113,10 @@ void PresenterTest::missingRegisterIsCreated()
     QCOMPARE(fx.messages, QStringList());
     QVERIFY(QFile::exists(fx.path("reg.db")));
     QCOMPARE(fx.registerCount(), 0);
-    QVERIFY(lesson.ResumePending);
-    present(); // an empty register has no saved page: the first frame
+    QVERIFY(fx.state().resumePending);
+    present(fx); // an empty register has no saved page: the first frame
     QCOMPARE(fx.messages, QStringList());
-    QCOMPARE(currentN(), 5);
+    QCOMPARE(currentN(fx), 5);
 }
 
 void PresenterTest::answerListOrNote()
@@ -124,23 +127,23 @@ void PresenterTest::answerListOrNote()
                                              {"Memo2", "первый\r\nвторой\r\nNIL\r\n"}})});
     fx.writeRegister({});
     fx.start();
-    present();
-    QVERIFY(Form1->Label1->isHidden());
-    QVERIFY(!Form1->DBMemo1->isHidden());
-    QCOMPARE(Form1->DBMemo1->geometry(), QRect(320, 240, 200, 100));
-    QCOMPARE(Form1->DBRichEdit1->geometry(), QRect(10, 240, 300, 100));
+    present(fx);
+    QVERIFY(fx.lessonWindow().answerListHeading()->isHidden());
+    QVERIFY(!fx.lessonWindow().frameNote()->isHidden());
+    QCOMPARE(fx.lessonWindow().frameNote()->geometry(), QRect(320, 240, 200, 100));
+    QCOMPARE(fx.lessonWindow().frameText()->geometry(), QRect(10, 240, 300, 100));
 
-    Form1->Table1->locate("N", 2);
-    present();
+    fx.frames().locate("N", 2);
+    present(fx);
     QCOMPARE(fx.messages, QStringList());
-    QVERIFY(!Form1->Label1->isHidden());
-    QVERIFY(Form1->DBMemo1->isHidden());
-    QCOMPARE(Form1->Label1->text(), QString("  Выберите правильный ответ   "));
-    QCOMPARE(Form1->ListBox1->geometry(), QRect(40, 300, 250, 80));
-    QCOMPARE(Form1->Label1->geometry(), QRect(40, 280, 250, 19));
-    QCOMPARE(Form1->ListBox1->count(), 3);
-    QCOMPARE(Form1->ListBox1->item(2)->text(), QString("NIL"));
-    QCOMPARE(Form1->ListBox1->currentRow(), -1);
+    QVERIFY(!fx.lessonWindow().answerListHeading()->isHidden());
+    QVERIFY(fx.lessonWindow().frameNote()->isHidden());
+    QCOMPARE(fx.lessonWindow().answerListHeading()->text(), QString("  Выберите правильный ответ   "));
+    QCOMPARE(fx.lessonWindow().answerList()->geometry(), QRect(40, 300, 250, 80));
+    QCOMPARE(fx.lessonWindow().answerListHeading()->geometry(), QRect(40, 280, 250, 19));
+    QCOMPARE(fx.lessonWindow().answerList()->count(), 3);
+    QCOMPARE(fx.lessonWindow().answerList()->item(2)->text(), QString("NIL"));
+    QCOMPARE(fx.lessonWindow().answerList()->currentRow(), -1);
 }
 
 void PresenterTest::windowModeAndStatusLine_data()
@@ -167,17 +170,17 @@ void PresenterTest::windowModeAndStatusLine()
     fx.writeFrames({LessonFixture::frame(4, {{"Form1_type", type}})});
     fx.writeRegister({});
     fx.start();
-    lesson.RightCount = 12;
-    lesson.WrongCount = 3;
-    present();
+    fx.state().rightCount = 12;
+    fx.state().wrongCount = 3;
+    present(fx);
     QCOMPARE(fx.messages, QStringList());
-    QCOMPARE(!Form1->Label3->isHidden(), statusShown);
+    QCOMPARE(!fx.lessonWindow().statusLine()->isHidden(), statusShown);
     if (statusShown)
-        QCOMPARE(Form1->Label3->text(), QString("Страница N 4   Верно-12  неверно-3"));
-    QCOMPARE(bool(Form1->windowFlags() & Qt::FramelessWindowHint), frameless);
-    QCOMPARE(bool(Form1->windowState() & Qt::WindowMaximized), maximized);
+        QCOMPARE(fx.lessonWindow().statusLine()->text(), QString("Страница N 4   Верно-12  неверно-3"));
+    QCOMPARE(bool(fx.lessonWindow().windowFlags() & Qt::FramelessWindowHint), frameless);
+    QCOMPARE(bool(fx.lessonWindow().windowState() & Qt::WindowMaximized), maximized);
     if (!maximized)
-        QCOMPARE(Form1->pos(), QPoint(100, 100));
+        QCOMPARE(fx.lessonWindow().pos(), QPoint(100, 100));
 }
 
 void PresenterTest::windowedAfterFullScreen_data()
@@ -201,15 +204,15 @@ void PresenterTest::windowedAfterFullScreen()
     fx.writeRegister({});
     fx.start();
     fx.showLesson();
-    QVERIFY(Form1->windowState() & Qt::WindowMaximized);
-    Form1->Table1->locate("N", 2);
-    present();
+    QVERIFY(fx.lessonWindow().windowState() & Qt::WindowMaximized);
+    fx.frames().locate("N", 2);
+    present(fx);
     QCOMPARE(fx.messages, QStringList());
     // The window is the picture's size, whatever it had before full screen.
     const QSize expected = picture == "w" ? QSize(900, 560) : QSize(500, 300);
-    QCOMPARE(Form1->Image1->size(), expected);
-    QTRY_COMPARE(Form1->size(), expected);
-    QCOMPARE(Form1->pos(), QPoint(100, 100));
+    QCOMPARE(fx.lessonWindow().pictureBox()->size(), expected);
+    QTRY_COMPARE(fx.lessonWindow().size(), expected);
+    QCOMPARE(fx.lessonWindow().pos(), QPoint(100, 100));
 }
 
 void PresenterTest::mainPictureAndMarkers()
@@ -222,26 +225,26 @@ void PresenterTest::mainPictureAndMarkers()
                     LessonFixture::frame(3, {{"Image1", "W"}})});
     fx.writeRegister({});
     fx.start();
-    QCOMPARE(lesson.CurrentPage, 0);
-    present();
+    QCOMPARE(fx.state().currentPage, 0);
+    present(fx);
     QCOMPARE(fx.messages, QStringList());
-    QCOMPARE(Form1->Image1->size(), QSize(800, 500));
-    QCOMPARE(Form1->Button1->x(), 800 - 35);
-    QCOMPARE(Form1->Button2->x(), 800 - 75);
-    QCOMPARE(Form1->SpeedButton1->x(), 800 - 55);
-    QCOMPARE(Form1->Image2->size(), QSize(40, 30));
-    QCOMPARE(lesson.CurrentPage, 1);
+    QCOMPARE(fx.lessonWindow().pictureBox()->size(), QSize(800, 500));
+    QCOMPARE(fx.lessonWindow().finishButton()->x(), 800 - 35);
+    QCOMPARE(fx.lessonWindow().editorButton()->x(), 800 - 75);
+    QCOMPARE(fx.lessonWindow().soundButton()->x(), 800 - 55);
+    QCOMPARE(fx.lessonWindow().glidingPicture()->size(), QSize(40, 30));
+    QCOMPARE(fx.state().currentPage, 1);
 
     // "w" keeps the picture, the buttons and the page number; the second picture goes.
-    Form1->Table1->locate("N", 2);
-    present();
-    QCOMPARE(Form1->Image1->size(), QSize(800, 500));
-    QCOMPARE(lesson.CurrentPage, 1);
-    QCOMPARE(Form1->Image2->size(), QSize(0, 0));
+    fx.frames().locate("N", 2);
+    present(fx);
+    QCOMPARE(fx.lessonWindow().pictureBox()->size(), QSize(800, 500));
+    QCOMPARE(fx.state().currentPage, 1);
+    QCOMPARE(fx.lessonWindow().glidingPicture()->size(), QSize(0, 0));
 
     // "W" is a file name, not the marker.
-    Form1->Table1->locate("N", 3);
-    present();
+    fx.frames().locate("N", 3);
+    present(fx);
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY2(fx.messages.first().contains(fx.path("jpg/W")), qPrintable(fx.messages.first()));
     QVERIFY(fx.messages.first().startsWith("Кадр 3:"));
@@ -256,20 +259,20 @@ void PresenterTest::endOfLessonFrame()
     fx.writeRegister({});
     fx.start();
     fx.showLesson();
-    QCOMPARE(lesson.CurrentPage, 1);
-    Form1->Table1->locate("N", 2);
-    present();
+    QCOMPARE(fx.state().currentPage, 1);
+    fx.frames().locate("N", 2);
+    present(fx);
     // The results open and nothing after the main picture runs: no sound error, status
     // line still of frame 1.
     QCOMPARE(fx.messages, QStringList());
-    QVERIFY(Itog->isVisible());
-    QVERIFY(!Form1->isVisible());
-    QCOMPARE(lesson.CurrentPage, 1);
-    QVERIFY(Form1->Label3->text().startsWith("Страница N 1 "));
+    QVERIFY(fx.resultsWindow().isVisible());
+    QVERIFY(!fx.lessonWindow().isVisible());
+    QCOMPARE(fx.state().currentPage, 1);
+    QVERIFY(fx.lessonWindow().statusLine()->text().startsWith("Страница N 1 "));
 
-    Form1->Table1->locate("N", 3);
-    present();
-    QCOMPARE(lesson.CurrentPage, 3);
+    fx.frames().locate("N", 3);
+    present(fx);
+    QCOMPARE(fx.state().currentPage, 3);
 }
 
 void PresenterTest::streakJumpsToRemedialFrame()
@@ -279,18 +282,18 @@ void PresenterTest::streakJumpsToRemedialFrame()
                     LessonFixture::frame(7, {{"Kk", 0}})});
     fx.writeRegister({});
     fx.start();
-    present();
-    lesson.WrongStreak = 4;
-    present();
-    QCOMPARE(currentN(), 7);
-    QCOMPARE(lesson.WrongStreak, 0);
+    present(fx);
+    fx.state().wrongStreak = 4;
+    present(fx);
+    QCOMPARE(currentN(fx), 7);
+    QCOMPARE(fx.state().wrongStreak, 0);
 
     // A remedial frame that does not exist leaves the student where they are.
-    Form1->Table1->locate("N", 2);
-    lesson.WrongStreak = 5;
-    present();
-    QCOMPARE(currentN(), 2);
-    QCOMPARE(lesson.WrongStreak, 0);
+    fx.frames().locate("N", 2);
+    fx.state().wrongStreak = 5;
+    present(fx);
+    QCOMPARE(currentN(fx), 2);
+    QCOMPARE(fx.state().wrongStreak, 0);
 }
 
 void PresenterTest::sounds()
@@ -304,28 +307,28 @@ void PresenterTest::sounds()
                     LessonFixture::frame(4, {{"Mid", "o"}, {"Wav", "tone.wav"}})});
     fx.writeRegister({});
     fx.start();
-    present();
+    present(fx);
     QCOMPARE(fx.messages, QStringList());
-    QVERIFY(Form1->MediaPlayer1->isOpen());
-    QCOMPARE(Form1->MediaPlayer1->fileName(), fx.path("mid/long.wav"));
-    QVERIFY(Form1->MediaPlayer2->isOpen());
+    QVERIFY(fx.lessonWindow().musicPlayer()->isOpen());
+    QCOMPARE(fx.lessonWindow().musicPlayer()->fileName(), fx.path("mid/long.wav"));
+    QVERIFY(fx.lessonWindow().soundPlayer()->isOpen());
 
-    Form1->Table1->locate("N", 2);
-    present();
-    QVERIFY(Form1->MediaPlayer1->isOpen()); // "w" lets it play on
-    QVERIFY(!Form1->MediaPlayer2->isOpen()); // "o" stops it
+    fx.frames().locate("N", 2);
+    present(fx);
+    QVERIFY(fx.lessonWindow().musicPlayer()->isOpen()); // "w" lets it play on
+    QVERIFY(!fx.lessonWindow().soundPlayer()->isOpen()); // "o" stops it
 
     // With the sound switched off nothing new starts, but "o" still closes.
-    Form1->SpeedButton1Click();
-    QVERIFY(!lesson.SoundOn);
-    QVERIFY(!Form1->MediaPlayer1->isOpen());
-    Form1->Table1->locate("N", 3);
-    present();
-    QVERIFY(!Form1->MediaPlayer1->isOpen());
-    Form1->SpeedButton1Click();
-    Form1->Table1->locate("N", 4);
-    present();
-    QVERIFY(Form1->MediaPlayer2->isOpen());
+    fx.lessonWindow().toggleSound();
+    QVERIFY(!fx.state().soundOn);
+    QVERIFY(!fx.lessonWindow().musicPlayer()->isOpen());
+    fx.frames().locate("N", 3);
+    present(fx);
+    QVERIFY(!fx.lessonWindow().musicPlayer()->isOpen());
+    fx.lessonWindow().toggleSound();
+    fx.frames().locate("N", 4);
+    present(fx);
+    QVERIFY(fx.lessonWindow().soundPlayer()->isOpen());
     QCOMPARE(fx.messages, QStringList());
 }
 
@@ -358,7 +361,7 @@ void PresenterTest::outsideProgram()
     fx.writeFrames({LessonFixture::frame(1, {{"Exe", exe}, {"Typ_exe", typ}})});
     fx.writeRegister({});
     fx.start();
-    present();
+    present(fx);
     QCOMPARE(fx.messages, QStringList());
     if (starts) {
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fx.path("started")), 5000);
@@ -391,18 +394,18 @@ void PresenterTest::blankFieldStopsAtItsStep()
     fx.writeFrames({LessonFixture::frame(1), LessonFixture::frame(2, {{"Image1", "two.jpg"}, {field, QVariant()}})});
     fx.writeRegister({});
     fx.start();
-    present();
-    Form1->Table1->locate("N", 2);
-    present();
+    present(fx);
+    fx.frames().locate("N", 2);
+    present(fx);
     QCOMPARE(fx.messages.size(), 1);
     const QString message = fx.messages.first();
     QVERIFY2(message.startsWith("Кадр 2:") && message.contains(field), qPrintable(message));
-    QCOMPARE(Form1->Image1->size() == QSize(700, 450), pictureLoaded);
-    QCOMPARE(Form1->Label3->text().startsWith("Страница N 2"), statusWritten);
+    QCOMPARE(fx.lessonWindow().pictureBox()->size() == QSize(700, 450), pictureLoaded);
+    QCOMPARE(fx.lessonWindow().statusLine()->text().startsWith("Страница N 2"), statusWritten);
     // The stored lesson is not touched by a failed presentation.
-    QCOMPARE(currentN(), 2);
-    QVERIFY(Form1->Table1->isNull(field));
-    QCOMPARE(Form1->Table1->state(), plat::Dataset::State::Browse);
+    QCOMPARE(currentN(fx), 2);
+    QVERIFY(fx.frames().isNull(field));
+    QCOMPARE(fx.frames().state(), plat::Dataset::State::Browse);
 }
 
 void PresenterTest::pictureThatCannotBeShown_data()
@@ -425,24 +428,24 @@ void PresenterTest::pictureThatCannotBeShown()
     fx.writeFrames({LessonFixture::frame(1, {{"Image2", "main.jpg"}}), LessonFixture::frame(2, list)});
     fx.writeRegister({});
     fx.start();
-    present();
-    QCOMPARE(Form1->Image2->size(), QSize(640, 400));
-    Form1->Table1->locate("N", 2);
-    present();
+    present(fx);
+    QCOMPARE(fx.lessonWindow().glidingPicture()->size(), QSize(640, 400));
+    fx.frames().locate("N", 2);
+    present(fx);
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY2(fx.messages.first().startsWith("Кадр 2: "), qPrintable(fx.messages.first()));
     QVERIFY2(fx.messages.first().contains(fx.path("jpg/" + file)), qPrintable(fx.messages.first()));
     // Nothing of the previous frame stays under this frame's answers: the built-in picture
     // stands in for a main picture, a second picture is not shown at all.
     if (field == "Image1") {
-        QCOMPARE(Form1->Image1->size(), QSize(610, 383));
+        QCOMPARE(fx.lessonWindow().pictureBox()->size(), QSize(610, 383));
     } else {
-        QCOMPARE(Form1->Image2->size(), QSize(0, 0));
+        QCOMPARE(fx.lessonWindow().glidingPicture()->size(), QSize(0, 0));
     }
     // The rest of the frame is there to be answered.
-    QCOMPARE(lesson.CurrentPage, 2);
-    QCOMPARE(Form1->ListBox1->count(), 2);
-    QVERIFY(Form1->Label3->text().startsWith("Страница N 2 "));
+    QCOMPARE(fx.state().currentPage, 2);
+    QCOMPARE(fx.lessonWindow().answerList()->count(), 2);
+    QVERIFY(fx.lessonWindow().statusLine()->text().startsWith("Страница N 2 "));
 }
 
 void PresenterTest::frameTableProblems_data()
@@ -462,14 +465,14 @@ void PresenterTest::frameTableProblems()
     fx.start();
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY2(fx.messages.first().contains(fx.path("wopr1.db")), qPrintable(fx.messages.first()));
-    QVERIFY(!lesson.ResumePending);
-    present();
+    QVERIFY(!fx.state().resumePending);
+    present(fx);
     QCOMPARE(fx.messages.size(), 2);
     QVERIFY2(fx.messages.last().contains("не открыта"), qPrintable(fx.messages.last()));
     // The glide has nothing to read and stays quiet.
-    const QPoint before = Form1->Image2->pos();
-    Form1->Timer1Timer();
-    QCOMPARE(Form1->Image2->pos(), before);
+    const QPoint before = fx.lessonWindow().glidingPicture()->pos();
+    fx.lessonWindow().onGlideTick();
+    QCOMPARE(fx.lessonWindow().glidingPicture()->pos(), before);
     QCOMPARE(fx.messages.size(), 2);
     QFile f(fx.path("wopr1.db"));
     QCOMPARE(f.exists() ? (f.open(QIODevice::ReadOnly), f.readAll()) : QByteArray(), content);
@@ -481,22 +484,22 @@ void PresenterTest::textBoxesEditableOnlyForTeacher()
     fx.writeFrames({LessonFixture::frame(1), LessonFixture::frame(2)});
     fx.writeRegister({});
     fx.start();
-    present();
-    QVERIFY(Form1->DBMemo1->isReadOnly());
-    QVERIFY(Form1->DBRichEdit1->isReadOnly());
-    QVERIFY(Form1->Button2->isHidden());
+    present(fx);
+    QVERIFY(fx.lessonWindow().frameNote()->isReadOnly());
+    QVERIFY(fx.lessonWindow().frameText()->isReadOnly());
+    QVERIFY(fx.lessonWindow().editorButton()->isHidden());
 
-    lesson.TeacherMode = true;
-    present();
-    QVERIFY(!Form1->DBMemo1->isReadOnly());
-    QVERIFY(!Form1->Button2->isHidden());
-    Form1->DBMemo1->selectAll();
-    QTest::keyClicks(Form1->DBMemo1, "new note");
-    present(); // the presenter's refresh stores it
+    fx.state().teacherMode = true;
+    present(fx);
+    QVERIFY(!fx.lessonWindow().frameNote()->isReadOnly());
+    QVERIFY(!fx.lessonWindow().editorButton()->isHidden());
+    fx.lessonWindow().frameNote()->selectAll();
+    QTest::keyClicks(fx.lessonWindow().frameNote(), "new note");
+    present(fx); // the presenter's refresh stores it
     QCOMPARE(fx.messages, QStringList());
-    Form1->Table1->locate("N", 2);
-    Form1->Table1->locate("N", 1);
-    QCOMPARE(Form1->Table1->asString("Memo2"), QString("new note"));
+    fx.frames().locate("N", 2);
+    fx.frames().locate("N", 1);
+    QCOMPARE(fx.frames().asString("Memo2"), QString("new note"));
 }
 
 void PresenterTest::secondPictureGlides_data()
@@ -523,11 +526,11 @@ void PresenterTest::secondPictureGlides()
     fx.writeFrames({LessonFixture::frame(1, {{"Image2_x", targetX}, {"Image2_y", targetY}})});
     fx.writeRegister({});
     fx.start();
-    Form1->Timer1->stop();
-    QCOMPARE(Form1->Image2->pos(), QPoint(504, 184));
+    fx.lessonWindow().glideTimer()->stop();
+    QCOMPARE(fx.lessonWindow().glidingPicture()->pos(), QPoint(504, 184));
     for (const QPoint& expected : positions) {
-        Form1->Timer1Timer();
-        QCOMPARE(Form1->Image2->pos(), expected);
+        fx.lessonWindow().onGlideTick();
+        QCOMPARE(fx.lessonWindow().glidingPicture()->pos(), expected);
     }
     QCOMPARE(fx.messages, QStringList());
 }

@@ -2,11 +2,11 @@
 // and the frame editor working on the lesson's own current frame.
 #include "fixture.h"
 
-#include "editorwindow.h"
+#include "frameeditorwindow.h"
 #include "journalwindow.h"
 #include "lessonstate.h"
 #include "lessonwindow.h"
-#include "registerwindow.h"
+#include "signinwindow.h"
 #include "resultswindow.h"
 #include "splashwindow.h"
 
@@ -43,20 +43,20 @@ private:
         rows += extraRows;
         fx.writeRegister(rows);
         fx.start();
-        zastavka->Image1DblClick();
-        regi->Edit2->setText(word);
-        QTest::keyClick(regi->Edit2, Qt::Key_Return);
+        fx.splashWindow().finish();
+        fx.signInWindow().codeWordBox()->setText(word);
+        QTest::keyClick(fx.signInWindow().codeWordBox(), Qt::Key_Return);
         if (!word.isEmpty())
-            QTest::mouseClick(regi->Button1, Qt::LeftButton);
-        QVERIFY(Form1->isVisible());
+            QTest::mouseClick(fx.signInWindow().storeButton(), Qt::LeftButton);
+        QVERIFY(fx.lessonWindow().isVisible());
     }
-    static void finishLesson(int right, int wrong, int page)
+    static void finishLesson(LessonFixture& fx, int right, int wrong, int page)
     {
-        lesson.RightCount = right;
-        lesson.WrongCount = wrong;
-        lesson.CurrentPage = page;
-        Form1->Button1Click();
-        QVERIFY(Itog->isVisible());
+        fx.state().rightCount = right;
+        fx.state().wrongCount = wrong;
+        fx.state().currentPage = page;
+        fx.lessonWindow().finishLesson();
+        QVERIFY(fx.resultsWindow().isVisible());
     }
 
 private Q_SLOTS:
@@ -107,8 +107,8 @@ void ResultsTest::waysOut_data()
     // Зуева: rating 10, grade 3 stored.
     QTest::newRow("close, 6 answers") << "close" << 6 << 1 << "4,28571428571429" << 3.64;
     QTest::newRow("panel, 6 answers") << "panel" << 5 << 1 << "4,16666666666667" << 3.58;
-    QTest::newRow("Button2 stores no grade") << "button2" << 6 << 1 << "4,28571428571429" << 3.0;
-    QTest::newRow("five answers give no grade") << "close" << 5 << 0 << TItog::NoGradeText << 3.0;
+    QTest::newRow("keyboard-only way stores no grade") << "keyboard" << 6 << 1 << "4,28571428571429" << 3.0;
+    QTest::newRow("five answers give no grade") << "close" << 5 << 0 << ResultsWindow::NoGradeText << 3.0;
 }
 
 void ResultsTest::waysOut()
@@ -121,18 +121,20 @@ void ResultsTest::waysOut()
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     LessonFixture fx;
     signIn(fx, "olga");
-    finishLesson(right, wrong, 7);
+    finishLesson(fx, right, wrong, 7);
     const double rating = 10 + right - wrong;
-    QCOMPARE(Itog->Edit1->text(), QLocale().toString(rating, 'g', 15));
-    QCOMPARE(Itog->Edit2->text(), gradeShown);
-    QCOMPARE(Itog->DBEdit1->text(), QString("Зуева Ольга"));
-    QVERIFY(Itog->Button1->isHidden());
+    QCOMPARE(fx.resultsWindow().ratingBox()->text(), QLocale().toString(rating, 'g', 15));
+    QCOMPARE(fx.resultsWindow().gradeBox()->text(), gradeShown);
+    QCOMPARE(fx.resultsWindow().nameBox()->text(), QString("Зуева Ольга"));
+    QVERIFY(fx.resultsWindow().journalButton()->isHidden());
     if (way == "close")
-        Itog->close();
+        fx.resultsWindow().close();
     else if (way == "panel")
-        QTest::mouseClick(Itog->GroupBox2, Qt::LeftButton, {}, QPoint(Itog->GroupBox2->width() - 5, 12));
+        QTest::mouseClick(fx.resultsWindow().panel(), Qt::LeftButton, {},
+                          QPoint(fx.resultsWindow().panel()->width() - 5, 12));
     else
-        QTest::keyClick(Itog->Button2, Qt::Key_Space); // reached only by the keyboard
+        // reached only by the keyboard
+        QTest::keyClick(fx.resultsWindow().leaveWithoutGradeButton(), Qt::Key_Space);
     QVERIFY(fx.ended);
     QCOMPARE(fx.messages, QStringList());
     const QVariantMap row = fx.registerRow("Зуева Ольга");
@@ -146,11 +148,11 @@ void ResultsTest::withoutSignInNothingIsStored()
 {
     LessonFixture fx;
     signIn(fx, "");
-    finishLesson(6, 0, 2);
+    finishLesson(fx, 6, 0, 2);
     // The register's first row by name is shown: Волков (blank rating reads 0).
-    QCOMPARE(Itog->DBEdit1->text(), QString("Волков Олег"));
-    QCOMPARE(Itog->Edit1->text(), QString("6"));
-    Itog->close();
+    QCOMPARE(fx.resultsWindow().nameBox()->text(), QString("Волков Олег"));
+    QCOMPARE(fx.resultsWindow().ratingBox()->text(), QString("6"));
+    fx.resultsWindow().close();
     QVERIFY(fx.ended);
     QCOMPARE(fx.registerRow("Волков Олег").value("Rejting"), QVariant());
     QCOMPARE(fx.registerRow("Волков Олег").value("Page").toInt(), 1);
@@ -160,14 +162,14 @@ void ResultsTest::teacherStoresPageOneAndOpensJournal()
 {
     LessonFixture fx;
     signIn(fx, "teach");
-    QVERIFY(lesson.TeacherMode);
-    finishLesson(1, 0, 7);
-    QVERIFY(!Itog->Button1->isHidden());
-    QTest::mouseClick(Itog->Button1, Qt::LeftButton);
-    QVERIFY(Form3->isVisible());
-    QVERIFY(Itog->isVisible());
+    QVERIFY(fx.state().teacherMode);
+    finishLesson(fx, 1, 0, 7);
+    QVERIFY(!fx.resultsWindow().journalButton()->isHidden());
+    QTest::mouseClick(fx.resultsWindow().journalButton(), Qt::LeftButton);
+    QVERIFY(fx.journalWindow().isVisible());
+    QVERIFY(fx.resultsWindow().isVisible());
     // The journal shows every row by name and never the code word.
-    const plat::DatasetModel* model = Form3->DBGrid1->datasetModel();
+    const plat::DatasetModel* model = fx.journalWindow().grid()->datasetModel();
     QCOMPARE(model->rowCount(), 3);
     QCOMPARE(model->headerData(5, Qt::Horizontal).toString(), QString("Шифр"));
     for (int r = 0; r < model->rowCount(); ++r) {
@@ -176,7 +178,7 @@ void ResultsTest::teacherStoresPageOneAndOpensJournal()
     }
     QCOMPARE(model->data(model->index(0, 1)).toString(), QString("Волков Олег"));
     QVERIFY(!(model->flags(model->index(0, 3)) & Qt::ItemIsEditable)); // rating is read-only
-    Itog->close();
+    fx.resultsWindow().close();
     QCOMPARE(fx.registerRow("Учитель").value("Page").toInt(), 1);
 }
 
@@ -184,10 +186,10 @@ void ResultsTest::resultsGoToTheSignedInRow()
 {
     LessonFixture fx;
     signIn(fx, "olga");
-    finishLesson(2, 0, 7);
+    finishLesson(fx, 2, 0, 7);
     // The teacher's journal moved the shared cursor to another student meanwhile.
-    regi->Table1->locate("Fio", QString("Волков Олег"));
-    Itog->close();
+    fx.studentRegister().locate("Fio", QString("Волков Олег"));
+    fx.resultsWindow().close();
     QCOMPARE(fx.registerRow("Зуева Ольга").value("Rejting").toDouble(), 12.0);
     QCOMPARE(fx.registerRow("Волков Олег").value("Rejting"), QVariant());
 }
@@ -196,9 +198,9 @@ void ResultsTest::deletedRowGetsNothing()
 {
     LessonFixture fx;
     signIn(fx, "olga");
-    finishLesson(2, 0, 7);
-    regi->Table1->remove(); // the journal deleted Зуева's row
-    Itog->close();
+    finishLesson(fx, 2, 0, 7);
+    fx.studentRegister().remove(); // the journal deleted Зуева's row
+    fx.resultsWindow().close();
     QVERIFY(fx.ended);
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY(fx.messages.first().contains("не сохранены"));
@@ -210,21 +212,21 @@ void ResultsTest::refusedStoreKeepsWindowOpen()
 {
     LessonFixture fx;
     signIn(fx, "olga");
-    finishLesson(2, 0, 7);
-    sqlite3_exec(regi->Table1->connection(),
+    finishLesson(fx, 2, 0, 7);
+    sqlite3_exec(fx.studentRegister().connection(),
                  "CREATE TRIGGER frozen BEFORE UPDATE ON reg BEGIN SELECT RAISE(ABORT, 'журнал закрыт'); END",
                  nullptr, nullptr, nullptr);
     fx.answers = {QMessageBox::No};
-    Itog->close();
+    fx.resultsWindow().close();
     QVERIFY(!fx.ended);
-    QVERIFY(Itog->isVisible());
+    QVERIFY(fx.resultsWindow().isVisible());
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY2(fx.messages.first().contains("журнал закрыт"), qPrintable(fx.messages.first()));
     QVERIFY2(fx.messages.first().contains("Выйти без сохранения?"), qPrintable(fx.messages.first()));
     QCOMPARE(fx.registerRow("Зуева Ольга").value("Rejting").toDouble(), 10.0);
     // Once the table accepts it again, leaving stores the same results once.
-    sqlite3_exec(regi->Table1->connection(), "DROP TRIGGER frozen", nullptr, nullptr, nullptr);
-    Itog->close();
+    sqlite3_exec(fx.studentRegister().connection(), "DROP TRIGGER frozen", nullptr, nullptr, nullptr);
+    fx.resultsWindow().close();
     QVERIFY(fx.ended);
     QCOMPARE(fx.registerRow("Зуева Ольга").value("Rejting").toDouble(), 12.0);
 }
@@ -234,12 +236,12 @@ void ResultsTest::refusedStoreLetsTheStudentLeave()
     // A register locked by another program for good: the student is not kept here.
     LessonFixture fx;
     signIn(fx, "olga");
-    finishLesson(6, 1, 7);
+    finishLesson(fx, 6, 1, 7);
     sqlite3* other = nullptr;
     QCOMPARE(sqlite3_open(fx.path("reg.db").toUtf8().constData(), &other), SQLITE_OK);
     QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     fx.answers = {QMessageBox::Yes};
-    Itog->close();
+    fx.resultsWindow().close();
     QVERIFY(fx.ended);
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY2(fx.messages.first().contains("Выйти без сохранения?"), qPrintable(fx.messages.first()));
@@ -261,17 +263,17 @@ void ResultsTest::unreadableRegisterRunsLessonWithoutResults()
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY2(fx.messages.first().contains(fx.path("reg.db")), qPrintable(fx.messages.first()));
     QVERIFY2(fx.messages.first().contains("без сохранения результатов"), qPrintable(fx.messages.first()));
-    zastavka->Image1DblClick();
-    QVERIFY(regi->isVisible());
+    fx.splashWindow().finish();
+    QVERIFY(fx.signInWindow().isVisible());
     // The way on is the one button there is; no code word is asked for.
-    QVERIFY(regi->Edit2->isHidden());
-    QCOMPARE(regi->Button3->text(), QString("Начать урок"));
-    QTest::keyClick(regi->Button3, Qt::Key_Return);
-    QVERIFY(Form1->isVisible());
-    QVERIFY(!lesson.SignedIn);
-    finishLesson(4, 1, 2);
-    QCOMPARE(Itog->Edit1->text(), QString("3")); // this lesson's rating alone
-    Itog->close();
+    QVERIFY(fx.signInWindow().codeWordBox()->isHidden());
+    QCOMPARE(fx.signInWindow().declineButton()->text(), QString("Начать урок"));
+    QTest::keyClick(fx.signInWindow().declineButton(), Qt::Key_Return);
+    QVERIFY(fx.lessonWindow().isVisible());
+    QVERIFY(!fx.state().signedIn);
+    finishLesson(fx, 4, 1, 2);
+    QCOMPARE(fx.resultsWindow().ratingBox()->text(), QString("3")); // this lesson's rating alone
+    fx.resultsWindow().close();
     QVERIFY(fx.ended);
     QCOMPARE(fx.messages.size(), 1);
 }
@@ -280,7 +282,7 @@ void ResultsTest::anotherCopyFinishingAtOnce()
 {
     LessonFixture fx;
     signIn(fx, "olga");
-    finishLesson(2, 0, 7);
+    finishLesson(fx, 2, 0, 7);
     // Another copy of the program is storing its own student's results right now.
     sqlite3* other = nullptr;
     QCOMPARE(sqlite3_open(fx.path("reg.db").toUtf8().constData(), &other), SQLITE_OK);
@@ -291,7 +293,7 @@ void ResultsTest::anotherCopyFinishingAtOnce()
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     });
-    Itog->close();
+    fx.resultsWindow().close();
     finisher.join();
     sqlite3_close(other);
     QCOMPARE(fx.messages, QStringList());
@@ -304,16 +306,16 @@ void ResultsTest::editorResizeRule()
 {
     LessonFixture fx;
     signIn(fx, "teach");
-    Form2->showActive();
+    fx.frameEditorWindow().showActive();
     // The window's outer size, frame included, is 300 by 200.
-    const QSize frame = Form2->frameGeometry().size() - Form2->size();
-    Form2->resize(QSize(300, 200) - frame);
-    QCOMPARE(Form2->frameGeometry().size(), QSize(300, 200));
-    QCOMPARE(Form2->DBGrid1->size(), QSize(200, 130));
-    QCOMPARE(Form2->DBGrid2->height(), 110);
-    QCOMPARE(Form2->DBGrid1->datasetModel()->columnCount(), 50);
-    QCOMPARE(Form2->DBGrid2->pos(), QPoint(0, 24));
-    QCOMPARE(Form2->DBGrid1->pos(), QPoint(72, 24));
+    const QSize frame = fx.frameEditorWindow().frameGeometry().size() - fx.frameEditorWindow().size();
+    fx.frameEditorWindow().resize(QSize(300, 200) - frame);
+    QCOMPARE(fx.frameEditorWindow().frameGeometry().size(), QSize(300, 200));
+    QCOMPARE(fx.frameEditorWindow().frameGrid()->size(), QSize(200, 130));
+    QCOMPARE(fx.frameEditorWindow().numberGrid()->height(), 110);
+    QCOMPARE(fx.frameEditorWindow().frameGrid()->datasetModel()->columnCount(), 50);
+    QCOMPARE(fx.frameEditorWindow().numberGrid()->pos(), QPoint(0, 24));
+    QCOMPARE(fx.frameEditorWindow().frameGrid()->pos(), QPoint(72, 24));
 }
 
 void ResultsTest::editorMovesTheLesson()
@@ -321,19 +323,20 @@ void ResultsTest::editorMovesTheLesson()
     LessonFixture fx;
     fx.writePicture("jpg/other.jpg", QSize(500, 300));
     signIn(fx, "teach");
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
-    QVERIFY(Form2->isVisible());
-    QCOMPARE(Form2->x(), 50);
+    QTest::mouseClick(fx.lessonWindow().editorButton(), Qt::LeftButton);
+    QVERIFY(fx.frameEditorWindow().isVisible());
+    QCOMPARE(fx.frameEditorWindow().x(), 50);
     // The teacher picks frame 7 in the editor's list and changes its picture...
-    Form2->DBGrid2->setCurrentIndex(Form2->DBGrid2->model()->index(2, 0));
-    QCOMPARE(Form1->Table1->asInteger("N"), 7);
-    Form1->Table1->setValue("Image1", QString("other.jpg"));
+    plat::DBGrid* numbers = fx.frameEditorWindow().numberGrid();
+    numbers->setCurrentIndex(numbers->model()->index(2, 0));
+    QCOMPARE(fx.frames().asInteger("N"), 7);
+    fx.frames().setValue("Image1", QString("other.jpg"));
     // ...then clicks the lesson window, which presents that frame at once.
-    Form1->showActive();
+    fx.lessonWindow().showActive();
     QCOMPARE(fx.messages, QStringList());
-    QCOMPARE(Form1->Image1->size(), QSize(500, 300));
-    QVERIFY(Form1->Label3->text().startsWith("Страница N 7 "));
-    QCOMPARE(Form1->Table1->state(), plat::Dataset::State::Browse); // stored by the refresh
+    QCOMPARE(fx.lessonWindow().pictureBox()->size(), QSize(500, 300));
+    QVERIFY(fx.lessonWindow().statusLine()->text().startsWith("Страница N 7 "));
+    QCOMPARE(fx.frames().state(), plat::Dataset::State::Browse); // stored by the refresh
 }
 
 QTEST_MAIN(ResultsTest)

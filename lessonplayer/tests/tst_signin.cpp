@@ -5,7 +5,7 @@
 #include "lessonstate.h"
 #include "lessonwindow.h"
 #include "program.h"
-#include "registerwindow.h"
+#include "signinwindow.h"
 #include "splashwindow.h"
 
 #include "app/guard.h"
@@ -36,13 +36,13 @@ private:
                           {{"Nom", 2}, {"Fio", "Андреева Анна"}, {"Word", "sova"}, {"Page", 2}, {"Rejting", 4.0}},
                           {{"Fio", "Борисов"}, {"Word", "nonom"}}});
         fx.start();
-        zastavka->showActive();
-        zastavka->Image1DblClick();
+        fx.splashWindow().showActive();
+        fx.splashWindow().finish();
     }
-    static void typeCodeWord(const QString& word)
+    static void typeCodeWord(LessonFixture& fx, const QString& word)
     {
-        regi->Edit2->setText(word);
-        QTest::keyClick(regi->Edit2, Qt::Key_Return);
+        fx.signInWindow().codeWordBox()->setText(word);
+        QTest::keyClick(fx.signInWindow().codeWordBox(), Qt::Key_Return);
     }
 
 private Q_SLOTS:
@@ -68,11 +68,11 @@ void SignInTest::splashOpensSignIn()
     LessonFixture fx;
     QFile::remove(fx.path("wav/Logoff.wav"));
     startWithStudents(fx);
-    QVERIFY(regi->isVisible());
-    QVERIFY(!zastavka->isVisible());
-    QCOMPARE(regi->height(), 90); // only the code-word group
-    QVERIFY(!regi->GroupBox3->isHidden());
-    QVERIFY(regi->GroupBox2->isHidden());
+    QVERIFY(fx.signInWindow().isVisible());
+    QVERIFY(!fx.splashWindow().isVisible());
+    QCOMPARE(fx.signInWindow().height(), 90); // only the code-word group
+    QVERIFY(!fx.signInWindow().codeWordGroup()->isHidden());
+    QVERIFY(fx.signInWindow().studentGroup()->isHidden());
     QCOMPARE(fx.messages.size(), 1); // no wav\Logoff.wav in this folder: said once
     QVERIFY2(fx.messages.first().contains("Logoff.wav"), qPrintable(fx.messages.first()));
 }
@@ -97,17 +97,17 @@ void SignInTest::codeWordFindsRow()
     QFETCH(int, firstFrame);
     LessonFixture fx;
     startWithStudents(fx);
-    typeCodeWord(word);
-    QVERIFY(!regi->GroupBox2->isHidden());
-    QVERIFY(regi->GroupBox3->isHidden());
-    QCOMPARE(regi->Table1->state(), plat::Dataset::State::Edit);
-    QCOMPARE(regi->DBEdit1->text(), fio);
-    QTest::mouseClick(regi->Button1, Qt::LeftButton);
-    QVERIFY(lesson.SignedIn);
-    QCOMPARE(lesson.TeacherMode, teacher);
-    QVERIFY(!regi->isVisible());
-    QVERIFY(Form1->isVisible());
-    QCOMPARE(Form1->Table1->asInteger("N"), firstFrame); // resumed at the saved page
+    typeCodeWord(fx, word);
+    QVERIFY(!fx.signInWindow().studentGroup()->isHidden());
+    QVERIFY(fx.signInWindow().codeWordGroup()->isHidden());
+    QCOMPARE(fx.studentRegister().state(), plat::Dataset::State::Edit);
+    QCOMPARE(fx.signInWindow().nameBox()->text(), fio);
+    QTest::mouseClick(fx.signInWindow().storeButton(), Qt::LeftButton);
+    QVERIFY(fx.state().signedIn);
+    QCOMPARE(fx.state().teacherMode, teacher);
+    QVERIFY(!fx.signInWindow().isVisible());
+    QVERIFY(fx.lessonWindow().isVisible());
+    QCOMPARE(fx.frames().asInteger("N"), firstFrame); // resumed at the saved page
     QCOMPARE(fx.registerCount(), 4);
 }
 
@@ -115,15 +115,15 @@ void SignInTest::newStudentGetsNewRow()
 {
     LessonFixture fx;
     startWithStudents(fx);
-    typeCodeWord("SOVA"); // differs from "sova" only in case: a new student
-    QCOMPARE(regi->Table1->state(), plat::Dataset::State::Insert);
-    QCOMPARE(regi->DBEdit1->text(), QString());
-    QTest::keyClicks(regi->DBEdit1, "Petrov Petr");
-    QTest::keyClick(regi->DBEdit1, Qt::Key_Return);
-    QVERIFY(regi->DBEdit2->hasFocus() || !QApplication::focusWidget());
-    regi->DBEdit2->setFocus();
-    QTest::keyClicks(regi->DBEdit2, "9A");
-    QTest::mouseClick(regi->Button1, Qt::LeftButton);
+    typeCodeWord(fx, "SOVA"); // differs from "sova" only in case: a new student
+    QCOMPARE(fx.studentRegister().state(), plat::Dataset::State::Insert);
+    QCOMPARE(fx.signInWindow().nameBox()->text(), QString());
+    QTest::keyClicks(fx.signInWindow().nameBox(), "Petrov Petr");
+    QTest::keyClick(fx.signInWindow().nameBox(), Qt::Key_Return);
+    QVERIFY(fx.signInWindow().classBox()->hasFocus() || !QApplication::focusWidget());
+    fx.signInWindow().classBox()->setFocus();
+    QTest::keyClicks(fx.signInWindow().classBox(), "9A");
+    QTest::mouseClick(fx.signInWindow().storeButton(), Qt::LeftButton);
     QCOMPARE(fx.messages, QStringList());
     const QVariantMap row = fx.registerRow("Petrov Petr");
     QCOMPARE(row.value("Gruppa").toString(), QString("9A"));
@@ -132,31 +132,31 @@ void SignInTest::newStudentGetsNewRow()
     QCOMPARE(row.value("Rejting").toDouble(), 0.0);
     QCOMPARE(row.value("Page").toInt(), 0);
     QCOMPARE(row.value("ocenka").toDouble(), 0.0);
-    QVERIFY(!lesson.TeacherMode);
-    QCOMPARE(Form1->Table1->asInteger("N"), 1);
+    QVERIFY(!fx.state().teacherMode);
+    QCOMPARE(fx.frames().asInteger("N"), 1);
 }
 
 void SignInTest::emptyCodeWordDeclines()
 {
     LessonFixture fx;
     startWithStudents(fx);
-    typeCodeWord("");
-    QVERIFY(!lesson.SignedIn);
-    QVERIFY(!regi->isVisible());
-    QVERIFY(Form1->isVisible());
+    typeCodeWord(fx, "");
+    QVERIFY(!fx.state().signedIn);
+    QVERIFY(!fx.signInWindow().isVisible());
+    QVERIFY(fx.lessonWindow().isVisible());
     QCOMPARE(fx.registerCount(), 4);
     // The resume still runs, from the register's first row by name (Андреева, page 2).
-    QCOMPARE(Form1->Table1->asInteger("N"), 2);
+    QCOMPARE(fx.frames().asInteger("N"), 2);
 }
 
 void SignInTest::declineKeepsRegisterAsItWas()
 {
     LessonFixture fx;
     startWithStudents(fx);
-    QTest::mouseClick(regi->Button3, Qt::LeftButton);
-    QVERIFY(!lesson.SignedIn);
-    QVERIFY(Form1->isVisible());
-    QCOMPARE(regi->Table1->state(), plat::Dataset::State::Browse);
+    QTest::mouseClick(fx.signInWindow().declineButton(), Qt::LeftButton);
+    QVERIFY(!fx.state().signedIn);
+    QVERIFY(fx.lessonWindow().isVisible());
+    QCOMPARE(fx.studentRegister().state(), plat::Dataset::State::Browse);
     QCOMPARE(fx.registerCount(), 4);
 }
 
@@ -182,31 +182,32 @@ void SignInTest::changeCodeWord()
         LessonFixture fx;
         startWithStudents(fx);
         fx.messages.clear();
-        typeCodeWord("sova");
-        QTest::mouseClick(regi->CheckBox2, Qt::LeftButton);
-        QVERIFY(!regi->GroupBox1->isHidden());
-        QVERIFY(regi->GroupBox1->y() >= regi->GroupBox2->geometry().bottom());
-        QCOMPARE(regi->DBEdit4->text(), QString()); // nothing of the old word is shown
-        regi->Edit4->setText(newWord);
-        QTest::keyClick(regi->Edit4, Qt::Key_Return);
-        regi->DBEdit4->setText(confirmation);
-        QTest::keyClick(regi->DBEdit4, Qt::Key_Return);
+        typeCodeWord(fx, "sova");
+        QTest::mouseClick(fx.signInWindow().changeCodeWordCheck(), Qt::LeftButton);
+        QVERIFY(!fx.signInWindow().newCodeWordGroup()->isHidden());
+        const SignInWindow& signIn = fx.signInWindow();
+        QVERIFY(signIn.newCodeWordGroup()->y() >= signIn.studentGroup()->geometry().bottom());
+        QCOMPARE(fx.signInWindow().confirmBox()->text(), QString()); // nothing of the old word is shown
+        fx.signInWindow().newCodeWordBox()->setText(newWord);
+        QTest::keyClick(fx.signInWindow().newCodeWordBox(), Qt::Key_Return);
+        fx.signInWindow().confirmBox()->setText(confirmation);
+        QTest::keyClick(fx.signInWindow().confirmBox(), Qt::Key_Return);
         if (mismatch) {
             QCOMPARE(fx.messages, QStringList{"Кодовые слова не совпадают\nПопробуйте ввести еще раз"});
-            QVERIFY(!regi->GroupBox1->isHidden());
+            QVERIFY(!fx.signInWindow().newCodeWordGroup()->isHidden());
         } else {
             QVERIFY(fx.messages.isEmpty());
-            QVERIFY(regi->GroupBox1->isHidden());
+            QVERIFY(fx.signInWindow().newCodeWordGroup()->isHidden());
         }
-        QTest::mouseClick(regi->Button1, Qt::LeftButton);
-        QVERIFY(lesson.SignedIn);
+        QTest::mouseClick(fx.signInWindow().storeButton(), Qt::LeftButton);
+        QVERIFY(fx.state().signedIn);
         // A second run in the same folder: the word in force finds Андреева.
-        program::destroyWindows();
-        program::createWindows();
-        zastavka->Image1DblClick();
-        typeCodeWord(wordAfter);
-        QCOMPARE(regi->Table1->state(), plat::Dataset::State::Edit);
-        QCOMPARE(regi->DBEdit1->text(), QString("Андреева Анна"));
+        fx.stop();
+        fx.start();
+        fx.splashWindow().finish();
+        typeCodeWord(fx, wordAfter);
+        QCOMPARE(fx.studentRegister().state(), plat::Dataset::State::Edit);
+        QCOMPARE(fx.signInWindow().nameBox()->text(), QString("Андреева Анна"));
     }
 }
 
@@ -214,8 +215,8 @@ void SignInTest::codeWordsAreNeverStoredInClear()
 {
     LessonFixture fx;
     startWithStudents(fx);
-    typeCodeWord("tajna-42");
-    QTest::mouseClick(regi->Button1, Qt::LeftButton);
+    typeCodeWord(fx, "tajna-42");
+    QTest::mouseClick(fx.signInWindow().storeButton(), Qt::LeftButton);
     QFile file(fx.path("reg.db"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -227,22 +228,22 @@ void SignInTest::refusedStoreKeepsRegistration()
 {
     LessonFixture fx;
     startWithStudents(fx);
-    typeCodeWord("sova");
+    typeCodeWord(fx, "sova");
     // The table refuses the row through a rule of its own (file permissions do not stop
     // root, who runs the tests in CI).
-    regi->Table1->setValue("Fio", QVariant());
-    sqlite3* db = regi->Table1->connection();
+    fx.studentRegister().setValue("Fio", QVariant());
+    sqlite3* db = fx.studentRegister().connection();
     sqlite3_exec(db, "CREATE TRIGGER no_blank_names BEFORE UPDATE ON reg WHEN NEW.Fio IS NULL "
                      "BEGIN SELECT RAISE(ABORT, 'пустое имя'); END",
                  nullptr, nullptr, nullptr);
     fx.messages.clear();
-    QTest::mouseClick(regi->Button1, Qt::LeftButton);
+    QTest::mouseClick(fx.signInWindow().storeButton(), Qt::LeftButton);
     QCOMPARE(fx.messages.size(), 1);
-    QVERIFY(regi->isVisible());
-    QVERIFY(!Form1->isVisible());
-    QCOMPARE(regi->Table1->state(), plat::Dataset::State::Edit);
-    QVERIFY(lesson.SignedIn); // unchanged since creation
-    QVERIFY(!lesson.TeacherMode);
+    QVERIFY(fx.signInWindow().isVisible());
+    QVERIFY(!fx.lessonWindow().isVisible());
+    QCOMPARE(fx.studentRegister().state(), plat::Dataset::State::Edit);
+    QVERIFY(fx.state().signedIn); // unchanged since creation
+    QVERIFY(!fx.state().teacherMode);
 }
 
 void SignInTest::lockedRegisterLetsTheStudentLearn()
@@ -251,23 +252,23 @@ void SignInTest::lockedRegisterLetsTheStudentLearn()
     // may go on to the lesson without a row instead of sitting in front of the sign-in.
     LessonFixture fx;
     startWithStudents(fx);
-    typeCodeWord("novy");
-    QTest::keyClicks(regi->DBEdit1, "Novikov Nikita");
+    typeCodeWord(fx, "novy");
+    QTest::keyClicks(fx.signInWindow().nameBox(), "Novikov Nikita");
     sqlite3* other = nullptr;
     QCOMPARE(sqlite3_open(fx.path("reg.db").toUtf8().constData(), &other), SQLITE_OK);
     QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     fx.messages.clear();
     fx.answers = {QMessageBox::No, QMessageBox::Yes};
-    QTest::mouseClick(regi->Button1, Qt::LeftButton); // «Нет»: stays to try again
+    QTest::mouseClick(fx.signInWindow().storeButton(), Qt::LeftButton); // «Нет»: stays to try again
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY2(fx.messages.first().contains("Начать урок без сохранения"), qPrintable(fx.messages.first()));
-    QVERIFY(regi->isVisible());
-    QVERIFY(lesson.SignedIn);
-    QTest::mouseClick(regi->Button1, Qt::LeftButton); // «Да»: on to the lesson
+    QVERIFY(fx.signInWindow().isVisible());
+    QVERIFY(fx.state().signedIn);
+    QTest::mouseClick(fx.signInWindow().storeButton(), Qt::LeftButton); // «Да»: on to the lesson
     QCOMPARE(fx.messages.size(), 2);
-    QVERIFY(!regi->isVisible());
-    QVERIFY(Form1->isVisible());
-    QVERIFY(!lesson.SignedIn); // so the results window stores nothing
+    QVERIFY(!fx.signInWindow().isVisible());
+    QVERIFY(fx.lessonWindow().isVisible());
+    QVERIFY(!fx.state().signedIn); // so the results window stores nothing
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     QCOMPARE(fx.registerCount(), 4);
@@ -283,15 +284,15 @@ void SignInTest::failingLookupKeepsTheWayOut()
     QCOMPARE(sqlite3_open(fx.path("reg.db").toUtf8().constData(), &other), SQLITE_OK);
     QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     fx.messages.clear();
-    typeCodeWord("sova");
+    typeCodeWord(fx, "sova");
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     QCOMPARE(fx.messages.size(), 1);
-    QVERIFY(!regi->GroupBox3->isHidden());
-    QVERIFY(regi->Button3->isVisible());
-    QVERIFY(regi->GroupBox2->isHidden());
-    QTest::mouseClick(regi->Button3, Qt::LeftButton);
-    QVERIFY(Form1->isVisible());
+    QVERIFY(!fx.signInWindow().codeWordGroup()->isHidden());
+    QVERIFY(fx.signInWindow().declineButton()->isVisible());
+    QVERIFY(fx.signInWindow().studentGroup()->isHidden());
+    QTest::mouseClick(fx.signInWindow().declineButton(), Qt::LeftButton);
+    QVERIFY(fx.lessonWindow().isVisible());
 }
 
 void SignInTest::oldRegisterIsHashedAndSaidOnce()
@@ -308,16 +309,16 @@ void SignInTest::oldRegisterIsHashedAndSaidOnce()
     QVERIFY2(fx.messages.first().contains(fx.path(copies.first())), qPrintable(fx.messages.first()));
     QVERIFY(!QGuiApplication::overrideCursor()); // the busy cursor is gone again
 
-    zastavka->showActive();
-    zastavka->Image1DblClick();
-    typeCodeWord("sova"); // the old word, typed as always
-    QCOMPARE(regi->Table1->state(), plat::Dataset::State::Edit);
-    QCOMPARE(regi->DBEdit1->text(), QString("Андреева Анна"));
+    fx.splashWindow().showActive();
+    fx.splashWindow().finish();
+    typeCodeWord(fx, "sova"); // the old word, typed as always
+    QCOMPARE(fx.studentRegister().state(), plat::Dataset::State::Edit);
+    QCOMPARE(fx.signInWindow().nameBox()->text(), QString("Андреева Анна"));
 
     // The next start finds the register converted: no box, no second copy.
-    program::destroyWindows();
+    fx.stop();
     fx.messages.clear();
-    program::createWindows();
+    fx.start();
     QCOMPARE(fx.messages, QStringList());
     QCOMPARE(QDir(fx.folder()).entryList({"reg-*.db"}, QDir::Files), copies);
 }
@@ -328,7 +329,7 @@ void SignInTest::titleTimer_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<int>("positionAfter");
-    const QString line = Tregi::CreditLine;
+    const QString line = SignInWindow::CreditLine;
     QTest::newRow("1 January 2007") << QDate(2007, 1, 1) << 0 << QStringList{"Teskavor", "Teskavor"} << 0;
     QTest::newRow("2 January 2007 scrolls") << QDate(2007, 1, 2) << 0
                                             << QStringList{line.left(20), line.left(20), line.mid(1, 20)} << 3;
@@ -342,19 +343,20 @@ void SignInTest::titleTimer()
     QFETCH(int, position);
     QFETCH(QStringList, titles);
     QFETCH(int, positionAfter);
-    QCOMPARE(Tregi::CreditLine.size(), 92);
-    QVERIFY(Tregi::CreditLine.startsWith(QString(10, ' ')) && Tregi::CreditLine.endsWith(QString(7, ' ')));
+    QCOMPARE(SignInWindow::CreditLine.size(), 92);
+    const QString& line = SignInWindow::CreditLine;
+    QVERIFY(line.startsWith(QString(10, ' ')) && line.endsWith(QString(7, ' ')));
     LessonFixture fx;
     fx.writeFrames({LessonFixture::frame(1)});
     fx.start();
-    regi->Timer1->stop();
-    regi->Today = [today] { return today; };
-    regi->TitlePosition = position;
+    fx.signInWindow().titleTimer()->stop();
+    fx.signInWindow().setToday([today] { return today; });
+    fx.signInWindow().setTitlePosition(position);
     for (const QString& expected : titles) {
-        regi->Timer1Timer();
+        fx.signInWindow().onTitleTick();
         QCOMPARE(plat::applicationTitle(), expected);
     }
-    QCOMPARE(regi->TitlePosition, positionAfter);
+    QCOMPARE(fx.signInWindow().titlePosition(), positionAfter);
 }
 
 QTEST_MAIN(SignInTest)

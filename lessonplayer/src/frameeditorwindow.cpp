@@ -1,7 +1,6 @@
-#include "editorwindow.h"
+#include "frameeditorwindow.h"
 
 #include "frametable.h"
-#include "lessonwindow.h"
 
 #include "app/guard.h"
 #include "data/dataset.h"
@@ -12,9 +11,9 @@
 #include <QLabel>
 #include <QPainter>
 
-TForm2* Form2 = nullptr;
-
 namespace {
+
+namespace frame = frametable::field;
 
 // The grid's colours group the fields: branches red, geometry of each box in its own
 // shade, file names of pictures and pages marked, so a teacher finds a field at a glance.
@@ -24,26 +23,30 @@ QVector<plat::GridColumn> frameColumns()
         navy(0, 0, 0x80), black(Qt::black), white(Qt::white);
     QVector<plat::GridColumn> columns;
     for (const QString& field : frametable::gridFields()) {
+        auto is = [&](const char* name) { return field == QLatin1String(name); };
+        auto in = [&](const auto& fields) {
+            const auto& [first, second, third, fourth] = fields;
+            return is(first) || is(second) || is(third) || is(fourth);
+        };
         plat::GridColumn c;
         c.field = field;
         c.title = field;
         c.background = white;
-        if (field == QLatin1String("N") || field == QLatin1String("Mid") || field == QLatin1String("Image2") ||
-            field == QLatin1String("Form2") || field.startsWith(QLatin1String("Edit_")) || field == QLatin1String("Exe"))
+        if (is(frame::Number) || is(frame::Music) || is(frame::SecondPicture) || is(frame::KeptForm) ||
+            in(frametable::AnswerBox) || is(frame::Program))
             c.background = grey;
-        else if (field == QLatin1String("N_werno") || field == QLatin1String("N_Noy"))
+        else if (is(frame::RightJump) || is(frame::WrongJump))
             c.background = red;
-        else if (field.startsWith(QLatin1String("No_")) || field == QLatin1String("Wav") ||
-                 field == QLatin1String("Typ_exe"))
+        else if (in(frametable::KeptArea) || is(frame::Sound) || is(frame::ProgramKind))
             c.background = aqua;
-        else if (field == QLatin1String("Image1") || field.startsWith(QLatin1String("Memo1_")))
+        else if (is(frame::Picture) || in(frametable::TextBox))
             c.background = yellow;
-        else if (field == QLatin1String("Kk")) {
+        else if (is(frame::Scored)) {
             c.background = black;
             c.foreground = red;
-        } else if (field.startsWith(QLatin1String("Memo2_")) || field.startsWith(QLatin1String("Html_")))
+        } else if (in(frametable::NoteBox) || in(frametable::PageBox))
             c.background = lightYellow;
-        else if (field == QLatin1String("Html")) {
+        else if (is(frame::Page)) {
             c.background = navy;
             c.foreground = red;
         }
@@ -72,48 +75,49 @@ QIcon editorIcon()
 
 } // namespace
 
-TForm2::TForm2(QWidget* parent) : plat::Form(parent)
+FrameEditorWindow::FrameEditorWindow(plat::Dataset& frames, QWidget* parent)
+    : plat::Form(parent), m_frames(frames)
 {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(QStringLiteral("frameEditorWindow"));
     setWindowTitle(QStringLiteral("Form2"));
     setWindowIcon(editorIcon());
 
-    DBNavigator1 = new plat::DBNavigator(this);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->setGeometry(0, 0, 400, 18);
-    DBNavigator1->setDataset(Form1->DataSource1);
+    m_navigator = new plat::DBNavigator(this);
+    m_navigator->setObjectName(QStringLiteral("navigator"));
+    m_navigator->setGeometry(0, 0, 400, 18);
+    m_navigator->setDataset(&m_frames);
 
-    DBGrid2 = new plat::DBGrid(this);
-    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
-    DBGrid2->setAccessibleName(QStringLiteral("Номера кадров"));
-    DBGrid2->setDataset(Form1->DataSource1);
-    plat::GridColumn number{QStringLiteral("N"), QStringLiteral("N"), 32};
+    m_numberGrid = new plat::DBGrid(this);
+    m_numberGrid->setObjectName(QStringLiteral("numberGrid"));
+    m_numberGrid->setAccessibleName(QStringLiteral("Номера кадров"));
+    m_numberGrid->setDataset(&m_frames);
+    plat::GridColumn number{QString::fromLatin1(frame::Number), QStringLiteral("N"), 32};
     number.warning = [this](int row) { return unreachable(row); };
-    DBGrid2->setColumns({number});
-    DBGrid2->setGeometry(0, 24, 65, 200);
+    m_numberGrid->setColumns({number});
+    m_numberGrid->setGeometry(0, 24, 65, 200);
 
     // Jumps that lead to no frame and frames no path reaches are marked where they stand.
     QVector<plat::GridColumn> columns = frameColumns();
     for (plat::GridColumn& c : columns) {
-        if (c.field == QLatin1String("N"))
+        if (c.field == QLatin1String(frame::Number))
             c.warning = [this](int row) { return unreachable(row); };
         for (const char* jump : {lessonmap::RightJump, lessonmap::WrongJump, lessonmap::StreakJump}) {
             if (c.field == QLatin1String(jump))
                 c.warning = [this, jump](int row) { return brokenJumps(row, jump); };
         }
     }
-    DBGrid1 = new plat::DBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setAccessibleName(QStringLiteral("Кадры урока"));
-    DBGrid1->setDataset(Form1->DataSource1);
-    DBGrid1->setColumns(columns);
-    DBGrid1->setGeometry(72, 24, 454, 212);
+    m_frameGrid = new plat::DBGrid(this);
+    m_frameGrid->setObjectName(QStringLiteral("frameGrid"));
+    m_frameGrid->setAccessibleName(QStringLiteral("Кадры урока"));
+    m_frameGrid->setDataset(&m_frames);
+    m_frameGrid->setColumns(columns);
+    m_frameGrid->setGeometry(72, 24, 454, 212);
 
-    JumpSummary = new QLabel(this);
-    JumpSummary->setObjectName(QStringLiteral("JumpSummary"));
-    JumpSummary->setAccessibleName(QStringLiteral("Проверка переходов"));
+    m_jumpSummary = new QLabel(this);
+    m_jumpSummary->setObjectName(QStringLiteral("jumpSummary"));
+    m_jumpSummary->setAccessibleName(QStringLiteral("Проверка переходов"));
     for (auto signal : {&plat::Dataset::rowsChanged, &plat::Dataset::valuesChanged, &plat::Dataset::currentChanged})
-        connect(Form1->DataSource1, signal, this, [this] {
+        connect(&m_frames, signal, this, [this] {
             // Only the teacher at the editor needs it; a student's moves cost nothing.
             if (isVisible()) checkJumps();
         });
@@ -123,9 +127,9 @@ TForm2::TForm2(QWidget* parent) : plat::Form(parent)
     setGeometry(264, 152, 554, 282);
 }
 
-void TForm2::checkJumps()
+void FrameEditorWindow::checkJumps()
 {
-    const plat::Dataset* frames = Form1->DataSource1;
+    const plat::Dataset* frames = &m_frames;
     QVector<lessonmap::Frame> map;
     // A closed or unreadable table has nothing to check; the lesson window says why.
     try {
@@ -137,9 +141,9 @@ void TForm2::checkJumps()
                 const QString name = QString::fromLatin1(field);
                 return i == frames->recNo() ? frames->value(name) : frames->valueAt(i, name);
             };
-            lessonmap::Frame f{read("N"), read(lessonmap::RightJump), read(lessonmap::WrongJump),
-                               read(lessonmap::StreakJump), read("Kk")};
-            const QVariant second = read("Image2");
+            lessonmap::Frame f{read(frame::Number), read(lessonmap::RightJump), read(lessonmap::WrongJump),
+                               read(lessonmap::StreakJump), read(frame::Scored)};
+            const QVariant second = read(frame::SecondPicture);
             f.endsLesson = !second.isNull() && second.toString() == QLatin1String("EXIT");
             map << f;
         }
@@ -157,25 +161,25 @@ void TForm2::checkJumps()
         if (m_report.unreachable.at(i)) lost << frame;
     }
     if (broken.isEmpty() && lost.isEmpty()) {
-        JumpSummary->setText(QStringLiteral("Переходы в порядке"));
-        JumpSummary->setToolTip({});
-        JumpSummary->setStyleSheet({});
+        m_jumpSummary->setText(QStringLiteral("Переходы в порядке"));
+        m_jumpSummary->setToolTip({});
+        m_jumpSummary->setStyleSheet({});
     } else {
-        JumpSummary->setText(QStringLiteral("Переходов в никуда: %1, недостижимых кадров: %2")
+        m_jumpSummary->setText(QStringLiteral("Переходов в никуда: %1, недостижимых кадров: %2")
                                  .arg(broken.size())
                                  .arg(lost.size()));
         QStringList tip;
         if (!broken.isEmpty()) tip << QStringLiteral("Переходы в никуда: ") + joined(broken);
         if (!lost.isEmpty())
             tip << QStringLiteral("Ни один путь от первого кадра не ведёт к: ") + joined(lost);
-        JumpSummary->setToolTip(tip.join(u'\n'));
-        JumpSummary->setStyleSheet(QStringLiteral("background-color: #ffa500; padding: 0 4px;"));
+        m_jumpSummary->setToolTip(tip.join(u'\n'));
+        m_jumpSummary->setStyleSheet(QStringLiteral("background-color: #ffa500; padding: 0 4px;"));
     }
-    DBGrid1->viewport()->update();
-    DBGrid2->viewport()->update();
+    m_frameGrid->viewport()->update();
+    m_numberGrid->viewport()->update();
 }
 
-QString TForm2::brokenJumps(int row, const char* field) const
+QString FrameEditorWindow::brokenJumps(int row, const char* field) const
 {
     if (row < 0 || row >= m_report.broken.size()) return {};
     for (const lessonmap::BrokenJump& jump : m_report.broken.at(row)) {
@@ -185,29 +189,35 @@ QString TForm2::brokenJumps(int row, const char* field) const
     return {};
 }
 
-QString TForm2::unreachable(int row) const
+QString FrameEditorWindow::unreachable(int row) const
 {
     if (row < 0 || row >= m_report.unreachable.size() || !m_report.unreachable.at(row)) return {};
     return QStringLiteral("Ни один путь от первого кадра урока не ведёт к этому кадру");
 }
 
-void TForm2::FormResize()
+void FrameEditorWindow::showForTeacher()
 {
-    const QSize outer = frameGeometry().size();
-    DBGrid1->resize(outer.width() - 100, outer.height() - 70);
-    DBGrid2->resize(DBGrid2->width(), outer.height() - 90);
-    // Under the grids, along the window's bottom edge.
-    JumpSummary->setGeometry(0, height() - 20, width(), 18);
+    move(50, y());
+    showActive();
 }
 
-void TForm2::showEvent(QShowEvent* e)
+void FrameEditorWindow::fitGridsToWindow()
+{
+    const QSize outer = frameGeometry().size();
+    m_frameGrid->resize(outer.width() - 100, outer.height() - 70);
+    m_numberGrid->resize(m_numberGrid->width(), outer.height() - 90);
+    // Under the grids, along the window's bottom edge.
+    m_jumpSummary->setGeometry(0, height() - 20, width(), 18);
+}
+
+void FrameEditorWindow::showEvent(QShowEvent* e)
 {
     plat::Form::showEvent(e);
     checkJumps();
 }
 
-void TForm2::resizeEvent(QResizeEvent* e)
+void FrameEditorWindow::resizeEvent(QResizeEvent* e)
 {
     plat::Form::resizeEvent(e);
-    plat::guarded([this] { FormResize(); });
+    plat::guarded([this] { fitGridsToWindow(); });
 }
