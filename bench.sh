@@ -10,8 +10,15 @@ if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 found=0
 for b in build/bin/bench_*; do
   [ -x "$b" ] || continue
+  # The bare window is bench_startup's yardstick, not a benchmark of its own.
+  [ "$(basename "$b")" = bench_bare_window ] && continue
   found=1
   echo "== $(basename "$b")"
-  "$b"
+  case "$(basename "$b")" in
+    # Start-up is timed on an X display: a virtual one unless one is given.
+    bench_startup)
+      if [ -n "${DISPLAY:-}" ]; then "$b"; else xvfb-run -a -s "-screen 0 1366x768x24" "$b"; fi ;;
+    *) "$b" ;;
+  esac
 done
 [ "$found" -eq 1 ] || echo "No benchmarks built."

@@ -21,6 +21,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation
   # headless end-to-end runs and screenshots
   xvfb xauth x11-xserver-utils stress imagemagick xdotool dbus at-spi2-core python3-pyatspi
+  # the start-up benchmark watches windows being mapped
+  libx11-dev
 )
 
 missing=()
