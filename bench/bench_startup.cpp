@@ -1,6 +1,7 @@
 // Start-up: from starting a program's process to its first window mapped on the X display,
 // for every program on its demo folder, beside a bare Qt window measured in the same run.
 // Runs are interleaved (program, bare, program, bare, …) so a change of load hits both.
+// bench_startup [PROGRAM…] measures only the programs named.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -121,7 +122,10 @@ int main(int argc, char** argv)
                 Runs);
     std::printf("%-16s %10s %10s %7s  %s\n", "program", "ms", "bare ms", "ratio", "goal");
     bool allHold = true;
+    // Named programs only, when some are named on the command line.
+    const QStringList wanted = app.arguments().mid(1);
     for (const Program& program : programs) {
+        if (!wanted.isEmpty() && !wanted.contains(QString::fromLatin1(program.name))) continue;
         const QString binary = bin.filePath(QString::fromLatin1(program.name));
         if (!QFileInfo::exists(binary)) {
             std::printf("%-16s not built\n", program.name);
