@@ -4,7 +4,7 @@
 #include "bookpictures.h"
 
 #include "app/error.h"
-#include "web/mhtwriter.h"
+#include "web/archive/mhtwriter.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

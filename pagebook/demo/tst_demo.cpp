@@ -8,7 +8,7 @@
 #include "app/error.h"
 #include "media/videoplayer.h"
 #include "media/pictures.h"
-#include "web/mhtarchive.h"
+#include "web/archive/mhtarchive.h"
 
 #include <QCryptographicHash>
 #include <QDir>

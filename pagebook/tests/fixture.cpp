@@ -6,7 +6,7 @@
 #include "app/application.h"
 #include "app/form.h"
 #include "app/messages.h"
-#include "web/mhtwriter.h"
+#include "web/archive/mhtwriter.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "fixture.h"
 
 #include "tests/endtoend.h"
-#include "web/mhtwriter.h"
+#include "web/archive/mhtwriter.h"
 
 #include <QBuffer>
 #include <QImage>

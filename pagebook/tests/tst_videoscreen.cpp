@@ -200,6 +200,7 @@ int main(int argc, char** argv)
     plat::prepareWebEngine();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    if (!plat::loadWebEngine()) qFatal("%s", qPrintable(plat::webEngineError()));
     VideoOnScreen test;
     return QTest::qExec(&test, argc, argv);
 }

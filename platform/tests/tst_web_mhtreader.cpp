@@ -3,8 +3,8 @@
 // comes back byte for byte, whatever the line ends and transfer encodings.
 
 #include "app/error.h"
-#include "web/mhtarchive.h"
-#include "web/mhtwriter.h"
+#include "web/archive/mhtarchive.h"
+#include "web/archive/mhtwriter.h"
 
 #include <QBuffer>
 #include <QFile>

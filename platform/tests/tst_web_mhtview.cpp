@@ -4,8 +4,8 @@
 // page shows is read from the page's own document, in a script world of our own that
 // runs even where the page's scripts may not.
 
-#include "web/archivescheme.h"
-#include "web/mhtwriter.h"
+#include "web/engine/archivescheme.h"
+#include "web/archive/mhtwriter.h"
 #include "web/webview.h"
 
 #include <QApplication>
@@ -511,12 +511,13 @@ private Q_SLOTS:
     }
 };
 
-// The schemes must be registered before the application object exists, so this test
-// has a main of its own.
+// The engine's settings must be in place before the application object exists, so this
+// test has a main of its own.
 int main(int argc, char** argv)
 {
     prepareWebEngine();
     QApplication app(argc, argv);
+    if (!loadWebEngine()) qFatal("%s", qPrintable(webEngineError()));
     TestMhtView test;
     return QTest::qExec(&test, argc, argv);
 }

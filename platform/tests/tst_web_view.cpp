@@ -49,6 +49,25 @@ private Q_SLOTS:
         writePage("Урок 1.htm", "Урок первый");
     }
 
+    // Runs first, before anything has loaded the engine's module: a program's first page
+    // is given before its window is on screen, and the module loads in the background.
+    void pageGivenBeforeEngineLoadsShowsOnceLoaded()
+    {
+        WebView view;
+        view.resize(320, 240);
+        QSignalSpy loaded(&view, &WebView::loadFinished);
+        view.navigate(path("first.html"));
+        view.show();
+        QVERIFY(!view.engine());
+        QTRY_VERIFY_WITH_TIMEOUT(view.engine(), LoadTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, LoadTimeout);
+        QCOMPARE(loaded.at(0).at(0).toBool(), true);
+        QCOMPARE(view.engine()->title(), QString("Первая"));
+        QVERIFY(view.engine()->isVisible());
+        QCOMPARE(view.engine()->geometry(), view.rect());
+        QCOMPARE(webEngineError(), QString());
+    }
+
     void engineStartsWithFirstPage()
     {
         WebView view;

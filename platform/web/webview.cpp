@@ -1,74 +1,224 @@
 #include "web/webview.h"
 
-#include "web/archivescheme.h"
+#include "web/webenginesurface.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QMenu>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace plat {
 
 namespace {
 
-// The page of a view: web archives go through the archive scheme whether the program or
-// a link asks for them, and scripts run in ordinary pages only. An archive is a saved
-// document; running the scripts saved with it would bring back the live site's behaviour
-// with none of its context.
-class ViewPage : public QWebEnginePage
+// Where the module lies: beside the programs' library folder when installed
+// (/usr/bin/x → /usr/lib/courseware/), and likewise in the build tree (bin/ and lib/).
+QStringList moduleCandidates()
 {
+    const QDir programs(QCoreApplication::applicationDirPath());
+    return {programs.filePath(QStringLiteral("../lib/courseware/") + QLatin1String(WebEngineModuleFile)),
+            programs.filePath(QLatin1String(WebEngineModuleFile))};
+}
+
+// Loads the module once per process, in the background or at once, and starts the engine
+// on the GUI thread.
+class EngineLoader : public QObject
+{
+    Q_OBJECT
 public:
-    explicit ViewPage(QObject* parent) : QWebEnginePage(QWebEngineProfile::defaultProfile(), parent)
+    static EngineLoader& instance()
     {
-        installArchiveHandlers(profile());
-        m_interceptor = new ArchiveRequestInterceptor(this);
-        setUrlRequestInterceptor(m_interceptor);
+        static auto* loader = new EngineLoader(qApp);
+        return *loader;
     }
 
-    ArchiveRequestInterceptor* interceptor() const { return m_interceptor; }
+    const WebEngineModule* module() const { return m_module; }
+    bool failed() const { return !m_error.isEmpty(); }
+    QString error() const { return m_error; }
 
-    void loadAddress(const QUrl& url)
+    void loadNow()
     {
-        allowScripts(url);
-        load(url);
+        if (m_module || failed()) return;
+        waitForThread();
+        if (!m_handle) m_handle = openModule(m_openError);
+        finish();
     }
+
+    // Starts loading once the windows shown so far are on screen: loading takes a few
+    // hundred milliseconds of a core, which the first window should not share.
+    void loadSoon()
+    {
+        if (m_module || failed() || m_requested) return;
+        m_requested = true;
+        QMetaObject::invokeMethod(this, &EngineLoader::startWhenWindowsShown, Qt::QueuedConnection);
+    }
+
+Q_SIGNALS:
+    void finished();
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Refused here as well as when requested: a refused navigation leaves the page
-        // that asked for it on screen instead of an error page.
-        if (!m_interceptor->mayReach(url)) {
-            Q_EMIT m_interceptor->refused(url);
-            return false;
-        }
-        if (url.isLocalFile() && isArchiveFileName(url.toLocalFile())) {
-            // Handing the file to the engine itself would show what it makes of the
-            // archive: nothing for LF-only archives, no pictures for office ones.
-            const QUrl archive = archiveUrl(url.toLocalFile());
-            if (isMainFrame) {
-                QMetaObject::invokeMethod(
-                    this, [this, archive] { loadAddress(archive); }, Qt::QueuedConnection);
-                return false;
-            }
-        }
-        if (isMainFrame) allowScripts(url);
-        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        if (event->type() == QEvent::Expose && watched->isWindowType())
+            QMetaObject::invokeMethod(this, &EngineLoader::startWhenWindowsShown, Qt::QueuedConnection);
+        return false;
     }
 
 private:
-    ArchiveRequestInterceptor* m_interceptor = nullptr;
-
-    void allowScripts(const QUrl& url)
+    explicit EngineLoader(QObject* parent) : QObject(parent)
     {
-        settings()->setAttribute(QWebEngineSettings::JavascriptEnabled,
-                                 url.scheme() != QLatin1String(ArchiveScheme));
+        connect(qApp, &QCoreApplication::aboutToQuit, this, &EngineLoader::waitForThread);
     }
+
+    ~EngineLoader() override { waitForThread(); }
+
+    static void* openModule(QString& error)
+    {
+        // Qt WebEngine warns when loaded after the application object exists, as a module
+        // always is, asking for settings made before it (startEngine() makes up for them).
+        static QtMessageHandler previousHandler = nullptr;
+        previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
+                                                    const QString& message) {
+            if (type == QtWarningMsg && message.startsWith(QLatin1String("Qt WebEngine seems to be initialized")))
+                return;
+            if (previousHandler)
+                previousHandler(type, context, message);
+            else
+                std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        });
+        struct RestoreHandler
+        {
+            ~RestoreHandler() { qInstallMessageHandler(previousHandler); }
+        } restore;
+        QString reasons;
+        for (const QString& path : moduleCandidates()) {
+            if (!QFileInfo::exists(path)) continue;
+            if (void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL))
+                return handle;
+            reasons += QString::fromLocal8Bit(::dlerror()) + QLatin1Char('\n');
+        }
+        error = reasons.isEmpty() ? QStringLiteral("не найден файл %1 (искали: %2)")
+                                        .arg(QLatin1String(WebEngineModuleFile),
+                                             moduleCandidates().join(QStringLiteral(", ")))
+                                  : reasons.trimmed();
+        return nullptr;
+    }
+
+    static bool windowWaitingForScreen()
+    {
+        const auto windows = QGuiApplication::topLevelWindows();
+        return std::any_of(windows.begin(), windows.end(),
+                           [](QWindow* w) { return w->isVisible() && !w->isExposed(); });
+    }
+
+    void startWhenWindowsShown()
+    {
+        if (m_thread || m_module || failed()) return;
+        if (windowWaitingForScreen() && !m_waitedLong) {
+            if (!m_watching) {
+                m_watching = true;
+                qApp->installEventFilter(this);
+                // A window that is never exposed (started minimised) holds nothing up for long.
+                QTimer::singleShot(2000, this, [this] {
+                    m_waitedLong = true;
+                    startWhenWindowsShown();
+                });
+            }
+            return;
+        }
+        if (m_watching) qApp->removeEventFilter(this);
+        m_watching = false;
+        m_thread.reset(QThread::create([this] { m_handle = openModule(m_openError); }));
+        connect(m_thread.get(), &QThread::finished, this, [this] {
+            waitForThread();
+            finish();
+        });
+        m_thread->start(QThread::LowPriority);
+    }
+
+    void waitForThread()
+    {
+        if (!m_thread) return;
+        m_thread->wait();
+        m_thread.reset();
+    }
+
+    void finish()
+    {
+        if (m_module || failed()) return;
+        if (m_handle) {
+            using Entry = const WebEngineModule* (*)();
+            if (auto entry = reinterpret_cast<Entry>(::dlsym(m_handle, WebEngineModuleSymbol))) {
+                m_module = entry();
+                m_module->start();
+            } else {
+                m_openError = QString::fromLocal8Bit(::dlerror());
+            }
+        }
+        if (!m_module)
+            m_error = m_openError.isEmpty() ? QStringLiteral("модуль не загружен") : m_openError;
+        Q_EMIT finished();
+    }
+
+    const WebEngineModule* m_module = nullptr;
+    void* m_handle = nullptr;
+    QString m_openError;
+    QString m_error;
+    std::unique_ptr<QThread> m_thread;
+    bool m_requested = false;
+    bool m_watching = false;
+    bool m_waitedLong = false;
+};
+
+// Releases a hidden window's native window, which Qt makes again when the window is next
+// shown. QWidget::destroy() is protected; its address taken here calls it on any widget.
+class NativeWindow : public QWidget
+{
+public:
+    static void release(QWidget* window) { (window->*(&NativeWindow::destroy))(true, true); }
+};
+
+// Gives the keyboard focus back to a window on screen once Qt has made its native window
+// anew, then goes.
+class FocusKeeper : public QObject
+{
+public:
+    explicit FocusKeeper(QWidget* window)
+        : QObject(window), m_window(window), m_wasActive(window->isActiveWindow()), m_focused(window->focusWidget())
+    {
+        window->installEventFilter(this);
+        // Nothing to wait for if Qt does not make the window again.
+        QTimer::singleShot(5000, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::WinIdChange) {
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_wasActive) m_window->activateWindow();
+                if (m_focused) m_focused->setFocus(Qt::OtherFocusReason);
+                deleteLater();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    bool m_wasActive;
+    QPointer<QWidget> m_focused;
 };
 
 } // namespace
@@ -77,33 +227,105 @@ void prepareWebEngine()
 {
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    registerArchiveSchemes();
+}
+
+bool loadWebEngine()
+{
+    EngineLoader::instance().loadNow();
+    return EngineLoader::instance().module();
+}
+
+QString webEngineError()
+{
+    return EngineLoader::instance().error();
 }
 
 WebView::WebView(QWidget* parent) : QWidget(parent) {}
 
+WebView::~WebView() = default;
+
+QWebEngineView* WebView::engine() const
+{
+    return m_surface ? m_surface->view() : nullptr;
+}
+
+void WebView::ask(Request request)
+{
+    m_waiting = std::move(request);
+    EngineLoader& loader = EngineLoader::instance();
+    if (loader.module() || loader.failed()) {
+        makeEngine();
+        return;
+    }
+    connect(&loader, &EngineLoader::finished, this, &WebView::makeEngine, Qt::UniqueConnection);
+    loader.loadSoon();
+}
+
 void WebView::makeEngine()
 {
-    if (m_engine) return;
-    m_engine = new QWebEngineView(this);
-    m_engine->setPage(new ViewPage(m_engine));
-    m_engine->setGeometry(rect());
-    connect(m_engine, &QWebEngineView::loadFinished, this, &WebView::loadFinished);
-    connect(static_cast<ViewPage*>(m_engine->page())->interceptor(), &ArchiveRequestInterceptor::refused, this,
-            &WebView::refused);
-    m_engine->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_engine, &QWidget::customContextMenuRequested, this, &WebView::showContextMenu);
-    // A child made after its parent was shown stays hidden unless shown itself; one
-    // made earlier appears with the parent either way.
-    m_engine->show();
+    EngineLoader& loader = EngineLoader::instance();
+    if (!m_surface && loader.module()) {
+        WebEngineEvents events;
+        events.loadFinished = [view = QPointer(this)](bool ok) {
+            if (view) Q_EMIT view->loadFinished(ok);
+        };
+        events.refused = [view = QPointer(this)](const QUrl& url) {
+            if (view) Q_EMIT view->refused(url);
+        };
+        // The engine draws through OpenGL. A window whose native window was made before it
+        // had such a child is made anew by Qt when it is next painted: a new window on the
+        // display that has lost the keyboard focus. Programs give their views a page before
+        // showing them, so only a window made early (a maximised one) and hidden gets here:
+        // its native window goes now, unseen, and is made right when the window is shown.
+        // Should the window be on screen (shown before the module had loaded), the focus
+        // follows it to its new native window.
+        QWidget* topLevel = window();
+        if (!topLevel->isVisible() && topLevel->testAttribute(Qt::WA_WState_Created))
+            NativeWindow::release(topLevel);
+        else if (topLevel->isVisible())
+            new FocusKeeper(topLevel);
+        m_surface.reset(loader.module()->makeSurface(this, std::move(events)));
+        QWidget* widget = m_surface->widget();
+        widget->setGeometry(rect());
+        // A child made after its parent was shown stays hidden unless shown itself; one
+        // made earlier appears with the parent either way.
+        widget->show();
+        Q_EMIT engineReady();
+    }
+    if (!m_waiting) return;
+    const Request request = std::move(*m_waiting);
+    m_waiting.reset();
+    if (!m_surface) {
+        showEngineFailure();
+        Q_EMIT engineReady();
+        // As for a page that did not load: the program goes on without it.
+        QMetaObject::invokeMethod(this, [this] { Q_EMIT loadFinished(false); }, Qt::QueuedConnection);
+    } else if (!request.fullPath.isEmpty()) {
+        m_surface->open(request.fullPath, request.book);
+    } else {
+        m_surface->showHtml(request.html);
+    }
+}
+
+void WebView::showEngineFailure()
+{
+    if (!m_failure) {
+        m_failure = new QLabel(this);
+        m_failure->setWordWrap(true);
+        m_failure->setAlignment(Qt::AlignCenter);
+        m_failure->setMargin(16);
+        m_failure->setGeometry(rect());
+        m_failure->show();
+    }
+    m_failure->setText(QStringLiteral("Страницы не могут быть показаны: не запускается модуль просмотра "
+                                      "страниц.\n%1")
+                           .arg(EngineLoader::instance().error()));
 }
 
 void WebView::navigate(const QString& localPath)
 {
     const QString full = QFileInfo(localPath).absoluteFilePath();
     m_url = QUrl::fromLocalFile(full);
-    makeEngine();
     // The folder of the page the program opens is the book (or the course folder holding
     // it): its pages may reach its files and nothing else of the disk.
     QString book = QFileInfo(full).absolutePath();
@@ -111,52 +333,27 @@ void WebView::navigate(const QString& localPath)
         const QString course = QDir(m_courseFolder).absolutePath();
         if (book == course || book.startsWith(course + QLatin1Char('/'))) book = course;
     }
-    static_cast<ViewPage*>(m_engine->page())->interceptor()->setFolder(book);
-    static_cast<ViewPage*>(m_engine->page())->loadAddress(isArchiveFileName(full) ? archiveUrl(full) : m_url);
+    ask({full, book, {}});
 }
 
 void WebView::showText(const QString& heading, const QString& text)
 {
     m_url = QUrl();
-    makeEngine();
-    m_engine->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    m_engine->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
-                                     "<body style=\"font-family: sans-serif; margin: 2em\"><h2>%1</h2>"
-                                     "<p style=\"white-space: pre-wrap\">%2</p></body></html>")
-                          .arg(heading.toHtmlEscaped(), text.toHtmlEscaped()));
-}
-
-void WebView::showContextMenu(const QPoint& pos)
-{
-    QMenu* menu = m_engine->createStandardContextMenu();
-    if (!menu) return;
-    QWebEnginePage* page = m_engine->page();
-    for (QWebEnginePage::WebAction unwanted :
-         {QWebEnginePage::SavePage, QWebEnginePage::ViewSource, QWebEnginePage::InspectElement,
-          QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::DownloadImageToDisk,
-          QWebEnginePage::DownloadMediaToDisk})
-        menu->removeAction(page->action(unwanted));
-    // No separator at either end or next to another, where removed items stood.
-    QAction* previous = nullptr;
-    for (QAction* action : menu->actions()) {
-        if (action->isSeparator() && (!previous || previous->isSeparator()))
-            menu->removeAction(action);
-        else
-            previous = action;
-    }
-    if (previous && previous->isSeparator()) menu->removeAction(previous);
-    if (menu->isEmpty()) {
-        delete menu;
-        return;
-    }
-    menu->setAttribute(Qt::WA_DeleteOnClose, true);
-    menu->popup(m_engine->mapToGlobal(pos));
+    ask({{},
+         {},
+         QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                        "<body style=\"font-family: sans-serif; margin: 2em\"><h2>%1</h2>"
+                        "<p style=\"white-space: pre-wrap\">%2</p></body></html>")
+             .arg(heading.toHtmlEscaped(), text.toHtmlEscaped())});
 }
 
 void WebView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_engine) m_engine->setGeometry(rect());
+    if (m_surface) m_surface->widget()->setGeometry(rect());
+    if (m_failure) m_failure->setGeometry(rect());
 }
 
 } // namespace plat
+
+#include "webview.moc"

@@ -3,21 +3,33 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+
+class QLabel;
 class QWebEngineView;
 
 namespace plat {
 
-// Settings the web engine reads only before the application object exists: call at the
-// top of main(), before QApplication. Shares OpenGL contexts between windows (the engine
-// requires it), when running as root turns off Chromium's sandbox, which refuses to
-// start for root (QTWEBENGINE_DISABLE_SANDBOX, unless already set), and registers the
-// scheme through which web archives are shown (web/archivescheme.h).
+class WebEngineSurface;
+
+// Settings the web engine reads before the application object exists: call at the top of
+// main(), before QApplication. When running as root it turns off Chromium's sandbox,
+// which refuses to start for root (QTWEBENGINE_DISABLE_SANDBOX, unless already set).
 void prepareWebEngine();
 
-// The embedded web view. The engine is created on first navigation, so windows that
-// never show a page do not start a browser. navigate() returns at once; the page loads
-// on its own and follows its own links. A missing page shows the engine's own error page;
-// a program that checks for its page first shows its own words instead (showText).
+// The web engine is a module of its own (web/webenginesurface.h), which a program loads
+// in the background when its first page view is given a page, once the first window is on
+// screen. loadWebEngine() loads it at once and waits; tests call it after making the
+// application object, so that a view has its engine as soon as it is given a page.
+// False, with the reason in webEngineError(), when the module cannot be loaded.
+bool loadWebEngine();
+QString webEngineError();
+
+// The embedded web view. The engine is created on first navigation (once its module is
+// loaded), so windows that never show a page do not start a browser. navigate() returns
+// at once; the page loads on its own and follows its own links. A missing page shows the
+// engine's own error page; a program that checks for its page first shows its own words instead (showText).
 // Web archives (.mht, .mhtml) are read by our own archive reader, whether navigate() or a
 // link opens them, and show with their pictures whichever program wrote them; scripts
 // run in ordinary pages only, never in archives. The context menu offers no way to save
@@ -31,6 +43,7 @@ class WebView : public QWidget
     Q_OBJECT
 public:
     explicit WebView(QWidget* parent = nullptr);
+    ~WebView() override;
 
     void navigate(const QString& localPath);
     // The course folder, when a program keeps its pages in a sub-folder of it (a lesson's
@@ -41,9 +54,16 @@ public:
     // scripts; url() becomes empty.
     void showText(const QString& heading, const QString& text);
     QUrl url() const { return m_url; } // the last address asked for
-    QWebEngineView* engine() const { return m_engine; }
+    // The engine's widget, once made; null before the first page or while its module loads.
+    QWebEngineView* engine() const;
+    // Whether the view was given a page (or text) and its engine is still being loaded.
+    // A window shown before then is made anew when the engine arrives (see engineReady), so
+    // a program that can wait shows the window after engineReady().
+    bool isWaitingForEngine() const { return m_waiting.has_value() && !m_surface; }
 
 Q_SIGNALS:
+    // The engine was made, or could not be: the view shows why (webEngineError()).
+    void engineReady();
     void loadFinished(bool ok);
     // A page or frame asked for a local file or archive outside the book's folder.
     void refused(const QUrl& url);
@@ -52,10 +72,21 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
-    void makeEngine();
-    void showContextMenu(const QPoint& pos);
+    // What the view was last asked to show; given to the engine once it is made.
+    struct Request
+    {
+        QString fullPath; // a page to open, or empty for html
+        QString book;
+        QString html;
+    };
 
-    QWebEngineView* m_engine = nullptr;
+    void ask(Request request);
+    void makeEngine();
+    void showEngineFailure();
+
+    std::unique_ptr<WebEngineSurface> m_surface;
+    std::optional<Request> m_waiting;
+    QLabel* m_failure = nullptr;
     QUrl m_url;
     QString m_courseFolder;
 };

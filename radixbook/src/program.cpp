@@ -8,6 +8,9 @@
 
 #include "app/guard.h"
 #include "app/messages.h"
+#include "web/webview.h"
+
+#include <QTimer>
 
 TextbookProgram::TextbookProgram() = default;
 
@@ -53,5 +56,24 @@ TextbookProgram::~TextbookProgram()
 void TextbookProgram::start()
 {
     createWindows();
+    // The page view's engine loads in the background once the first window is up. The
+    // splash comes first; the textbook window follows, behind it, when its page view has
+    // its engine, so that it appears once, with its page. Should the engine take longer
+    // than the first part of the fade, the window does not wait for it.
+    plat::WebView* pageView = m_textbookWindow->pageView();
+    if (!pageView->isWaitingForEngine()) {
+        showTextbookWindow();
+        return;
+    }
+    m_splashWindow->show();
+    QObject::connect(pageView, &plat::WebView::engineReady, m_textbookWindow.get(),
+                     [this] { showTextbookWindow(); }, Qt::SingleShotConnection);
+    QTimer::singleShot(LongestWaitForEngineMs, m_textbookWindow.get(), [this] { showTextbookWindow(); });
+}
+
+void TextbookProgram::showTextbookWindow()
+{
+    if (m_textbookWindow->isVisible()) return;
     m_textbookWindow->showActive();
+    if (m_splashWindow->isVisible()) m_splashWindow->raise();
 }

@@ -28,9 +28,11 @@ public:
     // goes on with the next window. A window is reachable from the moment it is created,
     // also while an error box about a later file is up.
     void createWindows();
-    // Creates the windows and shows the textbook window, active; its showing shows the
-    // splash.
+    // Creates the windows and shows the splash, then the textbook window, active, once its
+    // page view has its engine (or after LongestWaitForEngineMs); the textbook window's
+    // showing shows the splash, which stays above it.
     void start();
+    static constexpr int LongestWaitForEngineMs = 2500;
 
     // Each null until it is created.
     TextbookWindow* textbookWindow() const { return m_textbookWindow.get(); }
@@ -40,6 +42,8 @@ public:
     PracticeTestWindow* practiceTestWindow() const { return m_practiceTestWindow.get(); }
 
 private:
+    void showTextbookWindow();
+
     FocusHistory m_focusHistory;
     std::unique_ptr<TextbookWindow> m_textbookWindow;
     std::unique_ptr<HelpWindow> m_helpWindow;

@@ -1,4 +1,4 @@
-#include "web/mhtwriter.h"
+#include "web/archive/mhtwriter.h"
 
 #include "app/error.h"
 

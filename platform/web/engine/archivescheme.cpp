@@ -1,7 +1,7 @@
-#include "web/archivescheme.h"
+#include "web/engine/archivescheme.h"
 
 #include "app/error.h"
-#include "web/mhtarchive.h"
+#include "web/archive/mhtarchive.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "web/mhtarchive.h"
+#include "web/archive/mhtarchive.h"
 
 #include "app/error.h"
 

@@ -1,0 +1,194 @@
+// The web engine's side of a page view: the module libcourseware-webengine.so that a page
+// view loads the first time it is given a page.
+
+#include "web/engine/archivescheme.h"
+#include "web/webenginesurface.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QOpenGLContext>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+// Qt Gui's own setter of the context every OpenGL context shares with; exported, but
+// declared only in a private header. The engine's compositor needs that context, and Qt
+// makes it at start-up only when asked before the application object exists, which would
+// make every program wait for OpenGL before its first window.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
+
+namespace plat {
+
+namespace {
+
+// The page of a view: web archives go through the archive scheme whether the program or
+// a link asks for them, and scripts run in ordinary pages only. An archive is a saved
+// document; running the scripts saved with it would bring back the live site's behaviour
+// with none of its context.
+class ViewPage : public QWebEnginePage
+{
+public:
+    explicit ViewPage(QObject* parent) : QWebEnginePage(QWebEngineProfile::defaultProfile(), parent)
+    {
+        installArchiveHandlers(profile());
+        m_interceptor = new ArchiveRequestInterceptor(this);
+        setUrlRequestInterceptor(m_interceptor);
+    }
+
+    ArchiveRequestInterceptor* interceptor() const { return m_interceptor; }
+
+    void loadAddress(const QUrl& url)
+    {
+        allowScripts(url);
+        load(url);
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        // Refused here as well as when requested: a refused navigation leaves the page
+        // that asked for it on screen instead of an error page.
+        if (!m_interceptor->mayReach(url)) {
+            Q_EMIT m_interceptor->refused(url);
+            return false;
+        }
+        if (url.isLocalFile() && isArchiveFileName(url.toLocalFile())) {
+            // Handing the file to the engine itself would show what it makes of the
+            // archive: nothing for LF-only archives, no pictures for office ones.
+            const QUrl archive = archiveUrl(url.toLocalFile());
+            if (isMainFrame) {
+                QMetaObject::invokeMethod(
+                    this, [this, archive] { loadAddress(archive); }, Qt::QueuedConnection);
+                return false;
+            }
+        }
+        if (isMainFrame) allowScripts(url);
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+
+private:
+    ArchiveRequestInterceptor* m_interceptor = nullptr;
+
+    void allowScripts(const QUrl& url)
+    {
+        settings()->setAttribute(QWebEngineSettings::JavascriptEnabled,
+                                 url.scheme() != QLatin1String(ArchiveScheme));
+    }
+};
+
+// The engine's menu on a page, without the items that save a page or show its source:
+// pages are course material, and a student who saves or edits them only ends up with
+// copies the teacher never made.
+void showContextMenu(QWebEngineView* view, const QPoint& pos)
+{
+    QMenu* menu = view->createStandardContextMenu();
+    if (!menu) return;
+    QWebEnginePage* page = view->page();
+    for (QWebEnginePage::WebAction unwanted :
+         {QWebEnginePage::SavePage, QWebEnginePage::ViewSource, QWebEnginePage::InspectElement,
+          QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::DownloadImageToDisk,
+          QWebEnginePage::DownloadMediaToDisk})
+        menu->removeAction(page->action(unwanted));
+    // No separator at either end or next to another, where removed items stood.
+    QAction* previous = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() && (!previous || previous->isSeparator()))
+            menu->removeAction(action);
+        else
+            previous = action;
+    }
+    if (previous && previous->isSeparator()) menu->removeAction(previous);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose, true);
+    menu->popup(view->mapToGlobal(pos));
+}
+
+class EngineSurface : public WebEngineSurface
+{
+public:
+    EngineSurface(QWidget* host, WebEngineEvents events) : m_view(new QWebEngineView(host))
+    {
+        // The view makes the widget it draws into only when its first page starts to render.
+        // A window that gains such a widget once on screen is made anew by Qt, with an OpenGL
+        // surface: a new window on the display, without the keyboard focus. An idle widget of
+        // the same kind, made now, has the window made with that surface from the start.
+        auto* surfaceMarker = new QQuickWidget(m_view);
+        surfaceMarker->setObjectName(QStringLiteral("openGlSurfaceMarker"));
+        surfaceMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
+        surfaceMarker->setFocusPolicy(Qt::NoFocus);
+        surfaceMarker->hide();
+
+        m_page = new ViewPage(m_view);
+        m_view->setPage(m_page);
+        QObject::connect(m_view, &QWebEngineView::loadFinished, m_view,
+                         [handler = std::move(events.loadFinished)](bool ok) {
+                             if (handler) handler(ok);
+                         });
+        QObject::connect(m_page->interceptor(), &ArchiveRequestInterceptor::refused, m_view,
+                         [handler = std::move(events.refused)](const QUrl& url) {
+                             if (handler) handler(url);
+                         });
+        m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(m_view, &QWidget::customContextMenuRequested, m_view,
+                         [view = m_view](const QPoint& pos) { showContextMenu(view, pos); });
+    }
+
+    // The view is the host's child and goes with it.
+    ~EngineSurface() override = default;
+
+    QWidget* widget() const override { return m_view; }
+    QWebEngineView* view() const override { return m_view; }
+
+    void open(const QString& fullPath, const QString& book) override
+    {
+        m_page->interceptor()->setFolder(book);
+        m_page->loadAddress(isArchiveFileName(fullPath) ? archiveUrl(fullPath) : QUrl::fromLocalFile(fullPath));
+    }
+
+    void showHtml(const QString& html) override
+    {
+        m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        m_view->setHtml(html);
+    }
+
+private:
+    QWebEngineView* m_view;
+    ViewPage* m_page;
+};
+
+void startEngine()
+{
+    registerArchiveSchemes();
+    // Asked for before the application object existed (a test's own main does), Qt has made
+    // the shared context already.
+    if (!QOpenGLContext::globalShareContext()) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
+        auto* context = new QOpenGLContext(qApp);
+        context->create();
+        qt_gl_set_global_share_context(context);
+    }
+}
+
+WebEngineSurface* makeSurface(QWidget* host, WebEngineEvents events)
+{
+    return new EngineSurface(host, std::move(events));
+}
+
+const WebEngineModule module{&startEngine, &makeSurface};
+
+} // namespace
+
+} // namespace plat
+
+extern "C" Q_DECL_EXPORT const plat::WebEngineModule* courseware_web_engine_module()
+{
+    return &plat::module;
+}

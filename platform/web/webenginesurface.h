@@ -1,0 +1,52 @@
+#pragma once
+
+// What a page view asks of the web engine. The engine lives in a module of its own
+// (libcourseware-webengine.so), loaded only when a page is first shown: linked into a
+// program it would double the program's start-up and memory even where no page is ever
+// opened. The module and the programs are built together, so a plain C++ interface is
+// enough between them.
+
+#include <functional>
+
+class QString;
+class QUrl;
+class QWebEngineView;
+class QWidget;
+
+namespace plat {
+
+struct WebEngineEvents
+{
+    std::function<void(bool ok)> loadFinished;
+    std::function<void(const QUrl& url)> refused;
+};
+
+// One engine view inside a page view (web/webview.h describes what a page may reach).
+class WebEngineSurface
+{
+public:
+    virtual ~WebEngineSurface() = default;
+    // The engine's own widget, a child of the host widget given to makeSurface; the same
+    // object twice, as the host knows it and as a test that drives the engine knows it.
+    virtual QWidget* widget() const = 0;
+    virtual QWebEngineView* view() const = 0;
+    // Opens a local page or web archive by its full path; `book` is the folder whose files
+    // the page may reach.
+    virtual void open(const QString& fullPath, const QString& book) = 0;
+    // Shows a document made by the program, without scripts.
+    virtual void showHtml(const QString& html) = 0;
+};
+
+// The module's one entry point, looked up by name (WebEngineModuleSymbol).
+struct WebEngineModule
+{
+    // On the GUI thread, once, before the first surface: settings the engine reads when
+    // it starts (the archive schemes, a shared OpenGL context).
+    void (*start)();
+    WebEngineSurface* (*makeSurface)(QWidget* host, WebEngineEvents events);
+};
+
+inline constexpr char WebEngineModuleSymbol[] = "courseware_web_engine_module";
+inline constexpr char WebEngineModuleFile[] = "libcourseware-webengine.so";
+
+} // namespace plat
