@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
     app.setQuitOnLastWindowClosed(false);
     plat::setApplicationTitle(QStringLiteral("Orvandel"));
 
-    LessonProgram program;
+    LessonProgram program(LessonProgram::Creation::SplashFirst);
     program.start();
     return app.exec();
 }

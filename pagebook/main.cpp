@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
     app.setQuitOnLastWindowClosed(false);
     plat::setApplicationTitle(QStringLiteral("Velnoras"));
 
-    PageBookProgram program;
+    PageBookProgram program(PageBookProgram::Creation::EntryScreenFirst);
     program.start();
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "frametable.h"
 
+#include <sqlite3.h>
+
 namespace frametable {
 
 namespace {
@@ -56,6 +58,23 @@ QString createStatement()
     for (const auto& f : Fields)
         columns << QStringLiteral("\"%1\" %2").arg(QLatin1String(f.name), QLatin1String(f.type));
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(QLatin1String(TableName), columns.join(", "));
+}
+
+bool anyFrameShowsPage(const QString& databaseFile)
+{
+    sqlite3* db = nullptr;
+    bool shows = false;
+    if (sqlite3_open_v2(databaseFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        const QByteArray sql = QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\" IS NULL OR \"%2\" <> 'w' LIMIT 1")
+                                   .arg(QLatin1String(TableName), QLatin1String(field::Page))
+                                   .toUtf8();
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK)
+            shows = sqlite3_step(statement) == SQLITE_ROW;
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return shows;
 }
 
 } // namespace frametable

@@ -67,5 +67,9 @@ QStringList gridFields();
 QStringList allFields();
 // The CREATE TABLE statement: whole numbers INTEGER, numbers REAL, texts TEXT.
 QString createStatement();
+// Whether some frame of the table in the file shows a web page: its page field holds
+// anything but the marker "w". False when the file cannot be read: opening the table
+// reports that, at its own step.
+bool anyFrameShowsPage(const QString& databaseFile);
 
 } // namespace frametable

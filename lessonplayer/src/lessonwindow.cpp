@@ -306,6 +306,9 @@ void LessonWindow::openFrames()
     m_frames.open();
     m_state.wrongStreak = 0;
     m_state.resumePending = m_state.signedIn;
+    // The engine takes a second to start: a lesson with pages has it ready, in the
+    // background, before the student reaches the first page.
+    if (frametable::anyFrameShowsPage(m_frames.databaseFile())) m_pageView->prepareEngine();
 }
 
 QString LessonWindow::framePath(const char* folder, const QString& storedName) const

@@ -8,13 +8,24 @@
 #include "splashwindow.h"
 
 #include "app/guard.h"
+#include "app/startup.h"
 #include "data/dataset.h"
 
-LessonProgram::LessonProgram()
+LessonProgram::LessonProgram(Creation creation)
     : m_register(std::make_unique<plat::Dataset>()), m_frames(std::make_unique<plat::Dataset>())
 {
     plat::Form::resetActiveForm();
     m_splash = std::make_unique<SplashWindow>();
+    QObject::connect(m_splash.get(), &SplashWindow::finished, m_splash.get(), [this] {
+        createOtherWindows();
+        m_signIn->showActive();
+    });
+    if (creation == Creation::AllAtOnce) createOtherWindows();
+}
+
+void LessonProgram::createOtherWindows()
+{
+    if (m_signIn) return;
     m_signIn = std::make_unique<SignInWindow>(m_state, *m_register);
     plat::guarded([this] { m_signIn->openRegister(); });
     m_results = std::make_unique<ResultsWindow>(m_state, *m_register, *m_frames);
@@ -24,7 +35,6 @@ LessonProgram::LessonProgram()
     m_journal = std::make_unique<JournalWindow>(*m_register);
 
     // Each window hands over to the next one through the owner.
-    QObject::connect(m_splash.get(), &SplashWindow::finished, m_signIn.get(), &plat::Form::showActive);
     QObject::connect(m_signIn.get(), &SignInWindow::finished, m_lesson.get(), &plat::Form::showActive);
     QObject::connect(m_lesson.get(), &LessonWindow::lessonFinished, m_results.get(), &plat::Form::showActive);
     QObject::connect(m_lesson.get(), &LessonWindow::editorRequested, m_editor.get(),
@@ -52,4 +62,5 @@ LessonProgram::~LessonProgram()
 void LessonProgram::start()
 {
     m_splash->showActive();
+    plat::whenWindowsShown(m_splash.get(), [this] { createOtherWindows(); });
 }

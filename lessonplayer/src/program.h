@@ -21,7 +21,13 @@ class SplashWindow;
 class LessonProgram
 {
 public:
-    LessonProgram();
+    // How the windows are made: all at once, or the splash alone and the others once it is
+    // on screen (the program's own start: its first window waits for no table or file).
+    enum class Creation { AllAtOnce, SplashFirst };
+
+    // With SplashFirst the windows after the splash are made by start(), once the splash
+    // is shown, or at once when the splash leads on before then.
+    explicit LessonProgram(Creation creation = Creation::AllAtOnce);
     ~LessonProgram();
     LessonProgram(const LessonProgram&) = delete;
     LessonProgram& operator=(const LessonProgram&) = delete;
@@ -41,6 +47,8 @@ public:
     JournalWindow& journalWindow() { return *m_journal; }
 
 private:
+    void createOtherWindows();
+
     LessonState m_state;
     std::unique_ptr<plat::Dataset> m_register;
     std::unique_ptr<plat::Dataset> m_frames;

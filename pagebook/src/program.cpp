@@ -9,14 +9,23 @@
 #endif
 
 #include "app/guard.h"
+#include "app/startup.h"
 
-PageBookProgram::PageBookProgram()
+PageBookProgram::PageBookProgram(Creation creation)
 {
     plat::Form::resetActiveForm();
     m_entryScreen = std::make_unique<EntryScreen>();
+    QObject::connect(m_entryScreen.get(), &EntryScreen::entered, m_entryScreen.get(), [this] {
+        createOtherWindows();
+        m_catalogueWindow->showActive();
+    });
+    if (creation == Creation::AllAtOnce) createOtherWindows();
+}
+
+void PageBookProgram::createOtherWindows()
+{
+    if (m_catalogueWindow) return;
     m_catalogueWindow = std::make_unique<CatalogueWindow>();
-    QObject::connect(m_entryScreen.get(), &EntryScreen::entered, m_catalogueWindow.get(),
-                     &CatalogueWindow::showActive);
     QObject::connect(m_catalogueWindow.get(), &CatalogueWindow::entryScreenRequested, m_entryScreen.get(),
                      &EntryScreen::showActive);
     plat::guarded([this] { m_catalogueWindow->openStartPage(); });
@@ -50,4 +59,5 @@ PageBookProgram::~PageBookProgram()
 void PageBookProgram::start()
 {
     m_entryScreen->showActive();
+    plat::whenWindowsShown(m_entryScreen.get(), [this] { createOtherWindows(); });
 }

@@ -13,11 +13,17 @@ class VideoWindow;
 class PageBookProgram
 {
 public:
+    // How the windows are made: all at once, or the entry screen alone and the others once
+    // it is on screen (the program's own start: its first window waits for nothing else).
+    enum class Creation { AllAtOnce, EntryScreenFirst };
+
     // Creates every window once, hidden: the entry screen first (the application's main
     // window), then the catalogue window, which opens the start page, the picture window,
     // which loads "run.bmp", the about window and, in the full edition, the video window,
     // which opens the video. A failing creation step is reported and start-up goes on.
-    PageBookProgram();
+    // With EntryScreenFirst the windows after the entry screen are made by start(), once
+    // the entry screen is shown, or at once when the entry screen leads on before then.
+    explicit PageBookProgram(Creation creation = Creation::AllAtOnce);
     // Frees the windows in reverse order (tests run several programs in one process); the
     // video is closed.
     ~PageBookProgram();
@@ -36,6 +42,8 @@ public:
 #endif
 
 private:
+    void createOtherWindows();
+
     std::unique_ptr<EntryScreen> m_entryScreen;
     std::unique_ptr<CatalogueWindow> m_catalogueWindow;
     std::unique_ptr<PictureWindow> m_pictureWindow;

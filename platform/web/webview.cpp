@@ -2,16 +2,16 @@
 
 #include "web/webenginesurface.h"
 
+#include "app/startup.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,19 +61,11 @@ public:
     {
         if (m_module || failed() || m_requested) return;
         m_requested = true;
-        QMetaObject::invokeMethod(this, &EngineLoader::startWhenWindowsShown, Qt::QueuedConnection);
+        whenWindowsShown(this, [this] { startThread(); });
     }
 
 Q_SIGNALS:
     void finished();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Expose && watched->isWindowType())
-            QMetaObject::invokeMethod(this, &EngineLoader::startWhenWindowsShown, Qt::QueuedConnection);
-        return false;
-    }
 
 private:
     explicit EngineLoader(QObject* parent) : QObject(parent)
@@ -115,30 +107,9 @@ private:
         return nullptr;
     }
 
-    static bool windowWaitingForScreen()
-    {
-        const auto windows = QGuiApplication::topLevelWindows();
-        return std::any_of(windows.begin(), windows.end(),
-                           [](QWindow* w) { return w->isVisible() && !w->isExposed(); });
-    }
-
-    void startWhenWindowsShown()
+    void startThread()
     {
         if (m_thread || m_module || failed()) return;
-        if (windowWaitingForScreen() && !m_waitedLong) {
-            if (!m_watching) {
-                m_watching = true;
-                qApp->installEventFilter(this);
-                // A window that is never exposed (started minimised) holds nothing up for long.
-                QTimer::singleShot(2000, this, [this] {
-                    m_waitedLong = true;
-                    startWhenWindowsShown();
-                });
-            }
-            return;
-        }
-        if (m_watching) qApp->removeEventFilter(this);
-        m_watching = false;
         m_thread.reset(QThread::create([this] { m_handle = openModule(m_openError); }));
         connect(m_thread.get(), &QThread::finished, this, [this] {
             waitForThread();
@@ -177,8 +148,6 @@ private:
     QString m_error;
     std::unique_ptr<QThread> m_thread;
     bool m_requested = false;
-    bool m_watching = false;
-    bool m_waitedLong = false;
 };
 
 // Releases a hidden window's native window, which Qt makes again when the window is next
@@ -249,6 +218,18 @@ QWebEngineView* WebView::engine() const
     return m_surface ? m_surface->view() : nullptr;
 }
 
+void WebView::prepareEngine()
+{
+    EngineLoader& loader = EngineLoader::instance();
+    if (m_surface || loader.failed()) return;
+    if (loader.module()) {
+        makeEngine();
+        return;
+    }
+    connect(&loader, &EngineLoader::finished, this, &WebView::makeEngine, Qt::UniqueConnection);
+    loader.loadSoon();
+}
+
 void WebView::ask(Request request)
 {
     m_waiting = std::move(request);
@@ -285,11 +266,9 @@ void WebView::makeEngine()
         else if (topLevel->isVisible())
             new FocusKeeper(topLevel);
         m_surface.reset(loader.module()->makeSurface(this, std::move(events)));
-        QWidget* widget = m_surface->widget();
-        widget->setGeometry(rect());
         // A child made after its parent was shown stays hidden unless shown itself; one
         // made earlier appears with the parent either way.
-        widget->show();
+        followSize();
         Q_EMIT engineReady();
     }
     if (!m_waiting) return;
@@ -347,10 +326,19 @@ void WebView::showText(const QString& heading, const QString& text)
              .arg(heading.toHtmlEscaped(), text.toHtmlEscaped())});
 }
 
+void WebView::followSize()
+{
+    QWidget* widget = m_surface->widget();
+    widget->setGeometry(rect());
+    // A view given no room is out of the way, of Tab too: the engine's widget takes the
+    // keyboard focus whatever the view's own focus policy says.
+    widget->setVisible(!size().isEmpty());
+}
+
 void WebView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_surface) m_surface->widget()->setGeometry(rect());
+    if (m_surface) followSize();
     if (m_failure) m_failure->setGeometry(rect());
 }
 

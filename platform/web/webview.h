@@ -46,6 +46,10 @@ public:
     ~WebView() override;
 
     void navigate(const QString& localPath);
+    // Has the engine made ahead of the first page, in the background once the windows shown
+    // so far are up: for a window that may show a page later, so that the page need not
+    // wait for the engine, nor the window be made anew on screen when it arrives.
+    void prepareEngine();
     // The course folder, when a program keeps its pages in a sub-folder of it (a lesson's
     // html/ beside its jpg/): pages navigate() opens inside it may reach all of it, and
     // still nothing outside. Empty: the folder of the page opened.
@@ -82,6 +86,7 @@ private:
 
     void ask(Request request);
     void makeEngine();
+    void followSize();
     void showEngineFailure();
 
     std::unique_ptr<WebEngineSurface> m_surface;

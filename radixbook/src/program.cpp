@@ -8,6 +8,7 @@
 
 #include "app/guard.h"
 #include "app/messages.h"
+#include "app/startup.h"
 #include "web/webview.h"
 
 #include <QTimer>
@@ -16,6 +17,12 @@ TextbookProgram::TextbookProgram() = default;
 
 void TextbookProgram::createWindows()
 {
+    createFirstWindows();
+    createOtherWindows();
+}
+
+void TextbookProgram::createFirstWindows()
+{
     plat::setApplicationTitle(QStringLiteral("Тестирование"));
     plat::Form::resetActiveForm();
 
@@ -23,15 +30,19 @@ void TextbookProgram::createWindows()
     m_focusHistory.setMainWindow(m_textbookWindow.get());
     plat::guarded([this] { m_textbookWindow->openStartPage(); });
 
-    m_helpWindow = std::make_unique<HelpWindow>(m_focusHistory);
-    plat::guarded([this] { m_helpWindow->loadHelpText(); });
-    QObject::connect(m_textbookWindow.get(), &TextbookWindow::helpRequested, m_helpWindow.get(),
-                     &HelpWindow::showActive);
-
     // The splash's timer runs from here on, also behind an error box about a later file.
     m_splashWindow = std::make_unique<SplashWindow>(*m_textbookWindow);
     QObject::connect(m_textbookWindow.get(), &TextbookWindow::shown, m_splashWindow.get(),
                      &SplashWindow::show);
+}
+
+void TextbookProgram::createOtherWindows()
+{
+    if (m_helpWindow) return;
+    m_helpWindow = std::make_unique<HelpWindow>(m_focusHistory);
+    plat::guarded([this] { m_helpWindow->loadHelpText(); });
+    QObject::connect(m_textbookWindow.get(), &TextbookWindow::helpRequested, m_helpWindow.get(),
+                     &HelpWindow::showActive);
 
     m_theoryTestWindow = std::make_unique<TheoryTestWindow>(m_focusHistory);
     plat::guarded([this] { m_theoryTestWindow->loadQuestions(); });
@@ -55,7 +66,8 @@ TextbookProgram::~TextbookProgram()
 
 void TextbookProgram::start()
 {
-    createWindows();
+    createFirstWindows();
+    plat::whenWindowsShown(m_splashWindow.get(), [this] { createOtherWindows(); });
     // The page view's engine loads in the background once the first window is up. The
     // splash comes first; the textbook window follows, behind it, when its page view has
     // its engine, so that it appears once, with its page. Should the engine take longer
@@ -74,6 +86,7 @@ void TextbookProgram::start()
 void TextbookProgram::showTextbookWindow()
 {
     if (m_textbookWindow->isVisible()) return;
+    createOtherWindows();
     m_textbookWindow->showActive();
     if (m_splashWindow->isVisible()) m_splashWindow->raise();
 }

@@ -23,12 +23,13 @@ public:
 
     // Sets the application title and creates every window once, hidden, in the order the
     // program relies on: the textbook window first (it is the main window because it is
-    // first), then help, splash, theory test and practice test. Each window that reads
+    // first), then splash, help, theory test and practice test. Each window that reads
     // files reads them here; one that fails is reported, naming the file, and start-up
     // goes on with the next window. A window is reachable from the moment it is created,
     // also while an error box about a later file is up.
     void createWindows();
-    // Creates the windows and shows the splash, then the textbook window, active, once its
+    // Creates the textbook window and the splash and shows the splash, then creates the
+    // other windows once it is on screen, and shows the textbook window, active, once its
     // page view has its engine (or after LongestWaitForEngineMs); the textbook window's
     // showing shows the splash, which stays above it.
     void start();
@@ -42,6 +43,8 @@ public:
     PracticeTestWindow* practiceTestWindow() const { return m_practiceTestWindow.get(); }
 
 private:
+    void createFirstWindows();
+    void createOtherWindows();
     void showTextbookWindow();
 
     FocusHistory m_focusHistory;

@@ -17,8 +17,8 @@ namespace plat {
 // original http address are redirected to the archive by a request interceptor.
 inline constexpr char ArchiveScheme[] = "webarchive";
 
-// Registers the schemes with the engine. Must run before the application object exists;
-// prepareWebEngine() does it. Calling it again does nothing.
+// Registers the schemes with the engine, before it first starts: the engine module does it
+// when it is loaded. Calling it again does nothing.
 void registerArchiveSchemes();
 // Installs the scheme handlers on a profile; once per profile, later calls do nothing.
 void installArchiveHandlers(QWebEngineProfile* profile);
