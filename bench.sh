@@ -16,7 +16,7 @@ for b in build/bin/bench_*; do
   echo "== $(basename "$b")"
   case "$(basename "$b")" in
     # Start-up is timed on an X display: a virtual one unless one is given.
-    bench_startup)
+    bench_startup|bench_pagebook)
       if [ -n "${DISPLAY:-}" ]; then "$b"; else xvfb-run -a -s "-screen 0 1366x768x24" "$b"; fi ;;
     *) "$b" ;;
   esac

@@ -22,6 +22,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMap>
+#include <QSet>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -333,6 +334,29 @@ private Q_SLOTS:
         }
         setArchiveMemoryBound(qint64(256) * 1024 * 1024);
         QCOMPARE(archiveReadCount() - before, reads);
+    }
+
+    // Going from archive to archive stays in the renderer process the first one was shown
+    // in (a process started per page cost most of a menu click), while each archive keeps
+    // an origin of its own, so one page never reaches into another's document.
+    void archivesShareTheRendererButNotTheOrigin()
+    {
+        WebView view;
+        view.resize(640, 480);
+        view.show();
+        QVERIFY(loadAndWait(view, path("office.mht")));
+        const qint64 renderer = view.engine()->page()->renderProcessPid();
+        QVERIFY(renderer > 0);
+        QStringList origins{evaluate(view, "location.origin").toString()};
+        for (const char* next : {"browser.mht", "lf.mht", "office.mht"}) {
+            QVERIFY(loadAndWait(view, path(next)));
+            QCOMPARE(archiveFileOf(view.engine()->url()), path(next));
+            QCOMPARE(view.engine()->page()->renderProcessPid(), renderer);
+            origins << evaluate(view, "location.origin").toString();
+        }
+        QCOMPARE(origins.size(), 4);
+        QCOMPARE(origins.at(3), origins.at(0));
+        QCOMPARE(QSet<QString>(origins.begin(), origins.end()).size(), 3);
     }
 
     // The window goes on with its work while an archive is read: the archive here is a

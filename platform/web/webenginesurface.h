@@ -41,7 +41,7 @@ public:
 struct WebEngineModule
 {
     // On the GUI thread, once, before the first surface: settings the engine reads when
-    // it starts (the archive schemes, a shared OpenGL context).
+    // it starts (the archive schemes, drawing in software).
     void (*start)();
     WebEngineSurface* (*makeSurface)(QWidget* host, WebEngineEvents events);
 };

@@ -253,13 +253,14 @@ void WebView::makeEngine()
         events.refused = [view = QPointer(this)](const QUrl& url) {
             if (view) Q_EMIT view->refused(url);
         };
-        // The engine draws through OpenGL. A window whose native window was made before it
-        // had such a child is made anew by Qt when it is next painted: a new window on the
-        // display that has lost the keyboard focus. Programs give their views a page before
-        // showing them, so only a window made early (a maximised one) and hidden gets here:
-        // its native window goes now, unseen, and is made right when the window is shown.
-        // Should the window be on screen (shown before the module had loaded), the focus
-        // follows it to its new native window.
+        // Should the engine draw through OpenGL, a window whose native window was made before
+        // it had such a child is made anew by Qt when it is next painted: a new window on the
+        // display that has lost the keyboard focus. The module draws in software now, which
+        // leaves the window as it is; this stays for an engine that does not. Programs give
+        // their views a page before showing them, so only a window made early (a maximised
+        // one) and hidden gets here: its native window goes now, unseen, and is made right
+        // when the window is shown. Should the window be on screen (shown before the module
+        // had loaded), the focus follows it to its new native window.
         QWidget* topLevel = window();
         if (!topLevel->isVisible() && topLevel->testAttribute(Qt::WA_WState_Created))
             NativeWindow::release(topLevel);

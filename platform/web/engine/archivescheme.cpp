@@ -67,12 +67,18 @@ QHash<QString, StoredArchive>& archives()
 }
 
 // A stable key per file, usable as a host name: hosts are lower case and a host made of
-// digits only would be read as an IP address, hence the letter in front.
+// digits only would be read as an IP address, hence the letter in front. Every archive is
+// a host of its own under one common domain, so each page keeps an origin of its own while
+// all of them are one site to the engine: going from one archive to another then stays in
+// the same renderer process, where a site of its own per archive started a new process for
+// every page opened (some 300 ms of a click's 340).
+constexpr char ArchiveSiteSuffix[] = ".archive.courseware";
 QString keyFor(const QString& fullPath)
 {
     return QLatin1Char('a') +
            QString::fromLatin1(
-               QCryptographicHash::hash(fullPath.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+               QCryptographicHash::hash(fullPath.toUtf8(), QCryptographicHash::Sha1).toHex().left(20)) +
+           QLatin1String(ArchiveSiteSuffix);
 }
 
 QUrl partUrl(const QString& key, const MhtArchive& archive, int index)

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QOpenGLContext>
-#include <QQuickWidget>
 #include <QQuickWindow>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -15,9 +14,9 @@
 #include <QWebEngineView>
 
 // Qt Gui's own setter of the context every OpenGL context shares with; exported, but
-// declared only in a private header. The engine's compositor needs that context, and Qt
-// makes it at start-up only when asked before the application object exists, which would
-// make every program wait for OpenGL before its first window.
+// declared only in a private header. Qt makes that context at start-up only when asked
+// before the application object exists, which would make every program wait for OpenGL
+// before its first window.
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 QT_END_NAMESPACE
@@ -116,16 +115,6 @@ class EngineSurface : public WebEngineSurface
 public:
     EngineSurface(QWidget* host, WebEngineEvents events) : m_view(new QWebEngineView(host))
     {
-        // The view makes the widget it draws into only when its first page starts to render.
-        // A window that gains such a widget once on screen is made anew by Qt, with an OpenGL
-        // surface: a new window on the display, without the keyboard focus. An idle widget of
-        // the same kind, made now, has the window made with that surface from the start.
-        auto* surfaceMarker = new QQuickWidget(m_view);
-        surfaceMarker->setObjectName(QStringLiteral("openGlSurfaceMarker"));
-        surfaceMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
-        surfaceMarker->setFocusPolicy(Qt::NoFocus);
-        surfaceMarker->hide();
-
         m_page = new ViewPage(m_view);
         m_view->setPage(m_page);
         QObject::connect(m_view, &QWebEngineView::loadFinished, m_view,
@@ -167,14 +156,22 @@ private:
 void startEngine()
 {
     registerArchiveSchemes();
-    // Asked for before the application object existed (a test's own main does), Qt has made
-    // the shared context already.
+    // Pages are drawn and composited in software, by the renderer and by a Qt Quick scene
+    // of plain images. Through OpenGL, the engine's GPU thread with its contexts and
+    // textures and Qt Quick's OpenGL scene lived in the program's own process: some 70 MB
+    // more for a book's pages, and no page painted sooner. Nor does a window then need an
+    // OpenGL surface to hold a page.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The engine still asks the context every OpenGL context shares with for its format
+    // when it starts; asked for before the application object existed (a test's own main
+    // does), Qt has made it already.
     if (!QOpenGLContext::globalShareContext()) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
         auto* context = new QOpenGLContext(qApp);
         context->create();
         qt_gl_set_global_share_context(context);
     }
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--disable-gpu")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --disable-gpu");
 }
 
 WebEngineSurface* makeSurface(QWidget* host, WebEngineEvents events)
