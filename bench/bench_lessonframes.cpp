@@ -2,11 +2,13 @@
 // after the answer that leads to it, with the pictures of the frames an answer can lead to
 // decoded ahead and decoded on demand, in the same run over the same answers (passes
 // interleaved, so a change of load hits both); and the player's peak memory on the demo
-// lesson without its web page.
+// lesson without its web page, offscreen and on an X display (xvfb-run), where the
+// platform's OpenGL comes in.
 //
 // bench_lessonframes                   measures
 // bench_lessonframes --memory FOLDER   runs the lesson in FOLDER as a student would (a child
-//                                      process, so its peak memory is the player's own)
+//                                      process set up as the player's main() sets up its
+//                                      own, so its peak memory is the player's)
 
 #include "democourse.h"
 #include "frametable.h"
@@ -22,6 +24,7 @@
 #include "app/widgets.h"
 #include "data/dataset.h"
 #include "media/picturecache.h"
+#include "web/webview.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +35,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -40,10 +44,14 @@
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 namespace {
 
-constexpr int Passes = 6;       // through the lesson, for each way of decoding
+constexpr int Passes = 5;       // through the lesson, for each way of decoding
+// A student reads a frame before answering it; meanwhile its sounds start and the next
+// frames' pictures are decoded, and those do not compete with the next answer.
+constexpr int ReadingMs = 150;
 constexpr double GoalMs = 4.0;  // p95, decoded ahead
 constexpr double MemoryGoalMb = 120;
 constexpr qint64 PaintTimeoutNs = 20'000'000'000;
@@ -75,6 +83,14 @@ double statusMb(const char* key)
     return 0;
 }
 
+// Times the GUI thread has been taken off its processor while it could have gone on.
+long involuntarySwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nivcsw;
+}
+
 // The lesson window and the way a student answers it: a click on the picture, an item of
 // the list or a typed answer, each a real input event to the control that takes it.
 class Student
@@ -96,6 +112,7 @@ public:
         if (!m_lesson.isVisible()) m_lesson.showActive();
         m_lesson.presentCurrentFrame();
         settle();
+        read();
     }
 
     bool ended() const { return !m_lesson.isVisible(); }
@@ -110,6 +127,7 @@ public:
     double answer(bool right)
     {
         m_paints.painted = false;
+        const long switchesBefore = involuntarySwitches();
         m_paints.clock.start();
         sendAnswer(right);
         // A list answer runs after the list is done with the key.
@@ -118,29 +136,43 @@ public:
             if (!m_paints.painted && !showsNewPicture() && !m_lesson.isPrefetching()) break;
         }
         const double ms = m_paints.painted ? m_paints.at / 1e6 : -1;
+        m_lastPreempted = m_paints.switches > switchesBefore;
         settle();
         m_lastSettleMs = m_paints.painted ? (m_paints.clock.nsecsElapsed() - m_paints.at) / 1e6 : 0;
+        read();
         return ms;
     }
     // From the paint to the next frames' pictures decoded: how long a student reads before
     // an answer finds them ready.
     double lastSettleMs() const { return m_lastSettleMs; }
+    // Whether another thread or process had the GUI thread's processor in the meantime.
+    bool lastPreempted() const { return m_lastPreempted; }
 
 private:
     struct PaintWatch : QObject
     {
         bool painted = false;
         qint64 at = 0;
+        long switches = 0;
         QElapsedTimer clock;
         bool eventFilter(QObject*, QEvent* event) override
         {
             if (event->type() == QEvent::Paint && !painted) {
                 painted = true;
                 at = clock.nsecsElapsed();
+                switches = involuntarySwitches();
             }
             return false;
         }
     };
+
+    void read()
+    {
+        QElapsedTimer reading;
+        reading.start();
+        while (reading.elapsed() < ReadingMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(ReadingMs - reading.elapsed()));
+    }
 
     void settle()
     {
@@ -199,6 +231,7 @@ private:
     LessonWindow& m_lesson;
     PaintWatch m_paints;
     double m_lastSettleMs = 0;
+    bool m_lastPreempted = false;
 };
 
 // Boxes and ends go nowhere: the benchmark answers for the student.
@@ -210,12 +243,12 @@ void quietHooks()
 }
 
 // One pass of the script through the lesson, from its first frame to its end.
-void runLesson(Student& student, const std::function<void(double ms)>& timed)
+void runLesson(Student& student, const std::function<void(double ms, bool preempted)>& timed)
 {
     student.startLesson();
     for (int i = 0; i < 200 && !student.ended(); ++i) {
         const double ms = student.answer(Script.at(i % Script.size()) == QLatin1Char('R'));
-        if (ms >= 0) timed(ms);
+        if (ms >= 0) timed(ms, student.lastPreempted());
     }
 }
 
@@ -227,14 +260,17 @@ int measureMemory(const QString& folder)
     int argc = 1;
     char name[] = "bench_lessonframes";
     char* argv[] = {name, nullptr};
+    // As the lesson player's main() does.
+    plat::prepareWebEngine();
     QApplication app(argc, argv);
+    plat::loadRussianQtTranslations();
     quietHooks();
     const double withApplication = statusMb("VmRSS:");
     auto program = std::make_unique<LessonProgram>();
     const double withWindows = statusMb("VmRSS:");
     {
         Student student(*program);
-        runLesson(student, [](double) {});
+        runLesson(student, [](double, bool) {});
     }
     const double afterLesson = statusMb("VmRSS:");
     std::printf("%.1f %.1f %.1f %.1f %.1f\n", before, withApplication, withWindows, afterLesson,
@@ -280,25 +316,43 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // Memory first, each course in a process of its own.
+    // Memory first, each course in a process of its own, offscreen and on an X display.
     struct Memory
     {
         QString course;
         QList<double> figures; // at start, with the application, with the windows, after the lesson, peak
     };
     QList<Memory> memory;
-    for (const auto& [course, folder] : {std::pair{QStringLiteral("demo lesson"), slides.path()},
-                                         std::pair{QStringLiteral("demo lesson, 1080p photographs"),
-                                                   photographs.path()}}) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    const struct
+    {
+        QString course;
+        QString folder;
+        bool onX;
+    } memoryRuns[] = {{QStringLiteral("demo lesson, offscreen"), slides.path(), false},
+                      {QStringLiteral("demo lesson, X display"), slides.path(), true},
+                      {QStringLiteral("1080p photographs, offscreen"), photographs.path(), false},
+                      {QStringLiteral("1080p photographs, X display"), photographs.path(), true}};
+    for (const auto& run : memoryRuns) {
+        if (run.onX && xvfb.isEmpty()) continue;
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), folder});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), run.onX ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+        child.setProcessEnvironment(environment);
+        const QStringList own{QStringLiteral("--memory"), run.folder};
+        if (run.onX)
+            child.start(xvfb, QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1366x768x24 -noreset"),
+                                          QCoreApplication::applicationFilePath()} +
+                                  own);
+        else
+            child.start(QCoreApplication::applicationFilePath(), own);
         child.waitForFinished(-1);
-        Memory m{course, {}};
+        Memory m{run.course, {}};
         for (const QByteArray& figure : child.readAllStandardOutput().trimmed().split(' '))
             m.figures << figure.toDouble();
         if (child.exitCode() != 0 || m.figures.size() != 5) {
-            out << "bench_lessonframes: the lesson run for memory failed" << Qt::endl;
+            out << "bench_lessonframes: the lesson run for memory failed (" << run.course << ")" << Qt::endl;
             return 1;
         }
         memory << m;
@@ -307,6 +361,7 @@ int main(int argc, char* argv[])
     QDir::setCurrent(photographs.path());
     quietHooks();
     QList<double> onDemand, ahead, settling;
+    int preemptedOnDemand = 0, preemptedAhead = 0;
     plat::PictureCache::Counts counts;
     {
         LessonProgram program;
@@ -317,8 +372,9 @@ int main(int argc, char* argv[])
             for (const bool decodeAhead : {pass % 2 == 0, pass % 2 != 0}) {
                 cache.setEnabled(decodeAhead);
                 const plat::PictureCache::Counts before = cache.counts();
-                runLesson(student, [&](double ms) {
+                runLesson(student, [&](double ms, bool preempted) {
                     (decodeAhead ? ahead : onDemand) << ms;
+                    (decodeAhead ? preemptedAhead : preemptedOnDemand) += preempted ? 1 : 0;
                     if (decodeAhead) settling << student.lastSettleMs();
                 });
                 if (decodeAhead) {
@@ -353,6 +409,10 @@ int main(int argc, char* argv[])
     out << QStringLiteral("  next frames' pictures ready after the paint: p50 %1 ms, p95 %2 ms\n")
                .arg(percentile(settling, 0.5), 0, 'f', 1)
                .arg(percentile(settling, 0.95), 0, 'f', 1);
+    out << QStringLiteral("  answers during which the GUI thread lost its processor: on demand %1, ahead %2 "
+                          "(other work on the machine: their times say more about it than about the player)\n")
+               .arg(preemptedOnDemand)
+               .arg(preemptedAhead);
     out << QStringLiteral("  goal: decoded ahead p95 <= %1 ms: %2\n")
                .arg(GoalMs, 0, 'f', 0)
                .arg(timeHolds ? QStringLiteral("holds") : QStringLiteral("NOT MET"));
@@ -371,8 +431,11 @@ int main(int argc, char* argv[])
             line += QStringLiteral(" %1").arg(figure, 7, 'f', 1);
         out << line << '\n';
     }
-    const bool memoryHolds = memory.first().figures.last() <= MemoryGoalMb;
-    out << QStringLiteral("  goal: peak of the demo lesson <= %1 MB: %2\n")
+    // Judged where a school's computer shows it: on an X display when there is one.
+    const Memory& judged = memory.size() > 2 ? memory.at(1) : memory.first();
+    const bool memoryHolds = judged.figures.last() <= MemoryGoalMb;
+    out << QStringLiteral("  goal: peak of the %1 <= %2 MB: %3\n")
+               .arg(judged.course)
                .arg(MemoryGoalMb, 0, 'f', 0)
                .arg(memoryHolds ? QStringLiteral("holds") : QStringLiteral("NOT MET"));
     out.flush();
