@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 #include <sys/resource.h>
@@ -29,6 +30,22 @@ QByteArray fileBytes(const QString& path, bool* ok)
     QFile file(path);
     *ok = file.open(QIODevice::ReadOnly);
     return *ok ? file.readAll() : QByteArray();
+}
+
+// Whether the file holds exactly these bytes, read a piece at a time: no copy of the whole
+// file is made, and a change ends the reading where it shows.
+bool fileHolds(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size()) return false;
+    char piece[64 * 1024];
+    for (qint64 at = 0; at < bytes.size();) {
+        const qint64 got = file.read(piece, sizeof piece);
+        if (got <= 0 || at + got > bytes.size() || std::memcmp(piece, bytes.constData() + at, size_t(got)) != 0)
+            return false;
+        at += got;
+    }
+    return file.read(piece, 1) == 0;
 }
 
 // What a picture will take once decoded, from its header alone: four bytes a pixel, as a
@@ -190,14 +207,14 @@ QImage PictureCache::load(const QString& path)
         }
     }
 
-    bool read = false;
-    const QByteArray bytes = fileBytes(full, &read);
-    if (found && read && bytes == ahead.bytes) {
+    if (found && fileHolds(full, ahead.bytes)) {
         std::lock_guard lock(s.mutex);
         ++s.counts.usedAhead;
         return ahead.image;
     }
     // Not decoded ahead, or the file changed since: decoded now, from what is on disk now.
+    bool read = false;
+    const QByteArray bytes = fileBytes(full, &read);
     const QImage image = read && QFileInfo(full).isFile() ? decodePicture(bytes, full) : QImage();
     {
         std::lock_guard lock(s.mutex);
