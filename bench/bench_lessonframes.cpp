@@ -91,6 +91,13 @@ long involuntarySwitches()
     return usage.ru_nivcsw;
 }
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // The lesson window and the way a student answers it: a click on the picture, an item of
 // the list or a typed answer, each a real input event to the control that takes it.
 class Student
@@ -128,6 +135,7 @@ public:
     {
         m_paints.painted = false;
         const long switchesBefore = involuntarySwitches();
+        const double cpuBefore = threadCpuMs();
         m_paints.clock.start();
         sendAnswer(right);
         // A list answer runs after the list is done with the key.
@@ -137,6 +145,7 @@ public:
         }
         const double ms = m_paints.painted ? m_paints.at / 1e6 : -1;
         m_lastPreempted = m_paints.switches > switchesBefore;
+        m_lastCpuMs = m_paints.cpuMs - cpuBefore;
         settle();
         m_lastSettleMs = m_paints.painted ? (m_paints.clock.nsecsElapsed() - m_paints.at) / 1e6 : 0;
         read();
@@ -147,6 +156,9 @@ public:
     double lastSettleMs() const { return m_lastSettleMs; }
     // Whether another thread or process had the GUI thread's processor in the meantime.
     bool lastPreempted() const { return m_lastPreempted; }
+    // The GUI thread's own processor time from the answer to the paint: the wall clock's
+    // figure on a machine with nothing else to do.
+    double lastCpuMs() const { return m_lastCpuMs; }
 
 private:
     struct PaintWatch : QObject
@@ -154,6 +166,7 @@ private:
         bool painted = false;
         qint64 at = 0;
         long switches = 0;
+        double cpuMs = 0;
         QElapsedTimer clock;
         bool eventFilter(QObject*, QEvent* event) override
         {
@@ -161,6 +174,7 @@ private:
                 painted = true;
                 at = clock.nsecsElapsed();
                 switches = involuntarySwitches();
+                cpuMs = threadCpuMs();
             }
             return false;
         }
@@ -232,6 +246,7 @@ private:
     PaintWatch m_paints;
     double m_lastSettleMs = 0;
     bool m_lastPreempted = false;
+    double m_lastCpuMs = 0;
 };
 
 // Boxes and ends go nowhere: the benchmark answers for the student.
@@ -243,12 +258,12 @@ void quietHooks()
 }
 
 // One pass of the script through the lesson, from its first frame to its end.
-void runLesson(Student& student, const std::function<void(double ms, bool preempted)>& timed)
+void runLesson(Student& student, const std::function<void(double ms, double cpuMs, bool preempted)>& timed)
 {
     student.startLesson();
     for (int i = 0; i < 200 && !student.ended(); ++i) {
         const double ms = student.answer(Script.at(i % Script.size()) == QLatin1Char('R'));
-        if (ms >= 0) timed(ms, student.lastPreempted());
+        if (ms >= 0) timed(ms, student.lastCpuMs(), student.lastPreempted());
     }
 }
 
@@ -270,7 +285,7 @@ int measureMemory(const QString& folder)
     const double withWindows = statusMb("VmRSS:");
     {
         Student student(*program);
-        runLesson(student, [](double, bool) {});
+        runLesson(student, [](double, double, bool) {});
     }
     const double afterLesson = statusMb("VmRSS:");
     std::printf("%.1f %.1f %.1f %.1f %.1f\n", before, withApplication, withWindows, afterLesson,
@@ -360,7 +375,7 @@ int main(int argc, char* argv[])
 
     QDir::setCurrent(photographs.path());
     quietHooks();
-    QList<double> onDemand, ahead, settling;
+    QList<double> onDemand, ahead, settling, onDemandCpu, aheadCpu;
     int preemptedOnDemand = 0, preemptedAhead = 0;
     plat::PictureCache::Counts counts;
     {
@@ -372,8 +387,9 @@ int main(int argc, char* argv[])
             for (const bool decodeAhead : {pass % 2 == 0, pass % 2 != 0}) {
                 cache.setEnabled(decodeAhead);
                 const plat::PictureCache::Counts before = cache.counts();
-                runLesson(student, [&](double ms, bool preempted) {
+                runLesson(student, [&](double ms, double cpuMs, bool preempted) {
                     (decodeAhead ? ahead : onDemand) << ms;
+                    (decodeAhead ? aheadCpu : onDemandCpu) << cpuMs;
                     (decodeAhead ? preemptedAhead : preemptedOnDemand) += preempted ? 1 : 0;
                     if (decodeAhead) settling << student.lastSettleMs();
                 });
@@ -391,15 +407,24 @@ int main(int argc, char* argv[])
     const bool timeHolds = !ahead.isEmpty() && goalFigure <= GoalMs;
     out << "Frame on screen after the answer that leads to it, 1080p JPEG pictures (" << ahead.size()
         << " answers each way)\n";
-    out << QStringLiteral("  %1 %2 %3\n").arg(QString(), -34).arg(QStringLiteral("p50 ms"), 8).arg(QStringLiteral("p95 ms"), 8);
-    out << QStringLiteral("  %1 %2 %3\n")
-               .arg(QStringLiteral("decoded on demand"), -34)
-               .arg(percentile(onDemand, 0.5), 8, 'f', 1)
-               .arg(percentile(onDemand, 0.95), 8, 'f', 1);
-    out << QStringLiteral("  %1 %2 %3\n")
-               .arg(QStringLiteral("decoded ahead"), -34)
-               .arg(percentile(ahead, 0.5), 8, 'f', 1)
-               .arg(percentile(ahead, 0.95), 8, 'f', 1);
+    // The wall clock is what the student waits; the GUI thread's own processor time is what
+    // the wall clock shows when nothing else runs on the machine.
+    out << QStringLiteral("  %1 %2 %3 %4 %5\n")
+               .arg(QString(), -24)
+               .arg(QStringLiteral("p50 ms"), 8)
+               .arg(QStringLiteral("p95 ms"), 8)
+               .arg(QStringLiteral("cpu p50"), 8)
+               .arg(QStringLiteral("cpu p95"), 8);
+    const auto row = [&](const QString& name, const QList<double>& wall, const QList<double>& cpu) {
+        out << QStringLiteral("  %1 %2 %3 %4 %5\n")
+                   .arg(name, -24)
+                   .arg(percentile(wall, 0.5), 8, 'f', 1)
+                   .arg(percentile(wall, 0.95), 8, 'f', 1)
+                   .arg(percentile(cpu, 0.5), 8, 'f', 1)
+                   .arg(percentile(cpu, 0.95), 8, 'f', 1);
+    };
+    row(QStringLiteral("decoded on demand"), onDemand, onDemandCpu);
+    row(QStringLiteral("decoded ahead"), ahead, aheadCpu);
     out << QStringLiteral("  ratio ahead / on demand (p95): %1\n")
                .arg(percentile(onDemand, 0.95) > 0 ? goalFigure / percentile(onDemand, 0.95) : 0, 0, 'f', 2);
     out << QStringLiteral("  pictures used as decoded ahead: %1, decoded on the spot: %2 (of %3 decoded ahead)\n")
@@ -413,7 +438,7 @@ int main(int argc, char* argv[])
                           "(other work on the machine: their times say more about it than about the player)\n")
                .arg(preemptedOnDemand)
                .arg(preemptedAhead);
-    out << QStringLiteral("  goal: decoded ahead p95 <= %1 ms: %2\n")
+    out << QStringLiteral("  goal: decoded ahead p95 <= %1 ms (wall clock): %2\n")
                .arg(GoalMs, 0, 'f', 0)
                .arg(timeHolds ? QStringLiteral("holds") : QStringLiteral("NOT MET"));
 
