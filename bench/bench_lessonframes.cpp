@@ -375,7 +375,7 @@ int main(int argc, char* argv[])
 
     QDir::setCurrent(photographs.path());
     quietHooks();
-    QList<double> onDemand, ahead, settling, onDemandCpu, aheadCpu;
+    QList<double> onDemand, ahead, settling, onDemandCpu, aheadCpu, onDemandKept, aheadKept;
     int preemptedOnDemand = 0, preemptedAhead = 0;
     plat::PictureCache::Counts counts;
     {
@@ -390,6 +390,7 @@ int main(int argc, char* argv[])
                 runLesson(student, [&](double ms, double cpuMs, bool preempted) {
                     (decodeAhead ? ahead : onDemand) << ms;
                     (decodeAhead ? aheadCpu : onDemandCpu) << cpuMs;
+                    if (!preempted) (decodeAhead ? aheadKept : onDemandKept) << ms;
                     (decodeAhead ? preemptedAhead : preemptedOnDemand) += preempted ? 1 : 0;
                     if (decodeAhead) settling << student.lastSettleMs();
                 });
@@ -438,6 +439,13 @@ int main(int argc, char* argv[])
                           "(other work on the machine: their times say more about it than about the player)\n")
                .arg(preemptedOnDemand)
                .arg(preemptedAhead);
+    out << QStringLiteral("  the others, wall clock: on demand p50 %1 p95 %2 ms (%3), ahead p50 %4 p95 %5 ms (%6)\n")
+               .arg(percentile(onDemandKept, 0.5), 0, 'f', 1)
+               .arg(percentile(onDemandKept, 0.95), 0, 'f', 1)
+               .arg(onDemandKept.size())
+               .arg(percentile(aheadKept, 0.5), 0, 'f', 1)
+               .arg(percentile(aheadKept, 0.95), 0, 'f', 1)
+               .arg(aheadKept.size());
     out << QStringLiteral("  goal: decoded ahead p95 <= %1 ms (wall clock): %2\n")
                .arg(GoalMs, 0, 'f', 0)
                .arg(timeHolds ? QStringLiteral("holds") : QStringLiteral("NOT MET"));
