@@ -3,6 +3,7 @@
 #include "registerstore.h"
 
 #include "lessonframes.h"
+#include "lessonpictures.h"
 
 #include "app/error.h"
 #include "media/soundfiles.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <sqlite3.h>
@@ -114,6 +117,32 @@ void writePicture(const QString& path, const QImage& image)
     if (!writer.write(image) || !file.commit())
         throw plat::Error(QStringLiteral("Не удалось записать рисунок %1: %2")
                               .arg(QDir::toNativeSeparators(path), writer.errorString()));
+}
+
+// A slide as a camera would give it: full HD, the slide scaled into it on paper, and the
+// grain of a photograph over all of it. The grain is what makes a camera's JPEG files
+// large and slow to decode; a drawing of flat colours decodes several times faster.
+// The same name gives the same grain, so a second run writes the same file.
+QImage asPhotograph(const QImage& slide, const QString& name)
+{
+    QImage photo(1920, 1080, QImage::Format_RGB32);
+    photo.fill(slide.pixel(0, slide.height() - 1));
+    {
+        QPainter p(&photo);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize size = slide.size().scaled(photo.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRect(QPoint(0, 0), size), slide);
+    }
+    QRandomGenerator grain(qHash(name));
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            const int n = int(grain.bounded(41)) - 20;
+            const QRgb c = line[x];
+            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+        }
+    }
+    return photo;
 }
 
 // The new table is built beside the old one and put in its place by one rename, so a
@@ -266,7 +295,7 @@ QByteArray referencePage()
 
 } // namespace
 
-void writeCourse(const QString& folder)
+void writeCourse(const QString& folder, Pictures pictures)
 {
     const QDir course(QDir(folder).absolutePath());
     makeFolder(course.path());
@@ -274,8 +303,12 @@ void writeCourse(const QString& folder)
         makeFolder(course.filePath(QLatin1String(sub)));
 
     const Lesson lesson = buildLesson();
-    for (auto it = lesson.pictures.cbegin(); it != lesson.pictures.cend(); ++it)
-        writePicture(course.filePath(QStringLiteral("jpg/") + it.key()), it.value());
+    for (auto it = lesson.pictures.cbegin(); it != lesson.pictures.cend(); ++it) {
+        // The gliding pointer stays a small icon.
+        const bool slide = it.value().size() == QSize(Slide::Width, Slide::Height);
+        writePicture(course.filePath(QStringLiteral("jpg/") + it.key()),
+                     pictures == Pictures::Photographs && slide ? asPhotograph(it.value(), it.key()) : it.value());
+    }
     writeSounds(course);
     writeText(course.filePath(QStringLiteral("html/") + QLatin1String(ReferencePage)), referencePage());
     writeFrameTable(course.filePath(QLatin1String(frametable::FileName)), lesson.frames);

@@ -37,6 +37,21 @@ bool sameFrameNumber(const QVariant& a, const QVariant& b)
     return a.toString() == b.toString();
 }
 
+bool kkIs(const Frame& frame, double value)
+{
+    double kk = 0;
+    return !frame.kk.isNull() && numberOf(frame.kk, &kk) && kk == value;
+}
+
+// The first frame whose N equals a target, as a move finds it; -1 when none does.
+int findFrame(const QVector<Frame>& frames, const QVariant& target)
+{
+    for (int i = 0; i < frames.size(); ++i) {
+        if (sameFrameNumber(frames.at(i).n, target)) return i;
+    }
+    return -1;
+}
+
 const QVariant& targetOf(const Frame& frame, const char* field)
 {
     if (qstrcmp(field, RightJump) == 0) return frame.right;
@@ -60,13 +75,7 @@ Report check(const QVector<Frame>& frames)
     report.broken.resize(frames.size());
     report.unreachable.fill(true, frames.size());
 
-    // The first frame whose N equals a target, as a move finds it.
-    auto find = [&](const QVariant& target) -> int {
-        for (int i = 0; i < frames.size(); ++i) {
-            if (sameFrameNumber(frames.at(i).n, target)) return i;
-        }
-        return -1;
-    };
+    auto find = [&](const QVariant& target) { return findFrame(frames, target); };
     const char* const fields[] = {RightJump, WrongJump, StreakJump};
     QVector<QList<int>> next(frames.size());
     for (int i = 0; i < frames.size(); ++i) {
@@ -96,6 +105,35 @@ Report check(const QVector<Frame>& frames)
         }
     }
     return report;
+}
+
+QList<int> framesAfterAnswer(const QVector<Frame>& frames, int current, int wrongStreak)
+{
+    if (current < 0 || current >= frames.size()) return {};
+    const Frame& here = frames.at(current);
+    QList<int> shown;
+    auto add = [&](int frame) {
+        if (!shown.contains(frame)) shown << frame;
+    };
+    auto jump = [&](int from, const QVariant& target) {
+        const int to = findFrame(frames, target);
+        return to < 0 ? from : to;
+    };
+    // The lesson window on arriving at a frame with the streak so far: Kk 0 forgives, four
+    // wrong answers in a row take the frame's own No_x0.
+    auto arrive = [&](int frame, int streak) {
+        if (kkIs(frames.at(frame), 0) || streak <= 3) return frame;
+        return jump(frame, frames.at(frame).streak);
+    };
+    const int right = jump(current, here.right);
+    const int wrong = jump(current, here.wrong);
+    add(arrive(right, wrongStreak));
+    // A wrong click counts when the frame it leads to is scored; the help label forgives.
+    add(arrive(wrong, kkIs(frames.at(wrong), 1) ? wrongStreak + 1 : wrongStreak));
+    add(arrive(wrong, 0));
+    add(arrive(current, wrongStreak + 1));
+    add(current);
+    return shown;
 }
 
 QString describe(const BrokenJump& jump)

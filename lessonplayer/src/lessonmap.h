@@ -48,6 +48,14 @@ struct Report
 // with Kk 0 clears the wrong-answer streak, so its No_x0 is never followed.
 Report check(const QVector<Frame>& frames);
 
+// The frames the student's next answer can bring on screen, most likely first, as indexes
+// into frames without repeats: after a right answer (N_werno); after a wrong click or
+// the help label (N_Noy); where an answer makes four counted wrong answers in a row, the
+// frame that No_x0 of the frame reached sends the student to instead; and last the frame
+// itself, which a wrong list or typed answer shows again (as does coming back to the
+// window). A jump that names no frame leaves the student on the current one.
+QList<int> framesAfterAnswer(const QVector<Frame>& frames, int current, int wrongStreak);
+
 // One line for a teacher: «N_werno → 12 (такого кадра нет)», «No_x0 пусто».
 QString describe(const BrokenJump& jump);
 

@@ -14,10 +14,11 @@
 #include "data/dbwidgets.h"
 #include "files/paths.h"
 #include "media/mediaplayer.h"
-#include "media/pictures.h"
+#include "media/picturecache.h"
 #include "text/encoding.h"
 #include "web/webview.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -56,6 +57,10 @@ bool fieldEquals(const plat::Dataset* table, const char* field, double x)
 {
     return !table->isNull(field) && table->asFloat(field) == x;
 }
+
+// Posted after a presentation, at the priority of the window's own repaint and so
+// behind it: choosing and reading the next frames never delays the frame on screen.
+const QEvent::Type PrefetchEvent = QEvent::Type(QEvent::registerEventType());
 
 QFont boldFont(int pixels)
 {
@@ -128,7 +133,8 @@ QString comparableAnswer(const QString& text)
 
 LessonWindow::LessonWindow(LessonState& state, plat::Dataset& frames, plat::Dataset& studentRegister,
                            QWidget* parent)
-    : plat::Form(parent), m_state(state), m_frames(frames), m_register(studentRegister)
+    : plat::Form(parent), m_state(state), m_frames(frames), m_register(studentRegister),
+      m_pictures(std::make_unique<plat::PictureCache>())
 {
     setObjectName(QStringLiteral("lessonWindow"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -338,7 +344,10 @@ void LessonWindow::presentCurrentFrame()
         return;
     // What went wrong on the way is said once the frame is on screen, so a box never
     // stands over a half-arranged window.
-    auto tell = qScopeGuard([this] { showNotices(); });
+    auto tell = qScopeGuard([this] {
+        schedulePrefetch();
+        showNotices();
+    });
     QScopedValueRollback<bool> busy(m_presenting, true);
     try {
         arrangeFrame();
@@ -361,6 +370,57 @@ void LessonWindow::showNotices()
         box.icon = QMessageBox::Warning;
         plat::showMessage(this, box);
     }
+}
+
+void LessonWindow::schedulePrefetch()
+{
+    if (m_prefetchScheduled)
+        return;
+    m_prefetchScheduled = true;
+    QCoreApplication::postEvent(this, new QEvent(PrefetchEvent), Qt::LowEventPriority);
+}
+
+bool LessonWindow::isPrefetching() const
+{
+    return m_prefetchScheduled || !m_pictures->isIdle();
+}
+
+void LessonWindow::prefetchNextPictures()
+{
+    // The frames as they stand now: the teacher may have changed them in the editor since
+    // the last answer. A picture is only ever taken from the cache for the file the frame
+    // names when it is shown, and only while the file holds what was decoded, so a frame
+    // edited after this never shows a wrong picture; it may only miss the head start.
+    QStringList pictures;
+    try {
+        if (!m_frames.isOpen() || m_frames.isEmpty() || m_frames.recNo() < 0) {
+            m_pictures->prefetch({});
+            return;
+        }
+        const int count = m_frames.recordCount();
+        QVector<lessonmap::Frame> map;
+        map.reserve(count);
+        auto read = [&](int row, const char* field) { return m_frames.valueAt(row, QString::fromLatin1(field)); };
+        for (int i = 0; i < count; ++i) {
+            lessonmap::Frame f{read(i, frame::Number), read(i, lessonmap::RightJump), read(i, lessonmap::WrongJump),
+                               read(i, lessonmap::StreakJump), read(i, frame::Scored)};
+            f.endsLesson = isMarker(read(i, frame::SecondPicture), "EXIT");
+            map << f;
+        }
+        for (int row : lessonmap::framesAfterAnswer(map, m_frames.recNo(), m_state.wrongStreak)) {
+            // As arrangeFrame reads them: "w" keeps what is shown, an end-of-lesson frame
+            // shows no second picture, and a blank name is that frame's own error.
+            const QVariant picture = read(row, frame::Picture);
+            if (!picture.isNull() && !isMarker(picture, "w"))
+                pictures << framePath("jpg", picture.toString());
+            const QVariant second = read(row, frame::SecondPicture);
+            if (!second.isNull() && !isMarker(second, "w") && !map.at(row).endsLesson)
+                pictures << framePath("jpg", second.toString());
+        }
+    } catch (const plat::Error&) {
+        // A frame table that cannot be read is reported when a frame is shown from it.
+    }
+    m_pictures->prefetch(pictures);
 }
 
 void LessonWindow::jumpTo(const char* field)
@@ -423,7 +483,7 @@ void LessonWindow::arrangeFrame()
         const QString file = framePath("jpg", m_frames.asString(frame::Picture));
         QImage picture;
         try {
-            picture = plat::loadPicture(file);
+            picture = m_pictures->load(file);
         } catch (const plat::Error& e) {
             // The previous frame's picture under this frame's answers would be answered
             // as if it were this frame's; the built-in one says what is missing instead,
@@ -450,7 +510,7 @@ void LessonWindow::arrangeFrame()
     if (!isMarker(m_frames.value(QString::fromLatin1(frame::SecondPicture)), "w")) {
         const QString file = framePath("jpg", m_frames.asString(frame::SecondPicture));
         try {
-            secondPicture = plat::loadPicture(file);
+            secondPicture = m_pictures->load(file);
         } catch (const plat::Error& e) {
             m_notices.append({frameLabel() + e.message(), true});
         }
@@ -747,6 +807,16 @@ void LessonWindow::checkChosenAnswerLater()
 {
     QMetaObject::invokeMethod(
         this, [this] { plat::guarded([this] { checkChosenAnswer(); }); }, Qt::QueuedConnection);
+}
+
+bool LessonWindow::event(QEvent* event)
+{
+    if (event->type() == PrefetchEvent) {
+        m_prefetchScheduled = false;
+        prefetchNextPictures();
+        return true;
+    }
+    return plat::Form::event(event);
 }
 
 bool LessonWindow::eventFilter(QObject* watched, QEvent* event)

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 class QListWidget;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +22,7 @@ class DBMemo;
 class DBRichEdit;
 class MediaPlayer;
 class PictureBox;
+class PictureCache;
 class WebView;
 } // namespace plat
 
@@ -77,6 +80,11 @@ public:
     QPushButton* focusKeeper() const { return m_focusKeeper; }
     QTimer* glideTimer() const { return m_glideTimer; }
     QTimer* messageTimer() const { return m_messageTimer; }
+    // The pictures of the frames the next answer can lead to, decoded while the student
+    // reads this one.
+    plat::PictureCache& pictureCache() const { return *m_pictures; }
+    // Until the next frames are chosen after a presentation and their pictures decoded.
+    bool isPrefetching() const;
 
 Q_SIGNALS:
     void lessonFinished();
@@ -85,6 +93,7 @@ Q_SIGNALS:
 protected:
     void onActivated() override;
     bool onCloseRequested() override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
@@ -105,6 +114,9 @@ private:
     // Moves to the frame the jump field names, or says why the student stays.
     void jumpTo(const char* field);
     void showNotices();
+    // Once the frame is painted, the pictures the next answer may show are decoded ahead.
+    void schedulePrefetch();
+    void prefetchNextPictures();
 
     LessonState& m_state;
     plat::Dataset& m_frames;
@@ -131,6 +143,7 @@ private:
     QPushButton* m_focusKeeper;
     QTimer* m_glideTimer;
     QTimer* m_messageTimer;
+    std::unique_ptr<plat::PictureCache> m_pictures;
 
     struct Notice
     {
@@ -142,4 +155,5 @@ private:
 
     bool m_presenting = false;
     bool m_tickErrorShown = false;
+    bool m_prefetchScheduled = false;
 };

@@ -4,12 +4,19 @@
 #include "app/messages.h"
 #include "media/gstreamer.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <gst/gst.h>
 
@@ -46,18 +53,139 @@ QString gst::errorText(GstMessage* message)
 
 namespace {
 
-GstElement* playbin(void* p) { return static_cast<GstElement*>(p); }
-
-// What the streaming threads tell the player, carried to the GUI thread.
-struct BusContext
+// The players' pipelines change state here, one change after another in the order they
+// were asked for, on a thread of their own. A change waits for GStreamer: taking a sound
+// down waits for its streaming threads to stop, preparing one opens the sound device. In
+// the GUI thread that held up a lesson's frame by 5 to 150 ms whenever the frame started
+// a sound; the player's own state (open, playing) is the caller's at once all the same.
+//
+// Changes start once the GUI thread is back in its event loop, behind the repaint it has
+// pending: woken at once, the thread took the processor from the GUI thread on a busy
+// machine, and the frame that started the sound waited for GStreamer all the same.
+class PipelineControl
 {
-    QPointer<MediaPlayer> player;
-    std::shared_ptr<std::atomic<unsigned>> generation;
+public:
+    static PipelineControl& instance()
+    {
+        static PipelineControl control;
+        return control;
+    }
+
+    void run(std::function<void()> change)
+    {
+        bool post = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_changes.push_back(std::move(change));
+            post = !m_releasePosted && QCoreApplication::instance();
+            m_releasePosted = m_releasePosted || post;
+            if (!post) m_released = m_changes.size();
+        }
+        if (post)
+            QCoreApplication::postEvent(&m_release, new QEvent(ReleaseEvent), Qt::LowEventPriority);
+        else
+            m_wake.notify_one();
+    }
+
+    // At exit, the pipelines still being taken down are taken down to the end.
+    ~PipelineControl()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_released = m_changes.size();
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+private:
+    static inline const QEvent::Type ReleaseEvent = QEvent::Type(QEvent::registerEventType());
+
+    struct Release : QObject
+    {
+        bool event(QEvent* event) override
+        {
+            if (event->type() != ReleaseEvent) return QObject::event(event);
+            PipelineControl& control = instance();
+            {
+                std::lock_guard lock(control.m_mutex);
+                control.m_releasePosted = false;
+                control.m_released = control.m_changes.size();
+            }
+            control.m_wake.notify_one();
+            return true;
+        }
+    };
+
+    PipelineControl() : m_thread([this] { runChanges(); }) {}
+
+    void runChanges()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_released > 0 || (m_stopping && m_changes.empty()); });
+            if (m_released == 0) return;
+            std::function<void()> change = std::move(m_changes.front());
+            m_changes.pop_front();
+            --m_released;
+            lock.unlock();
+            change();
+            change = nullptr;
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_changes;
+    size_t m_released = 0; // the first changes that may start
+    bool m_releasePosted = false;
+    bool m_stopping = false;
+    Release m_release;    // receives the release in the GUI thread
+    std::thread m_thread; // last: it starts on the members above
 };
 
 enum MessageKind { EndOfStream = 1, StreamError = 2 };
 
 } // namespace
+
+// The playbin of one opened file. Made, changed and taken down on the pipeline control
+// thread only, so the GUI thread never waits for GStreamer.
+struct MediaPlayer::Pipeline
+{
+    GstElement* bin = nullptr;
+};
+
+// What the streaming threads tell the player, carried to the GUI thread.
+struct MediaPlayer::BusContext
+{
+    QPointer<MediaPlayer> player;
+    std::shared_ptr<std::atomic<unsigned>> generation;
+
+    void tell(int kind, const QString& text) const
+    {
+        QPointer<MediaPlayer> to = player;
+        const unsigned at = generation->load();
+        if (to)
+            QMetaObject::invokeMethod(
+                to, [to, at, kind, text] {
+                    if (to)
+                        to->busMessage(at, kind, text);
+                },
+                Qt::QueuedConnection);
+    }
+
+    static GstBusSyncReply carry(GstBus*, GstMessage* message, gpointer data)
+    {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS)
+            static_cast<const BusContext*>(data)->tell(EndOfStream, {});
+        else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+            static_cast<const BusContext*>(data)->tell(StreamError, gst::errorText(message));
+        gst_message_unref(message);
+        return GST_BUS_DROP;
+    }
+};
 
 MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent)
 {
@@ -92,50 +220,40 @@ void MediaPlayer::open()
     dropSound();
     if (!gst::ready())
         throw Error(QStringLiteral("Воспроизведение звука недоступно: не удалось запустить GStreamer."));
-    GstElement* bin = gst_element_factory_make("playbin", nullptr);
-    if (!bin)
+    if (GstElementFactory* factory = gst_element_factory_find("playbin"))
+        gst_object_unref(factory);
+    else
         throw Error(QStringLiteral("Воспроизведение звука недоступно: нет модуля playbin GStreamer."));
-    gst_object_ref_sink(bin);
-    gchar* uri = gst_filename_to_uri(QFile::encodeName(full).constData(), nullptr);
-    // Sounds only: no video or subtitle branches for a WAV or MIDI file.
-    g_object_set(bin, "uri", uri, "flags", 0x2 /* audio */, nullptr);
-    g_free(uri);
 
-    GstBus* bus = gst_element_get_bus(bin);
-    auto* context = new BusContext{QPointer<MediaPlayer>(this), m_generation};
-    gst_bus_set_sync_handler(
-        bus,
-        [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
-            const auto* ctx = static_cast<const BusContext*>(data);
-            int kind = 0;
-            QString text;
-            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
-                kind = EndOfStream;
-            } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-                kind = StreamError;
-                text = gst::errorText(message);
-            }
-            if (kind != 0) {
-                QPointer<MediaPlayer> player = ctx->player;
-                const unsigned generation = ctx->generation->load();
-                if (player)
-                    QMetaObject::invokeMethod(
-                        player, [player, generation, kind, text] {
-                            if (player)
-                                player->busMessage(generation, kind, text);
-                        },
-                        Qt::QueuedConnection);
-            }
-            gst_message_unref(message);
-            return GST_BUS_DROP;
-        },
-        context, [](gpointer data) { delete static_cast<BusContext*>(data); });
-    gst_object_unref(bus);
-
-    m_sound = bin;
+    m_pipeline = std::make_shared<Pipeline>();
     m_open = true;
-    // Prepared, not playing: a file the decoder refuses is reported now, not at play().
-    gst_element_set_state(bin, GST_STATE_PAUSED);
+    m_openedAt = ++m_changes;
+    m_playedAt = 0;
+    // Prepared, not playing: a file the decoder refuses is reported as soon as the decoder
+    // finds out, not at play(). What the pipeline reports from now on is this file's.
+    auto* context = new BusContext{QPointer<MediaPlayer>(this), m_generation};
+    PipelineControl::instance().run([pipeline = m_pipeline, context, opened = m_openedAt,
+                                     file = QFile::encodeName(full)] {
+        GstElement* bin = gst_element_factory_make("playbin", nullptr);
+        if (!bin) {
+            context->generation->store(opened);
+            context->tell(StreamError, QStringLiteral("нет модуля playbin GStreamer"));
+            delete context;
+            return;
+        }
+        gst_object_ref_sink(bin);
+        gchar* uri = gst_filename_to_uri(file.constData(), nullptr);
+        // Sounds only: no video or subtitle branches for a WAV or MIDI file.
+        g_object_set(bin, "uri", uri, "flags", 0x2 /* audio */, nullptr);
+        g_free(uri);
+        GstBus* bus = gst_element_get_bus(bin);
+        gst_bus_set_sync_handler(bus, BusContext::carry, context,
+                                 [](gpointer data) { delete static_cast<BusContext*>(data); });
+        gst_object_unref(bus);
+        pipeline->bin = bin;
+        context->generation->store(opened);
+        gst_element_set_state(bin, GST_STATE_PAUSED);
+    });
 }
 
 void MediaPlayer::play()
@@ -145,9 +263,14 @@ void MediaPlayer::play()
     // Back to READY and on again: the start of the file for every kind, MIDI included,
     // whose decoder does not seek. READY stops the streaming threads before the count
     // moves on, so an end reported by the previous play is recognised as stale.
-    gst_element_set_state(playbin(m_sound), GST_STATE_READY);
-    ++*m_generation;
-    gst_element_set_state(playbin(m_sound), GST_STATE_PLAYING);
+    m_playedAt = ++m_changes;
+    PipelineControl::instance().run([pipeline = m_pipeline, generation = m_generation, played = m_playedAt] {
+        if (!pipeline->bin)
+            return;
+        gst_element_set_state(pipeline->bin, GST_STATE_READY);
+        generation->store(played);
+        gst_element_set_state(pipeline->bin, GST_STATE_PLAYING);
+    });
     m_soundPlaying = true;
 }
 
@@ -161,29 +284,35 @@ void MediaPlayer::close()
 
 void MediaPlayer::dropSound()
 {
-    if (!m_sound)
+    if (!m_pipeline)
         return;
-    GstElement* bin = playbin(m_sound);
-    m_sound = nullptr;
     m_soundPlaying = false;
-    // NULL is reached synchronously: no streaming thread runs after this returns.
-    gst_element_set_state(bin, GST_STATE_NULL);
-    ++*m_generation;
-    gst_object_unref(bin);
+    ++m_changes;
+    // NULL is reached before any later change of this player's starts, so nothing the old
+    // pipeline reports can carry the count of a file opened after it.
+    PipelineControl::instance().run([pipeline = std::move(m_pipeline)] {
+        if (!pipeline->bin)
+            return;
+        gst_element_set_state(pipeline->bin, GST_STATE_NULL);
+        gst_object_unref(pipeline->bin);
+        pipeline->bin = nullptr;
+    });
 }
 
 void MediaPlayer::busMessage(unsigned generation, int type, const QString& text)
 {
     // The message of a file since closed, or of a play() since restarted, is stale. An
     // error stays fresh across a restart: the file itself is at fault.
-    if (!m_open || !m_sound)
+    if (!m_open || !m_pipeline)
         return;
     if (type == StreamError) {
+        if (generation < m_openedAt)
+            return;
         m_soundPlaying = false;
         fail(text);
         return;
     }
-    if (generation != m_generation->load())
+    if (generation != m_playedAt)
         return;
     m_soundPlaying = false;
     Q_EMIT finished();
@@ -191,7 +320,7 @@ void MediaPlayer::busMessage(unsigned generation, int type, const QString& text)
 
 bool MediaPlayer::isPlaying() const
 {
-    return m_sound && m_soundPlaying;
+    return m_pipeline && m_soundPlaying;
 }
 
 void MediaPlayer::fail(const QString& reason)

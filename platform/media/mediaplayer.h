@@ -16,7 +16,9 @@ namespace plat {
 // Sounds play through a GStreamer playbin of their own. Qt Multimedia 6.4's GStreamer
 // backend can deadlock when a source is set while its previous pipeline is still
 // announcing pads, and a lesson sets sources on every frame; a playbin taken down to NULL
-// and rebuilt per file has no such race.
+// and rebuilt per file has no such race. The pipelines change state on a thread of their
+// own, in the order asked: open(), play() and close() return without waiting for the
+// sound device or the streaming threads.
 class MediaPlayer : public QObject
 {
     Q_OBJECT
@@ -54,10 +56,17 @@ private:
     void busMessage(unsigned generation, int type, const QString& text);
     void dropSound();
 
-    void* m_sound = nullptr;  // the playbin (GstElement) of the sound path
-    // Counts opens, plays and closes; what the streaming threads report carries the count
-    // of its time, so the end of a closed file or of a restarted play is ignored.
+    struct Pipeline;
+    struct BusContext;
+    std::shared_ptr<Pipeline> m_pipeline; // of the open file
+    // Counts opens, plays and closes. The pipeline's state changes run on a thread of
+    // their own, which sets m_generation to the count of each change as it takes effect;
+    // what the streaming threads report carries the count of its time, so the end of a
+    // closed file or of a restarted play, and the errors of a closed file, are ignored.
     std::shared_ptr<std::atomic<unsigned>> m_generation = std::make_shared<std::atomic<unsigned>>(0);
+    unsigned m_changes = 0;
+    unsigned m_openedAt = 0; // the count of the open of the current file
+    unsigned m_playedAt = 0; // and of its latest play
     bool m_soundPlaying = false;
     QString m_fileName;
     bool m_open = false;

@@ -2,6 +2,7 @@
 
 #include "app/error.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -38,6 +39,40 @@ QImage loadPicture(const QString& path)
     if (image.isNull())
         throw Error(QStringLiteral("Не удалось прочитать рисунок: %1 (%2)").arg(full, reader.errorString()));
     return image;
+}
+
+namespace {
+
+// A reader over a file's bytes, with the decoder of its extension, set up as loadPicture
+// sets up its own.
+struct BytesReader
+{
+    BytesReader(const QByteArray& bytes, const QString& path)
+        : format(formatForExtension(path)), reader(&buffer, format)
+    {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDecideFormatFromContent(false);
+        reader.setAutoDetectImageFormat(false);
+    }
+
+    QByteArray format;
+    QBuffer buffer;
+    QImageReader reader;
+};
+
+} // namespace
+
+QImage decodePicture(const QByteArray& bytes, const QString& path)
+{
+    BytesReader r(bytes, path);
+    return r.format.isEmpty() ? QImage() : r.reader.read();
+}
+
+QSize pictureSize(const QByteArray& bytes, const QString& path)
+{
+    BytesReader r(bytes, path);
+    return r.format.isEmpty() ? QSize() : r.reader.size();
 }
 
 } // namespace plat

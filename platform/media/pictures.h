@@ -13,4 +13,11 @@ namespace plat {
 // the file on disk.
 QImage loadPicture(const QString& path);
 
+// The picture in a file's bytes, decoded as loadPicture decodes the file at path (the
+// decoder its extension names); a null image when the bytes are no such picture. Safe
+// on any thread.
+QImage decodePicture(const QByteArray& bytes, const QString& path);
+// The size of that picture from its header alone; invalid when the header says none.
+QSize pictureSize(const QByteArray& bytes, const QString& path);
+
 } // namespace plat
