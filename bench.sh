@@ -8,6 +8,8 @@ cmake --build build -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 found=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for b in build/bin/bench_*; do
   [ -x "$b" ] || continue
   # The bare window is bench_startup's yardstick, not a benchmark of its own.
@@ -19,6 +21,15 @@ for b in build/bin/bench_*; do
     bench_startup|bench_pagebook)
       if [ -n "${DISPLAY:-}" ]; then "$b"; else xvfb-run -a -s "-screen 0 1366x768x24" "$b"; fi ;;
     *) "$b" ;;
-  esac
+  esac 2>&1 | tee -a "$log"
 done
 [ "$found" -eq 1 ] || echo "No benchmarks built."
+# One line for the whole run: each benchmark marks a goal it misses in capitals or says
+# that not all of its goals hold.
+echo
+if grep -qE "NOT MET|MISSED|not all hold|not met" "$log"; then
+  echo "Goals not met in this run:"
+  grep -E "NOT MET|MISSED|not all hold|not met" "$log" | sed 's/^/  /'
+else
+  echo "Every goal of this run holds."
+fi
