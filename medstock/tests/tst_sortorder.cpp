@@ -105,9 +105,11 @@ private Q_SLOTS:
         QCOMPARE(fx.storedColumn("SELECT nazvanie_key FROM lekarstva ORDER BY id"),
                  QStringList({"аспирин", "бром", "ед", "анальгин"}));
         QCOMPARE(fx.storedColumn("SELECT name FROM sqlite_master WHERE name LIKE '%key%' ORDER BY name"),
-                 QStringList({"lekarstva_gruppa_nazvanie_key", "lekarstva_keys_insert",
-                              "lekarstva_keys_update", "lekarstva_latinskoenazvanie_key",
-                              "lekarstva_nazvanie_key", "lekarstva_proizvoditel_nazvanie_key"}));
+                 QStringList({"lekarstva_gruppa_latinskoenazvanie_key", "lekarstva_gruppa_nazvanie_key",
+                              "lekarstva_keys_insert", "lekarstva_keys_update",
+                              "lekarstva_latinskoenazvanie_key", "lekarstva_nazvanie_key",
+                              "lekarstva_proizvoditel_latinskoenazvanie_key",
+                              "lekarstva_proizvoditel_nazvanie_key"}));
         QCOMPARE(fx.stored("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         // Rows the shell adds after the change get their keys too.
         fx.execute("INSERT INTO lekarstva (nazvanie) VALUES ('Аа')");
