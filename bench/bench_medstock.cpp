@@ -6,7 +6,7 @@
 // the screen of rows from it (with the group's and maker's names), after the write or the
 // search the command makes. The shell's process start is not counted: it is started once,
 // fed through its standard input with `.timer on`, and each question is asked once before
-// it is timed.
+// it is timed, right after the program's round.
 //
 // bench_medstock              builds the register in a temporary folder, then measures
 // bench_medstock --in D       the same over D/vuviza.mdb, built when missing, then kept
@@ -63,7 +63,7 @@
 namespace {
 
 constexpr int Medicines = 1000000;
-constexpr int Rounds = 3;
+constexpr int Rounds = 5;
 constexpr double MillisecondsBound = 100;
 constexpr double ShellRatioBound = 2;
 constexpr double StartUpBound = 1.3; // times a bare Qt window's start-up
@@ -471,6 +471,14 @@ int main(int argc, char* argv[])
         }
     }
 
+    // The shell, kept open the whole run. It is asked each round's questions right after
+    // that round, so a change of the machine's load between rounds hits both alike.
+    ShellSession shell(database);
+    if (!shell.ok()) {
+        out << "bench_medstock: could not start the sqlite3 shell\n";
+        return 1;
+    }
+
     QDir::setCurrent(folder);
     sqlite3_open_v2(database.toUtf8().constData(), &probe, SQLITE_OPEN_READONLY, nullptr);
     int boxes = 0;
@@ -569,6 +577,11 @@ int main(int argc, char* argv[])
         // with the text typed; Enter searches.
         const QString russian =
             probeText(QStringLiteral("SELECT nazvanie FROM lekarstva WHERE id = %1").arg(777777 + round));
+        // Another name for the capitals, so the search has a row to move to.
+        const QString capitals = probeText(QStringLiteral("SELECT nazvanie FROM lekarstva WHERE id > %1 AND "
+                                                          "nazvanie_key > %2 ORDER BY id LIMIT 1")
+                                               .arg(555555 + round)
+                                               .arg(sqlText(russian.toLower())));
         const QString latin = probeText(
             QStringLiteral("SELECT latinskoenazvanie FROM lekarstva WHERE id = %1").arg(123456 + round));
         const struct
@@ -579,7 +592,7 @@ int main(int argc, char* argv[])
             bool latin;
         } searches[] = {
             {"search a Russian name", russian, russian, false},
-            {"search a Russian name in capitals", russian.toUpper(), russian, false},
+            {"search a Russian name in capitals", capitals.toUpper(), capitals, false},
             {"search a Latin name", latin, latin, true},
             {"search a name that is not there", QStringLiteral("Нет такого лекарства"),
              QStringLiteral("Нет такого лекарства"), false},
@@ -653,22 +666,16 @@ int main(int argc, char* argv[])
 
         program.reset();
         settle();
+        // The shell's turn, once this round's program is gone (its writes would otherwise
+        // be another program's changes to the program).
+        for (Figure& f : figures)
+            if (f.shell.size() < f.sql.size()) f.shell << shell.time(f.sql.constLast());
     }
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double largePeakMb = usage.ru_maxrss / 1024.0;
     sqlite3_close(probe);
-
-    // The shell's turn, once the program is gone: the same questions, one warm session.
-    ShellSession shell(database);
-    if (!shell.ok()) {
-        out << "bench_medstock: could not start the sqlite3 shell\n";
-        return 1;
-    }
-    for (Figure& f : figures)
-        for (const QString& sql : std::as_const(f.sql))
-            f.shell << shell.time(sql);
 
     QTemporaryDir demoDir;
     const double demoPeak = demoPeakMb(bin, demoDir.filePath(QStringLiteral("demo")));

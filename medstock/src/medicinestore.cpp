@@ -109,10 +109,17 @@ QVector<SchemaObject> sortKeyObjects()
 // The indexes of the other orders within a group or a maker: counting where a row stands
 // in such an order, and reading the screen around it, then walks one range of an index
 // instead of every row of the group (about 70 ms for a million-row register's group
-// sorted by date, and as long in the shell, without them).
+// sorted by date, and as long in the shell, without them). And the Latin names in the
+// order of the Russian ones: a Latin name searched for in the list sorted by name is the
+// first entry of its range, where it took reading and sorting every medicine of that
+// Latin name (35 ms for the 2,000 of one name).
 QVector<SchemaObject> orderIndexObjects()
 {
-    QVector<SchemaObject> objects;
+    QVector<SchemaObject> objects{
+        {QStringLiteral("lekarstva_latinskoenazvanie_key_nazvanie_key"),
+         QStringLiteral("CREATE INDEX IF NOT EXISTS lekarstva_latinskoenazvanie_key_nazvanie_key ON lekarstva "
+                        "(latinskoenazvanie_key, nazvanie_key)")},
+    };
     for (const QString& choice : {medicine::Group, medicine::Maker}) {
         for (const QString& order : {LatinNameKey, medicine::Made, medicine::Expiry}) {
             const QString index = QStringLiteral("lekarstva_%1_%2").arg(choice, order);

@@ -137,15 +137,17 @@ void Dataset::fetchRowsFrom(int index) const
     }
     if (ids.size() < 2) return;
     if (m_rowCache.size() + ids.size() > RowCacheLimit) m_rowCache.clear();
-    QStringList names{QStringLiteral("rowid")};
-    for (const Column& c : m_columns)
-        names << quoted(c.name);
-    QStringList marks;
-    for (int i = 1; i <= RowBatch; ++i)
-        marks << QStringLiteral("?%1").arg(i);
-    Statement read(*m_statements, QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
-                                      .arg(names.join(QLatin1String(", ")), quotedTable(),
-                                           marks.join(QLatin1Char(','))));
+    if (m_batchSql.isEmpty()) {
+        QStringList names{QStringLiteral("rowid")};
+        for (const Column& c : m_columns)
+            names << quoted(c.name);
+        QStringList marks;
+        for (int i = 1; i <= RowBatch; ++i)
+            marks << QStringLiteral("?%1").arg(i);
+        m_batchSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
+                         .arg(names.join(QLatin1String(", ")), quotedTable(), marks.join(QLatin1Char(',')));
+    }
+    Statement read(*m_statements, m_batchSql);
     if (!read.ok()) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
     for (int i = 0; i < ids.size(); ++i)
         sqlite3_bind_int64(read.get(), i + 1, ids[i]);

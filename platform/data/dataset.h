@@ -353,6 +353,7 @@ private:
     // Rows read for grids, by rowid; cleared whole when it grows past a few hundred.
     mutable QHash<qint64, QVector<QVariant>> m_rowCache;
     mutable sqlite3_stmt* m_fetchStatement = nullptr;
+    mutable QString m_batchSql; // the statement of fetchRowsFrom for the open table
     // The statements of moves, counts and searches, prepared once per connection.
     std::unique_ptr<StatementCache> m_statements;
 

@@ -74,6 +74,7 @@ void Dataset::releaseConnection()
 {
     m_statements->clear();
     m_statements->setConnection(nullptr);
+    m_batchSql.clear();
     if (m_fetchStatement) {
         sqlite3_finalize(m_fetchStatement);
         m_fetchStatement = nullptr;
