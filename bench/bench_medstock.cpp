@@ -222,16 +222,16 @@ View viewOf(plat::Dataset* t)
 {
     View view;
     if (t->isFiltered())
-        view.filter = QStringLiteral("%1 = %2").arg(t->filterField(), plat::Dataset::keyText(t->filterValue()));
+        view.filter =
+            QStringLiteral("%1 = %2").arg(t->filterField(), plat::Dataset::keyText(t->filterValue()));
     const QString sort = t->sort();
     view.column = sort == medstore::medicine::Name        ? medstore::NameKey
                   : sort == medstore::medicine::LatinName ? medstore::LatinNameKey
                                                           : sort;
     view.id = t->rowId();
     if (!view.column.isEmpty() && view.id >= 0)
-        view.value = QVariant(probeText(QStringLiteral("SELECT %1 FROM lekarstva WHERE id = %2")
-                                            .arg(view.column)
-                                            .arg(view.id)));
+        view.value = QVariant(probeText(
+            QStringLiteral("SELECT %1 FROM lekarstva WHERE id = %2").arg(view.column).arg(view.id)));
     return view;
 }
 
@@ -262,9 +262,10 @@ QString screenOf(const View& view)
     }
     QString filter = view.filter;
     if (!filter.isEmpty()) filter.prepend(QStringLiteral("l."));
-    return QStringLiteral("SELECT l.*, g.gruppa, p.proizvoditel FROM lekarstva l LEFT JOIN gruppa g ON g.id = "
-                          "l.gruppa LEFT JOIN proizvoditel p ON p.id = l.proizvoditel WHERE %1%2 ORDER BY %3 "
-                          "LIMIT 40;")
+    return QStringLiteral(
+               "SELECT l.*, g.gruppa, p.proizvoditel FROM lekarstva l LEFT JOIN gruppa g ON g.id = "
+               "l.gruppa LEFT JOIN proizvoditel p ON p.id = l.proizvoditel WHERE %1%2 ORDER BY %3 "
+               "LIMIT 40;")
         .arg(filter.isEmpty() ? QString() : filter + QStringLiteral(" AND "), from, order);
 }
 
@@ -288,7 +289,9 @@ QString placeOf(const View& view)
     if (probeCount(QStringLiteral("SELECT ") + after) >= probeCount(QStringLiteral("SELECT ") + before))
         return QStringLiteral("SELECT %1;").arg(before);
     // The count of the rows shown is known by then: the status bar says it.
-    return QStringLiteral("SELECT %1 - %2 - 1;").arg(probeCount(QStringLiteral("SELECT count(*) FROM lekarstva") + where(view, {}))).arg(after);
+    return QStringLiteral("SELECT %1 - %2 - 1;")
+        .arg(probeCount(QStringLiteral("SELECT count(*) FROM lekarstva") + where(view, {})))
+        .arg(after);
 }
 
 // ---- the program ----
@@ -380,7 +383,8 @@ int demoPeak(const QString& folder)
         program.filterWindow().makerChoice()->chooseEntry(5);
         list.action(Command::ShowAll)->trigger();
         list.action(Command::Search)->trigger();
-        program.searchWindow().searchFor(program.data().medicines()->valueAt(700, "nazvanie").toString(), false);
+        program.searchWindow().searchFor(program.data().medicines()->valueAt(700, "nazvanie").toString(),
+                                         false);
         list.action(Command::AddMedicine)->trigger();
         program.medicineDialog().nameEdit()->insert(QStringLiteral("Новое лекарство"));
         program.medicineDialog().save();
@@ -411,7 +415,8 @@ double demoPeakMb(const QDir& bin, const QString& folder)
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--demo-peak"), folder});
     if (!child.waitForFinished(120000) || child.exitCode() != 0) return -1;
     bool ok = false;
-    const double kb = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split('\n').constLast().toDouble(&ok);
+    const double kb =
+        QString::fromUtf8(child.readAllStandardOutput()).trimmed().split('\n').constLast().toDouble(&ok);
     return ok ? kb / 1024 : -1;
 }
 
@@ -420,9 +425,9 @@ double demoPeakMb(const QDir& bin, const QString& folder)
 int main(int argc, char* argv[])
 {
     if (argc == 3 && QByteArray(argv[1]) == "--build") return buildRegister(QString::fromLocal8Bit(argv[2]));
-    const bool onDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") &&
-                           (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
-                            qgetenv("QT_QPA_PLATFORM") == "xcb");
+    const bool onDisplay =
+        !qEnvironmentVariableIsEmpty("DISPLAY") &&
+        (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "xcb");
     if (!onDisplay) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform cannot raise windows and says so each time one is shown.
     static const QtMessageHandler defaultHandler = qInstallMessageHandler(nullptr);
@@ -449,12 +454,13 @@ int main(int argc, char* argv[])
         out << "Building a register of " << Medicines << " medicines in " << folder << " ..." << Qt::endl;
         QElapsedTimer building;
         building.start();
-        if (QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--build"), folder}) != 0) {
+        if (QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--build"), folder}) !=
+            0) {
             out << "bench_medstock: could not build " << database << "\n";
             return 1;
         }
-        out << "  built in " << building.elapsed() / 1000 << " s (" << QFileInfo(database).size() / (1024 * 1024)
-            << " MB)" << Qt::endl;
+        out << "  built in " << building.elapsed() / 1000 << " s ("
+            << QFileInfo(database).size() / (1024 * 1024) << " MB)" << Qt::endl;
     }
 
     // Start-up from the process start, over the million medicines, beside a bare Qt window
@@ -602,15 +608,16 @@ int main(int argc, char* argv[])
             list.action(Command::Search)->trigger();
             settle();
             for (QRadioButton* choice : searchWindow.findChildren<QRadioButton*>())
-                choice->setChecked(choice->text().contains(s.latin ? QStringLiteral("Латин")
-                                                                   : QStringLiteral("Русск")));
+                choice->setChecked(
+                    choice->text().contains(s.latin ? QStringLiteral("Латин") : QStringLiteral("Русск")));
             QLineEdit* text = searchWindow.findChild<QLineEdit*>(QStringLiteral("searchedText"));
             text->setText(s.typed);
             const int boxesBefore = boxes;
             f.ours << untilShown(list, [&] { QTest::keyClick(text, Qt::Key_Return); });
             const bool found = boxes == boxesBefore;
             const QString field = s.latin ? medstore::medicine::LatinName : medstore::medicine::Name;
-            f.sql << QStringLiteral("SELECT id FROM lekarstva WHERE %1 = %2 ORDER BY nazvanie_key, id LIMIT 1;")
+            f.sql << QStringLiteral(
+                         "SELECT id FROM lekarstva WHERE %1 = %2 ORDER BY nazvanie_key, id LIMIT 1;")
                              .arg(field, sqlText(s.stored)) +
                          (found ? placeOf(viewOf(t)) + screenOf(viewOf(t)) : QString());
             settle();
@@ -646,7 +653,8 @@ int main(int argc, char* argv[])
         dialog.latinNameEdit()->selectAll();
         dialog.latinNameEdit()->insert(QStringLiteral("Remedium mutatum %1").arg(round));
         edit.ours << untilShown(list, [&] { QTest::mouseClick(save, Qt::LeftButton); });
-        edit.sql << QStringLiteral("UPDATE lekarstva SET latinskoenazvanie = 'Remedium mutatum %1' WHERE id = %2;")
+        edit.sql << QStringLiteral(
+                        "UPDATE lekarstva SET latinskoenazvanie = 'Remedium mutatum %1' WHERE id = %2;")
                             .arg(round)
                             .arg(editedId) +
                         screenOf(viewOf(t));
@@ -682,7 +690,8 @@ int main(int argc, char* argv[])
 
     out << "\nmedstock, " << Medicines << " medicines, " << (onDisplay ? "on the X display" : "offscreen")
         << " (median of " << Rounds
-        << " runs; ms: the person's event to the grid repainted; shell ms: one warm sqlite3 session, the same "
+        << " runs; ms: the person's event to the grid repainted; shell ms: one warm sqlite3 session, the "
+           "same "
            "questions)\n";
     out << QStringLiteral("%1 %2 %3 %4  %5\n")
                .arg(QStringLiteral("figure"), -40)

@@ -26,7 +26,8 @@ bool waitForMap(Display* display, Clock::time_point deadline)
             XNextEvent(display, &e);
             if (e.type == MapNotify) return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
         pollfd p{fd, POLLIN, 0};
         poll(&p, 1, int(left));

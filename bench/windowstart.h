@@ -24,10 +24,9 @@ public:
     bool ok() const { return m_display != nullptr; }
 
     // Starts binary in folder (on the display only when QT_QPA_PLATFORM does not send it
-    // elsewhere), its output thrown away, and kills it once its first window is mapped. Milliseconds from the fork to that map, or nothing when no window came
-    // within the timeout.
-    std::optional<double> startOnce(const QString& binary, const QString& folder,
-                                    int timeoutMs = 30000);
+    // elsewhere), its output thrown away, and kills it once its first window is mapped. Milliseconds from the
+    // fork to that map, or nothing when no window came within the timeout.
+    std::optional<double> startOnce(const QString& binary, const QString& folder, int timeoutMs = 30000);
 
 private:
     _XDisplay* m_display = nullptr;

@@ -117,8 +117,9 @@ QVector<SchemaObject> orderIndexObjects()
 {
     QVector<SchemaObject> objects{
         {QStringLiteral("lekarstva_latinskoenazvanie_key_nazvanie_key"),
-         QStringLiteral("CREATE INDEX IF NOT EXISTS lekarstva_latinskoenazvanie_key_nazvanie_key ON lekarstva "
-                        "(latinskoenazvanie_key, nazvanie_key)")},
+         QStringLiteral(
+             "CREATE INDEX IF NOT EXISTS lekarstva_latinskoenazvanie_key_nazvanie_key ON lekarstva "
+             "(latinskoenazvanie_key, nazvanie_key)")},
     };
     for (const QString& choice : {medicine::Group, medicine::Maker}) {
         for (const QString& order : {LatinNameKey, medicine::Made, medicine::Expiry}) {
@@ -137,15 +138,17 @@ int countPresent(const Connection& db, const QVector<SchemaObject>& objects, con
     for (const SchemaObject& object : objects)
         names << QLatin1Char('\'') + object.name + QLatin1Char('\'');
     sqlite3_stmt* stmt = nullptr;
-    const QByteArray present =
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1)").arg(names.join(QLatin1Char(','))).toUtf8();
+    const QByteArray present = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1)")
+                                   .arg(names.join(QLatin1Char(',')))
+                                   .toUtf8();
     int found = -1;
     if (sqlite3_prepare_v2(db.get(), present.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
         sqlite3_step(stmt) == SQLITE_ROW)
         found = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
     if (found < 0)
-        throw plat::Error(QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, plat::sqliteReason(db.get())));
+        throw plat::Error(
+            QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, plat::sqliteReason(db.get())));
     return found;
 }
 
@@ -326,7 +329,9 @@ bool completeRegister(const QString& path)
                                           "Файл оставлен как был.")
                                .arg(full, reason));
     };
-    auto complete = [&] { return hasColumns() && found == objects.size() && indexesFound == orderIndexes.size(); };
+    auto complete = [&] {
+        return hasColumns() && found == objects.size() && indexesFound == orderIndexes.size();
+    };
 
     look();
     // Opening twice must not write twice: another copy of the program may be reading.

@@ -104,13 +104,13 @@ private Q_SLOTS:
         QCOMPARE(sortedBy(fx, false), QStringList({"Анальгин", "аспирин", "Бром", "Ёд"}));
         QCOMPARE(fx.storedColumn("SELECT nazvanie_key FROM lekarstva ORDER BY id"),
                  QStringList({"аспирин", "бром", "ед", "анальгин"}));
-        QCOMPARE(fx.storedColumn("SELECT name FROM sqlite_master WHERE name LIKE '%key%' ORDER BY name"),
-                 QStringList({"lekarstva_gruppa_latinskoenazvanie_key", "lekarstva_gruppa_nazvanie_key",
-                              "lekarstva_keys_insert", "lekarstva_keys_update",
-                              "lekarstva_latinskoenazvanie_key",
-                              "lekarstva_latinskoenazvanie_key_nazvanie_key", "lekarstva_nazvanie_key",
-                              "lekarstva_proizvoditel_latinskoenazvanie_key",
-                              "lekarstva_proizvoditel_nazvanie_key"}));
+        QCOMPARE(
+            fx.storedColumn("SELECT name FROM sqlite_master WHERE name LIKE '%key%' ORDER BY name"),
+            QStringList({"lekarstva_gruppa_latinskoenazvanie_key", "lekarstva_gruppa_nazvanie_key",
+                         "lekarstva_keys_insert", "lekarstva_keys_update", "lekarstva_latinskoenazvanie_key",
+                         "lekarstva_latinskoenazvanie_key_nazvanie_key", "lekarstva_nazvanie_key",
+                         "lekarstva_proizvoditel_latinskoenazvanie_key",
+                         "lekarstva_proizvoditel_nazvanie_key"}));
         QCOMPARE(fx.stored("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         // Rows the shell adds after the change get their keys too.
         fx.execute("INSERT INTO lekarstva (nazvanie) VALUES ('Аа')");
@@ -155,7 +155,8 @@ private Q_SLOTS:
         QFETCH(bool, readOnly);
         QList<QVariantMap> medicines;
         // Group 1: dates repeated and missing, Latin names in both cases; group 2 between.
-        const char* made[] = {"2020-05-01", nullptr, "2019-01-10", "2020-05-01", "2018-11-20", nullptr, "2021-03-15"};
+        const char* made[] = {"2020-05-01", nullptr, "2019-01-10", "2020-05-01",
+                              "2018-11-20", nullptr, "2021-03-15"};
         const char* latin[] = {"Bromum", "acidum", "Aqua", "bromum", nullptr, "Zincum", "aqua"};
         for (int i = 0; i < 7; ++i)
             medicines << QVariantMap{{"nazvanie", QStringLiteral("Лекарство %1").arg(i + 1)},
@@ -164,8 +165,9 @@ private Q_SLOTS:
                                      {"dataizg", made[i] ? QVariant(made[i]) : QVariant()}};
         MedFixture fx;
         fx.writeRegister(medicines);
-        const QString orderIndexes = "SELECT name FROM sqlite_master WHERE name GLOB 'lekarstva_gruppa_*' OR name "
-                                     "GLOB 'lekarstva_proizvoditel_*' ORDER BY name";
+        const QString orderIndexes =
+            "SELECT name FROM sqlite_master WHERE name GLOB 'lekarstva_gruppa_*' OR name "
+            "GLOB 'lekarstva_proizvoditel_*' ORDER BY name";
         const QStringList all = fx.storedColumn(orderIndexes);
         QCOMPARE(all.size(), 8); // the names' keys and the three other orders, by group and by maker
         for (const QString& index : all)

@@ -249,7 +249,7 @@ private:
     const QVector<QVariant>& currentValues() const;
 
     // The cursor and editing (datasetcursor.cpp).
-    qint64 rowIdAt(int index) const; // -1 for the row being inserted
+    qint64 rowIdAt(int index) const;      // -1 for the row being inserted
     qint64 knownRowIdAt(int index) const; // as rowIdAt, -1 too when not read yet
     void setCurrent(int index);
     void finishMove(int index, bool bof, bool eof);
@@ -293,7 +293,7 @@ private:
     int storedRows() const;
     qint64 storedId(int index) const;
     qint64 knownStoredId(int index) const; // -1 when not read yet
-    int indexOfStored(qint64 id); // -1 when the row is not among them
+    int indexOfStored(qint64 id);          // -1 when the row is not among them
     void removeStoredAt(int index);
     void insertStoredAt(int index, qint64 id); // paged: a row now at index
     void resetStoredRows();

@@ -399,9 +399,9 @@ void Dataset::remove()
     const qint64 id = storedId(m_index);
     {
         Transaction transaction(*this, QStringLiteral("Не удалось удалить запись"));
-        const Transaction::Written written = transaction.writeAndCommit(
-            QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedTable()),
-            [id](sqlite3_stmt* stmt) { sqlite3_bind_int64(stmt, 1, id); });
+        const Transaction::Written written =
+            transaction.writeAndCommit(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedTable()),
+                                       [id](sqlite3_stmt* stmt) { sqlite3_bind_int64(stmt, 1, id); });
         noteOwnWrite(-written.changes);
     }
 

@@ -326,7 +326,7 @@ void Dataset::loadAround(int index) const
         const bool fromStart = start <= m_pagedCount / 2;
         const int offset = fromStart ? start : m_pagedCount - end;
         Statement select(*m_statements, QStringLiteral("SELECT rowid FROM %1%2%3 LIMIT ?2 OFFSET ?3")
-                                   .arg(quotedTable(), whereClause(), orderClause(!fromStart)));
+                                            .arg(quotedTable(), whereClause(), orderClause(!fromStart)));
         if (!select.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
         bindFilter(select.get());
         sqlite3_bind_int(select.get(), 2, wanted);

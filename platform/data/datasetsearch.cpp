@@ -33,8 +33,8 @@ bool Dataset::locate(const QString& field, const QVariant& value)
     const QString name = quoted(m_columns.at(column).name);
     const QVariant key = normalised(value);
     const QString where = filteredWhere(equalsCondition(name, key, 2));
-    Statement find(*m_statements, QStringLiteral("SELECT rowid FROM ") + quotedTable() + where + orderClause() +
-                             QStringLiteral(" LIMIT 1"));
+    Statement find(*m_statements, QStringLiteral("SELECT rowid FROM ") + quotedTable() + where +
+                                      orderClause() + QStringLiteral(" LIMIT 1"));
     if (!find.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
     bindFilter(find.get());
     if (!key.isNull()) bindValue(find.get(), 2, key);
@@ -71,7 +71,8 @@ bool Dataset::containsValue(const QString& field, const QVariant& value, LocateO
         return caselessMatch(column, key.toString(), false) >= 0;
     const QString name = quoted(m_columns.at(column).name);
     const QString condition = equalsCondition(name, key, 1);
-    Statement find(*m_statements, QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(quotedTable(), condition));
+    Statement find(*m_statements,
+                   QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(quotedTable(), condition));
     if (!find.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
     if (!key.isNull()) bindValue(find.get(), 1, key);
     const int rc = sqlite3_step(find.get());
@@ -104,9 +105,9 @@ qint64 Dataset::caselessMatch(int column, const QString& text, bool withinFilter
     const bool filtered = withinFilter && !m_filterField.isEmpty();
     const QString condition = QStringLiteral("%1 = ?2").arg(quoted(m_columns.at(*keyColumn).name));
     const QString where = filtered ? filteredWhere(condition) : QStringLiteral(" WHERE ") + condition;
-    Statement find(*m_statements, QStringLiteral("SELECT rowid, %1 FROM %2%3%4")
-                                      .arg(name, quotedTable(), where,
-                                           withinFilter ? orderClause() : QString()));
+    Statement find(*m_statements,
+                   QStringLiteral("SELECT rowid, %1 FROM %2%3%4")
+                       .arg(name, quotedTable(), where, withinFilter ? orderClause() : QString()));
     if (!find.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
     if (filtered) bindFilter(find.get());
     bindValue(find.get(), 2, key);
@@ -150,7 +151,8 @@ QVector<qint64> Dataset::caselessMatches(int column, const QString& text, bool w
     const QString condition = whole ? QStringLiteral("%1 = ?2 COLLATE BINARY").arg(name)
                                     : QStringLiteral("%1 >= ?2 AND %1 < ?3").arg(name);
     const QString where = filtered ? filteredWhere(condition) : QStringLiteral(" WHERE ") + condition;
-    Statement find(*m_statements, QStringLiteral("SELECT rowid, %1 FROM %2%3").arg(name, quotedTable(), where));
+    Statement find(*m_statements,
+                   QStringLiteral("SELECT rowid, %1 FROM %2%3").arg(name, quotedTable(), where));
     if (!find.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
     QVector<qint64> ids;
     for (const QString& prefix : std::as_const(prefixes)) {
@@ -183,7 +185,7 @@ qint64 Dataset::firstInOrder(const QVector<qint64>& ids) const
         for (int i = 0; i < n; ++i)
             marks << QStringLiteral("?%1").arg(i + 1);
         Statement first(*m_statements, QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (%2)%3 LIMIT 1")
-                                  .arg(quotedTable(), marks.join(QLatin1Char(',')), orderClause()));
+                                           .arg(quotedTable(), marks.join(QLatin1Char(',')), orderClause()));
         if (!first.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
         for (int i = 0; i < n; ++i)
             sqlite3_bind_int64(first.get(), i + 1, ids.at(from + i));

@@ -558,10 +558,10 @@ private Q_SLOTS:
     void countsFollowEveryWriter()
     {
         QFETCH(bool, paged);
-        const QString path =
-            makeDb(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, g INTEGER, n TEXT);"
-                                  "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 300)"
-                                  "  INSERT INTO t (g, n) SELECT i % 3, 'n' || i FROM c;"));
+        const QString path = makeDb(
+            QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, g INTEGER, n TEXT);"
+                           "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 300)"
+                           "  INSERT INTO t (g, n) SELECT i % 3, 'n' || i FROM c;"));
         Dataset ds;
         if (paged) ds.setPaging(50, 7);
         openTable(ds, path, QStringLiteral("t"));
