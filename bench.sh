@@ -17,8 +17,16 @@ for b in build/bin/bench_*; do
   found=1
   echo "== $(basename "$b")"
   case "$(basename "$b")" in
-    # Start-up is timed on an X display: a virtual one unless one is given.
-    bench_startup|bench_pagebook)
+    # Start-up, and the register's windows repainting, are timed on an X display: a
+    # virtual one unless one is given.
+    bench_startup|bench_medstock)
+      if [ -n "${DISPLAY:-}" ]; then
+        QT_QPA_PLATFORM=xcb "$b"
+      else
+        QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1366x768x24" "$b"
+      fi ;;
+    # The page book's pages are drawn by the engine offscreen, but it needs a display.
+    bench_pagebook)
       if [ -n "${DISPLAY:-}" ]; then "$b"; else xvfb-run -a -s "-screen 0 1366x768x24" "$b"; fi ;;
     *) "$b" ;;
   esac 2>&1 | tee -a "$log"

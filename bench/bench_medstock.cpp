@@ -1,19 +1,33 @@
 // The pharmacy register with a million medicines: how long each thing a pharmacist does
-// takes in the real windows, next to the sqlite3 shell answering the same question on the
-// same file (process start included, as a person at the shell would wait for it).
+// takes in the real windows, from the person's event (a click on a column title, a menu
+// command, a key, a choice in a list) to the grid repainted, next to one warm sqlite3 shell
+// session asking the same questions of the same file: the count of rows shown when it
+// changes, the place of the current row when the order or the view changes around it, and
+// the screen of rows from it (with the group's and maker's names), after the write or the
+// search the command makes. The shell's process start is not counted: it is started once,
+// fed through its standard input with `.timer on`, and each question is asked once before
+// it is timed, right after the program's round.
 //
-// bench_medstock            builds the register in a temporary folder, then measures
-// bench_medstock --build D  only builds D/vuviza.mdb (run as a child, so the measured
-//                           process's peak memory is the program's own)
+// bench_medstock              builds the register in a temporary folder, then measures
+// bench_medstock --in D       the same over D/vuviza.mdb, built when missing, then kept
+// bench_medstock --build D    only builds D/vuviza.mdb (run as a child, so the measured
+//                             process's peak memory is the program's own)
+// bench_medstock --demo-peak D  runs the program over the demo folder D through every
+//                             window and prints its peak memory in kilobytes
+//
+// Run it on an X display (./bench.sh starts xvfb-run): repainting then includes putting
+// the picture on the screen, and the start-up is timed from the process start.
 
 #include "demoregister.h"
 #include "filterwindow.h"
+#include "helpwindow.h"
 #include "medicinedata.h"
 #include "medicinedialog.h"
 #include "medicinelistwindow.h"
 #include "medicinestore.h"
 #include "program.h"
 #include "searchwindow.h"
+#include "windowstart.h"
 
 #include "app/application.h"
 #include "app/form.h"
@@ -24,18 +38,23 @@
 #include "data/dblookupcombo.h"
 #include "data/dbwidgets.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
@@ -44,9 +63,16 @@
 namespace {
 
 constexpr int Medicines = 1000000;
-constexpr int Rounds = 3;
+constexpr int Rounds = 5;
+constexpr double MillisecondsBound = 100;
+constexpr double ShellRatioBound = 2;
+constexpr double StartUpBound = 1.3; // times a bare Qt window's start-up
+constexpr double DemoPeakBoundMb = 120;
+constexpr double LargePeakBoundMb = 200;
 
 QTextStream out(stdout);
+
+using Command = MedicineListWindow::Command;
 
 int buildRegister(const QString& folder)
 {
@@ -71,42 +97,89 @@ int buildRegister(const QString& folder)
     return 0;
 }
 
-double millisecondsOf(const std::function<void()>& action)
-{
-    QElapsedTimer timer;
-    timer.start();
-    action();
-    return timer.nsecsElapsed() / 1e6;
-}
-
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
-// The shell's time for the same question: the median of a few runs.
-double shellMilliseconds(const QString& database, const QString& sql)
+// ---- the shell ----
+
+// One sqlite3 shell for the whole run, as a person would keep it open: each question is
+// one input line, and the shell's own timer says how long the line ran. The timer counts
+// whole milliseconds, so a short question is put on its line several times and the time
+// divided.
+class ShellSession
 {
-    QList<double> times;
-    for (int i = 0; i < Rounds; ++i) {
-        QProcess shell;
-        shell.setStandardOutputFile(QProcess::nullDevice());
-        times << millisecondsOf([&] {
-            shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), database, sql});
-            shell.waitForFinished(60000);
-        });
-        // A question the shell refused would make its time meaningless.
-        if (shell.exitCode() != 0)
-            out << "bench_medstock: the shell refused: " << sql << "\n  "
-                << QString::fromUtf8(shell.readAllStandardError()) << Qt::endl;
+public:
+    explicit ShellSession(const QString& database)
+    {
+        m_shell.start(QStringLiteral("sqlite3"), {database});
+        m_ok = m_shell.waitForStarted(10000);
+        if (m_ok) m_shell.write(".timer on\n");
     }
-    return median(times);
-}
+    ~ShellSession()
+    {
+        m_shell.write(".quit\n");
+        m_shell.closeWriteChannel();
+        if (!m_shell.waitForFinished(10000)) m_shell.kill();
+    }
+    bool ok() const { return m_ok; }
+
+    // Milliseconds for one run of sql (statements on one line): asked once to warm the
+    // session, then timed a few times, the median; -1 when the shell refused it.
+    double time(const QString& sql)
+    {
+        const double first = run(sql, 1);
+        if (first < 0) return -1;
+        // Lines of at least about 30 ms, so the timer's milliseconds are fine enough.
+        const int repeats = std::clamp(int(std::ceil(30.0 / std::max(first, 0.5))), 1, 50);
+        QList<double> times;
+        for (int i = 0; i < 3; ++i) {
+            const double t = run(sql, repeats);
+            if (t < 0) return -1;
+            times << t;
+        }
+        return median(times);
+    }
+
+private:
+    double run(QString sql, int repeats)
+    {
+        sql.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (!sql.trimmed().endsWith(QLatin1Char(';'))) sql += QLatin1Char(';');
+        QString line;
+        for (int i = 0; i < repeats; ++i)
+            line += sql;
+        m_shell.write((line + QStringLiteral("\n.print @@end@@\n")).toUtf8());
+        double seconds = -1;
+        QByteArray pending;
+        for (;;) {
+            if (!m_shell.canReadLine() && !m_shell.waitForReadyRead(60000)) return -1;
+            while (m_shell.canReadLine()) {
+                const QByteArray text = m_shell.readLine().trimmed();
+                if (text == "@@end@@") {
+                    const QByteArray errors = m_shell.readAllStandardError();
+                    if (!errors.isEmpty()) {
+                        out << "bench_medstock: the shell refused: " << sql << "\n  "
+                            << QString::fromUtf8(errors) << Qt::endl;
+                        return -1;
+                    }
+                    return seconds < 0 ? -1 : seconds * 1000 / repeats;
+                }
+                if (text.startsWith("Run Time: real ")) seconds = text.split(' ').value(3).toDouble();
+            }
+        }
+    }
+
+    QProcess m_shell;
+    bool m_ok = false;
+};
 
 QString sqlText(const QVariant& v)
 {
     if (v.isNull()) return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return v.toString();
     QString s = v.toString();
     s.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
@@ -135,88 +208,93 @@ QString probeText(const QString& sql)
     return text;
 }
 
-// The column the program orders by for field, and value as that column would hold it:
-// the names are ordered by their alphabetical keys.
-std::pair<QString, QString> orderColumn(const QString& field, const QVariant& value)
+// What the grid shows, as the shell would ask for it: the filter, the column the rows are
+// ordered by (the names by their alphabetical keys) and the current row.
+struct View
 {
-    const QString v = sqlText(value);
-    if (field == QLatin1String("nazvanie") || field == QLatin1String("latinskoenazvanie")) {
-        const QString key = field == QLatin1String("nazvanie") ? medstore::NameKey : medstore::LatinNameKey;
-        return {key, value.isNull()
-                         ? v
-                         : sqlText(probeText(QStringLiteral("SELECT ") + medstore::sortKeyExpression(v)))};
-    }
-    return {field, v};
-}
-
-// The place of a row in the order of field, and the screen of rows from it, as the shell
-// would find them: counting the rows before it, or those after it when they are fewer
-// (as the program does). Which side is shorter is found only after the program has been
-// measured, so that finding it warms no cache for the program.
-QString resolvedPlaceAndScreen(const QString& name, const QVariant& value, qint64 id)
-{
-    const auto [field, v] = orderColumn(name, value);
-    const QString before = QStringLiteral("(SELECT count(*) FROM lekarstva WHERE %1 < %2) + "
-                                          "(SELECT count(*) FROM lekarstva WHERE %1 = %2 AND id < %3)")
-                               .arg(field, v)
-                               .arg(id);
-    const QString after = QStringLiteral("(SELECT count(*) FROM lekarstva WHERE %1 > %2) + "
-                                         "(SELECT count(*) FROM lekarstva WHERE %1 = %2 AND id > %3)")
-                              .arg(field, v)
-                              .arg(id);
-    const bool fromEnd =
-        probeCount(QStringLiteral("SELECT ") + after) < probeCount(QStringLiteral("SELECT ") + before);
-    const QString place = fromEnd
-                              ? QStringLiteral("SELECT (SELECT count(*) FROM lekarstva) - %1 - 1;").arg(after)
-                              : QStringLiteral("SELECT %1;").arg(before);
-    return place +
-           QStringLiteral("SELECT * FROM lekarstva WHERE (%1, id) >= (%2, %3) ORDER BY %1, id LIMIT 40;")
-               .arg(field, v)
-               .arg(id);
-}
-
-// One figure: our time in each round, and the shell's question for that round (the
-// same rows, so the two do the same work).
-// The screen of rows the grid shows from the current row on, in the order by name.
-QString screenFrom(plat::Dataset* t)
-{
-    return QStringLiteral(
-               "SELECT * FROM lekarstva WHERE (nazvanie_key, id) >= (%1, %2) ORDER BY nazvanie_key, "
-               "id LIMIT 40;")
-        .arg(sqlText(t->value(medstore::NameKey)))
-        .arg(t->rowId());
-}
-
-const QChar TokenMark(0x01);
-
-QString placeAndScreen(const QString& field, const QVariant& value, qint64 id)
-{
-    return TokenMark + QStringList{field, value.toString(), QString::number(id)}.join(QChar(0x02)) +
-           TokenMark;
-}
-
-QString resolved(const QString& sql)
-{
-    const QStringList pieces = sql.split(TokenMark);
-    QString result;
-    for (int i = 0; i < pieces.size(); ++i) {
-        if (i % 2 == 0) {
-            result += pieces[i];
-        } else {
-            const QStringList p = pieces[i].split(QChar(0x02));
-            result += resolvedPlaceAndScreen(p[0], p[1], p[2].toLongLong());
-        }
-    }
-    return result;
-}
-
-struct Figure
-{
-    QString name;
-    QList<double> ours;
-    QStringList sql;
-    bool bounded = true; // held to 100 ms and twice the shell
+    QString filter; // "gruppa = 5", or empty
+    QString column; // empty: the table's own order
+    QVariant value; // the current row's value in column
+    qint64 id = -1;
 };
+
+View viewOf(plat::Dataset* t)
+{
+    View view;
+    if (t->isFiltered())
+        view.filter =
+            QStringLiteral("%1 = %2").arg(t->filterField(), plat::Dataset::keyText(t->filterValue()));
+    const QString sort = t->sort();
+    view.column = sort == medstore::medicine::Name        ? medstore::NameKey
+                  : sort == medstore::medicine::LatinName ? medstore::LatinNameKey
+                                                          : sort;
+    view.id = t->rowId();
+    if (!view.column.isEmpty() && view.id >= 0)
+        view.value = QVariant(probeText(
+            QStringLiteral("SELECT %1 FROM lekarstva WHERE id = %2").arg(view.column).arg(view.id)));
+    return view;
+}
+
+QString where(const View& view, const QString& condition)
+{
+    QStringList terms;
+    if (!view.filter.isEmpty()) terms << view.filter;
+    if (!condition.isEmpty()) terms << condition;
+    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QLatin1String(" AND "));
+}
+
+QString countOf(const View& view)
+{
+    return QStringLiteral("SELECT count(*) FROM lekarstva%1;").arg(where(view, {}));
+}
+
+// The screen of rows from the current row on, with the names the grid shows for the keys.
+QString screenOf(const View& view)
+{
+    QString from;
+    QString order;
+    if (view.column.isEmpty()) {
+        from = QStringLiteral("l.id >= %1").arg(view.id);
+        order = QStringLiteral("l.id");
+    } else {
+        from = QStringLiteral("(l.%1, l.id) >= (%2, %3)").arg(view.column, sqlText(view.value)).arg(view.id);
+        order = QStringLiteral("l.%1, l.id").arg(view.column);
+    }
+    QString filter = view.filter;
+    if (!filter.isEmpty()) filter.prepend(QStringLiteral("l."));
+    return QStringLiteral(
+               "SELECT l.*, g.gruppa, p.proizvoditel FROM lekarstva l LEFT JOIN gruppa g ON g.id = "
+               "l.gruppa LEFT JOIN proizvoditel p ON p.id = l.proizvoditel WHERE %1%2 ORDER BY %3 "
+               "LIMIT 40;")
+        .arg(filter.isEmpty() ? QString() : filter + QStringLiteral(" AND "), from, order);
+}
+
+// The place of the current row: the count of the rows before it, or of those after it when
+// they are fewer (as the program counts).
+QString placeOf(const View& view)
+{
+    auto side = [&](const char* op) {
+        if (view.column.isEmpty())
+            return QStringLiteral("(SELECT count(*) FROM lekarstva%1)")
+                .arg(where(view, QStringLiteral("id %1 %2").arg(QLatin1String(op)).arg(view.id)));
+        const QString v = sqlText(view.value);
+        return QStringLiteral("(SELECT count(*) FROM lekarstva%1) + (SELECT count(*) FROM lekarstva%2)")
+            .arg(where(view, QStringLiteral("%1 %2 %3").arg(view.column, QLatin1String(op), v)),
+                 where(view, QStringLiteral("%1 = %2 AND id %3 %4")
+                                 .arg(view.column, v, QLatin1String(op))
+                                 .arg(view.id)));
+    };
+    const QString before = side("<");
+    const QString after = side(">");
+    if (probeCount(QStringLiteral("SELECT ") + after) >= probeCount(QStringLiteral("SELECT ") + before))
+        return QStringLiteral("SELECT %1;").arg(before);
+    // The count of the rows shown is known by then: the status bar says it.
+    return QStringLiteral("SELECT %1 - %2 - 1;")
+        .arg(probeCount(QStringLiteral("SELECT count(*) FROM lekarstva") + where(view, {})))
+        .arg(after);
+}
+
+// ---- the program ----
 
 // Counts the grid's paintings, so a figure includes exactly one.
 class PaintCounter : public QObject
@@ -232,8 +310,8 @@ protected:
     }
 };
 
-// Lets the window settle as after any command and makes sure the grid has painted its
-// rows once, as the person sees them.
+// The events the command posted are handled, and the grid has painted its rows once, as
+// the person sees them.
 void showGrid(const MedicineListWindow& list)
 {
     PaintCounter counter;
@@ -244,12 +322,113 @@ void showGrid(const MedicineListWindow& list)
     viewport->removeEventFilter(&counter);
 }
 
+// Milliseconds from the person's event to the grid repainted.
+double untilShown(const MedicineListWindow& list, const std::function<void()>& event)
+{
+    QElapsedTimer timer;
+    timer.start();
+    event();
+    showGrid(list);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// What the display still has to deliver after a command (windows closed, exposed) is
+// handled before the next command is timed.
+void settle()
+{
+    QTest::qWait(60);
+}
+
+void clickColumnTitle(const MedicineListWindow& list, int column)
+{
+    QHeaderView* titles = list.grid()->horizontalHeader();
+    const QPoint centre(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                        titles->height() / 2);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, centre);
+}
+
+struct Figure
+{
+    QString name;
+    QList<double> ours;
+    QStringList sql; // the shell's question in each round
+    QList<double> shell;
+};
+
+void installHooks(int* boxes)
+{
+    plat::setMessageHook([boxes](const plat::MessageRequest& r) {
+        if (boxes) ++*boxes;
+        return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    });
+    plat::setModalHook([](plat::Form* form) { form->show(); });
+    plat::setEndProgramHook([] {});
+}
+
+// The program over the demo folder, through every window and command once: its peak memory.
+int demoPeak(const QString& folder)
+{
+    QDir::setCurrent(folder);
+    installHooks(nullptr);
+    {
+        PharmacyProgram program;
+        program.start();
+        MedicineListWindow& list = program.medicineList();
+        showGrid(list);
+        for (int column : {0, 1, 3, 4})
+            clickColumnTitle(list, column);
+        list.action(Command::OpenFilter)->trigger();
+        program.filterWindow().groupChoice()->chooseEntry(3);
+        list.action(Command::OpenFilter)->trigger();
+        program.filterWindow().makerChoice()->chooseEntry(5);
+        list.action(Command::ShowAll)->trigger();
+        list.action(Command::Search)->trigger();
+        program.searchWindow().searchFor(program.data().medicines()->valueAt(700, "nazvanie").toString(),
+                                         false);
+        list.action(Command::AddMedicine)->trigger();
+        program.medicineDialog().nameEdit()->insert(QStringLiteral("Новое лекарство"));
+        program.medicineDialog().save();
+        list.action(Command::EditMedicine)->trigger();
+        program.medicineDialog().latinNameEdit()->insert(QStringLiteral("Remedium"));
+        program.medicineDialog().save();
+        list.action(Command::DeleteMedicine)->trigger();
+        list.action(Command::Help)->trigger();
+        settle();
+        program.helpWindow().close();
+        settle();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    out << usage.ru_maxrss << Qt::endl;
+    return 0;
+}
+
+// The peak memory of the program over a freshly made demo folder, in megabytes; -1 when it
+// could not be measured.
+double demoPeakMb(const QDir& bin, const QString& folder)
+{
+    QProcess demo;
+    demo.setStandardOutputFile(QProcess::nullDevice());
+    demo.start(bin.filePath(QStringLiteral("medstock-demo")), {folder});
+    if (!demo.waitForFinished(120000) || demo.exitCode() != 0) return -1;
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--demo-peak"), folder});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0) return -1;
+    bool ok = false;
+    const double kb =
+        QString::fromUtf8(child.readAllStandardOutput()).trimmed().split('\n').constLast().toDouble(&ok);
+    return ok ? kb / 1024 : -1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     if (argc == 3 && QByteArray(argv[1]) == "--build") return buildRegister(QString::fromLocal8Bit(argv[2]));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool onDisplay =
+        !qEnvironmentVariableIsEmpty("DISPLAY") &&
+        (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "xcb");
+    if (!onDisplay) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform cannot raise windows and says so each time one is shown.
     static const QtMessageHandler defaultHandler = qInstallMessageHandler(nullptr);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -257,259 +436,321 @@ int main(int argc, char* argv[])
             defaultHandler(type, context, message);
     });
     QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--demo-peak") return demoPeak(QString::fromLocal8Bit(argv[2]));
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty()) {
         out << "bench_medstock: the sqlite3 shell is not installed (./scripts/install-deps.sh)\n";
         return 1;
     }
+    const QDir bin(QCoreApplication::applicationDirPath());
 
-    QTemporaryDir dir;
-    const QString database = QDir(dir.path()).filePath(medstore::FileName);
-    out << "Building a register of " << Medicines << " medicines in " << dir.path() << " ..." << Qt::endl;
-    QElapsedTimer building;
-    building.start();
-    if (QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--build"), dir.path()}) !=
-        0) {
-        out << "bench_medstock: could not build " << database << "\n";
+    // --in D measures over D/vuviza.mdb, built there when missing and kept (each run adds
+    // and deletes a few medicines): a quicker turn while working on the program.
+    QTemporaryDir scratch;
+    const bool kept = argc == 3 && QByteArray(argv[1]) == "--in";
+    const QString folder = kept ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : scratch.path();
+    const QString database = QDir(folder).filePath(medstore::FileName);
+    if (!QFileInfo::exists(database)) {
+        QDir().mkpath(folder);
+        out << "Building a register of " << Medicines << " medicines in " << folder << " ..." << Qt::endl;
+        QElapsedTimer building;
+        building.start();
+        if (QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--build"), folder}) !=
+            0) {
+            out << "bench_medstock: could not build " << database << "\n";
+            return 1;
+        }
+        out << "  built in " << building.elapsed() / 1000 << " s ("
+            << QFileInfo(database).size() / (1024 * 1024) << " MB)" << Qt::endl;
+    }
+
+    // Start-up from the process start, over the million medicines, beside a bare Qt window
+    // (runs interleaved, so a change of load hits both).
+    QList<double> startUps, bareStartUps;
+    if (onDisplay) {
+        windowstart::MapWatch display;
+        for (int i = 0; i < 5 && display.ok(); ++i) {
+            const auto own = display.startOnce(bin.filePath(QStringLiteral("medstock")), folder);
+            const auto bare = display.startOnce(bin.filePath(QStringLiteral("bench_bare_window")), folder);
+            if (!own || !bare) break;
+            startUps << *own;
+            bareStartUps << *bare;
+        }
+    }
+
+    // The shell, kept open the whole run. It is asked each round's questions right after
+    // that round, so a change of the machine's load between rounds hits both alike.
+    ShellSession shell(database);
+    if (!shell.ok()) {
+        out << "bench_medstock: could not start the sqlite3 shell\n";
         return 1;
     }
-    out << "  built in " << building.elapsed() / 1000 << " s (" << QFileInfo(database).size() / (1024 * 1024)
-        << " MB)" << Qt::endl;
 
-    QDir::setCurrent(dir.path());
+    QDir::setCurrent(folder);
     sqlite3_open_v2(database.toUtf8().constData(), &probe, SQLITE_OPEN_READONLY, nullptr);
-    plat::setMessageHook([](const plat::MessageRequest& r) {
-        return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
-    });
-    plat::setModalHook([](plat::Form* form) { form->show(); });
-    plat::setEndProgramHook([] {});
+    int boxes = 0;
+    installHooks(&boxes);
 
     QList<Figure> figures;
     auto figure = [&](const QString& name) -> Figure& {
         for (Figure& f : figures)
             if (f.name == name) return f;
-        figures.append({name, {}, {}, true});
+        figures.append({name, {}, {}, {}});
         return figures.last();
     };
 
     for (int round = 0; round < Rounds; ++round) {
-        // Start-up makes the windows (the same work for an empty register) and opens the
-        // register; opening is then timed again on its own, from closed tables to the
-        // first rows on screen.
-        Figure& startUp = figure(QStringLiteral("start-up: windows made, first rows shown"));
-        std::unique_ptr<PharmacyProgram> program;
-        startUp.ours << millisecondsOf([&program] {
-            program = std::make_unique<PharmacyProgram>();
-            program->medicineList().show();
-            showGrid(program->medicineList());
-        });
+        auto program = std::make_unique<PharmacyProgram>();
+        program->start();
         MedicineListWindow& list = program->medicineList();
         MedicineData& data = program->data();
         MedicineDialog& dialog = program->medicineDialog();
         SearchWindow& searchWindow = program->searchWindow();
         FilterWindow& filterWindow = program->filterWindow();
-        startUp.bounded = false;
-        startUp.sql << QStringLiteral(
-            "SELECT count(*) FROM lekarstva; SELECT * FROM lekarstva ORDER BY id LIMIT 40;"
-            "SELECT * FROM gruppa; SELECT * FROM proizvoditel;");
+        plat::Dataset* t = data.medicines();
+        settle();
+
+        // Opening, from closed tables to the first rows on screen.
         for (plat::Dataset* table : {data.medicines(), data.groups(), data.makers()})
             table->close();
-        showGrid(list);
+        settle();
         Figure& open = figure(QStringLiteral("open the register, first rows shown"));
-        open.ours << millisecondsOf([&] {
-            data.openRegister();
-            showGrid(list);
-        });
-        open.sql << QStringLiteral("PRAGMA table_info(lekarstva); PRAGMA table_info(gruppa);"
-                                   "PRAGMA table_info(proizvoditel); SELECT count(*) FROM lekarstva;"
-                                   "SELECT * FROM lekarstva ORDER BY id LIMIT 40; SELECT * FROM gruppa;"
-                                   "SELECT * FROM proizvoditel;");
-        plat::Dataset* t = data.medicines();
+        open.ours << untilShown(list, [&] { data.openRegister(); });
+        open.sql << countOf(viewOf(t)) + screenOf(viewOf(t)) +
+                        QStringLiteral("SELECT id, gruppa FROM gruppa ORDER BY gruppa;"
+                                       "SELECT id, proizvoditel FROM proizvoditel ORDER BY proizvoditel;");
         t->moveTo(Medicines / 3 + round * 1000);
+        settle();
 
-        const std::pair<QString, void (MedicineListWindow::*)()> sorts[] = {
-            {medstore::medicine::Name, &MedicineListWindow::sortByName},
-            {medstore::medicine::LatinName, &MedicineListWindow::sortByLatinName},
-            {medstore::medicine::Made, &MedicineListWindow::sortByDateMade},
-            {medstore::medicine::Expiry, &MedicineListWindow::sortByExpiry},
+        // A click on a column's title sorts by it.
+        const std::pair<QString, int> sorts[] = {
+            {QStringLiteral("sort by name"), 0},
+            {QStringLiteral("sort by Latin name"), 1},
+            {QStringLiteral("sort by date made"), 3},
+            {QStringLiteral("sort by expiry"), 4},
         };
-        for (const auto& [name, sort] : sorts) {
-            const QVariant value = t->value(name);
-            const qint64 id = t->rowId();
-            Figure& f = figure(QStringLiteral("sort by %1").arg(name));
-            f.ours << millisecondsOf([&] {
-                (list.*sort)();
-                showGrid(list);
-            });
-            f.sql << placeAndScreen(name, value, id);
+        for (const auto& [name, column] : sorts) {
+            Figure& f = figure(name);
+            f.ours << untilShown(list, [&] { clickColumnTitle(list, column); });
+            f.sql << placeOf(viewOf(t)) + screenOf(viewOf(t));
+            settle();
         }
 
-        list.sortByName();
+        clickColumnTitle(list, 0);
+        list.action(Command::OpenFilter)->trigger();
+        settle();
+        // The lists are alphabetical: the entry is found by its key.
         const int group = 5 + round;
         Figure& byGroup = figure(QStringLiteral("filter by group, sorted by name"));
-        byGroup.ours << millisecondsOf([&] {
-            list.openFilter();
-            // The lists are alphabetical: the entry is found by its key.
+        qint64 kept = t->rowId();
+        byGroup.ours << untilShown(list, [&] {
             filterWindow.groupChoice()->chooseEntry(filterWindow.groupChoice()->findData(qint64(group)));
-            showGrid(list);
         });
-        byGroup.sql << QStringLiteral("SELECT count(*) FROM lekarstva WHERE gruppa = %1;"
-                                      "SELECT id FROM lekarstva WHERE gruppa = %1 ORDER BY nazvanie_key, id;")
-                           .arg(group);
+        byGroup.sql << countOf(viewOf(t)) + (t->rowId() == kept ? placeOf(viewOf(t)) : QString()) +
+                           screenOf(viewOf(t));
+        settle();
+
         Figure& sortFiltered = figure(QStringLiteral("sort by date made, group filter on"));
-        sortFiltered.ours << millisecondsOf([&] {
-            list.sortByDateMade();
-            showGrid(list);
-        });
-        sortFiltered.sql
-            << QStringLiteral("SELECT id FROM lekarstva WHERE gruppa = %1 ORDER BY dataizg, id;").arg(group);
-        const QVariant shownMade = t->value("dataizg");
-        const qint64 shownMadeId = t->rowId();
+        sortFiltered.ours << untilShown(list, [&] { clickColumnTitle(list, 3); });
+        sortFiltered.sql << placeOf(viewOf(t)) + screenOf(viewOf(t));
+        settle();
+
+        // «Выборка» with a filter on shows every medicine again before the window opens.
         Figure& selection = figure(QStringLiteral("open the filter window (filter off)"));
-        selection.ours << millisecondsOf([&] {
-            list.openFilter();
-            showGrid(list);
-        });
-        selection.sql << placeAndScreen(QStringLiteral("dataizg"), shownMade, shownMadeId);
+        selection.ours << untilShown(list, [&] { list.action(Command::OpenFilter)->trigger(); });
+        selection.sql << placeOf(viewOf(t)) + screenOf(viewOf(t));
+        settle();
+
         Figure& byMaker = figure(QStringLiteral("filter by maker, sorted by date made"));
-        byMaker.ours << millisecondsOf([&] {
+        kept = t->rowId();
+        byMaker.ours << untilShown(list, [&] {
             filterWindow.makerChoice()->chooseEntry(filterWindow.makerChoice()->findData(qint64(11 + round)));
-            showGrid(list);
         });
-        byMaker.sql << QStringLiteral(
-                           "SELECT count(*) FROM lekarstva WHERE proizvoditel = %1;"
-                           "SELECT id FROM lekarstva WHERE proizvoditel = %1 ORDER BY dataizg, id;")
-                           .arg(11 + round);
-        list.sortByName();
-        const QVariant shownName = t->value("nazvanie");
-        const qint64 shownId = t->rowId();
+        byMaker.sql << countOf(viewOf(t)) + (t->rowId() == kept ? placeOf(viewOf(t)) : QString()) +
+                           screenOf(viewOf(t));
+        settle();
+
+        clickColumnTitle(list, 0);
+        settle();
         Figure& showAll = figure(QStringLiteral("show all, sorted by name"));
-        showAll.ours << millisecondsOf([&] {
-            list.showAll();
-            showGrid(list);
-        });
-        showAll.sql << placeAndScreen(QStringLiteral("nazvanie"), shownName, shownId);
+        showAll.ours << untilShown(list, [&] { list.action(Command::ShowAll)->trigger(); });
+        showAll.sql << placeOf(viewOf(t)) + screenOf(viewOf(t)) +
+                           QStringLiteral("SELECT id, gruppa FROM gruppa ORDER BY gruppa;"
+                                          "SELECT id, proizvoditel FROM proizvoditel ORDER BY proizvoditel;");
+        settle();
 
         // Searches, from the list sorted by name: a name found as typed, one typed in
-        // capitals, a Latin name, and a name that is not there.
+        // capitals, a Latin name, and a name that is not there. The search window is open
+        // with the text typed; Enter searches.
         const QString russian =
             probeText(QStringLiteral("SELECT nazvanie FROM lekarstva WHERE id = %1").arg(777777 + round));
+        // Another name for the capitals, so the search has a row to move to.
+        const QString capitals = probeText(QStringLiteral("SELECT nazvanie FROM lekarstva WHERE id > %1 AND "
+                                                          "nazvanie_key > %2 ORDER BY id LIMIT 1")
+                                               .arg(555555 + round)
+                                               .arg(sqlText(russian.toLower())));
         const QString latin = probeText(
             QStringLiteral("SELECT latinskoenazvanie FROM lekarstva WHERE id = %1").arg(123456 + round));
         const struct
         {
             const char* name;
-            QString text;
+            QString typed;
+            QString stored;
             bool latin;
         } searches[] = {
-            {"search a Russian name", russian, false},
-            {"search a Russian name in capitals", russian.toUpper(), false},
-            {"search a Latin name", latin, true},
-            {"search a name that is not there", QStringLiteral("Нет такого лекарства"), false},
+            {"search a Russian name", russian, russian, false},
+            {"search a Russian name in capitals", capitals.toUpper(), capitals, false},
+            {"search a Latin name", latin, latin, true},
+            {"search a name that is not there", QStringLiteral("Нет такого лекарства"),
+             QStringLiteral("Нет такого лекарства"), false},
         };
         for (const auto& s : searches) {
             Figure& f = figure(QString::fromLatin1(s.name));
-            const QString field = s.latin ? QStringLiteral("latinskoenazvanie") : QStringLiteral("nazvanie");
-            f.ours << millisecondsOf([&] {
-                list.openSearch();
-                searchWindow.searchFor(s.text, s.latin);
-                showGrid(list);
-            });
-            const QString stored = s.text == russian.toUpper() ? russian : s.text;
-            f.sql
-                << QStringLiteral(
-                       "SELECT id, nazvanie FROM lekarstva WHERE %1 = %2 ORDER BY nazvanie_key, id LIMIT 1;")
-                           .arg(field, sqlText(stored)) +
-                       (stored.startsWith(QLatin1String("Нет"))
-                            ? QString()
-                            : placeAndScreen(QStringLiteral("nazvanie"), t->value("nazvanie"), t->rowId()));
+            list.action(Command::Search)->trigger();
+            settle();
+            for (QRadioButton* choice : searchWindow.findChildren<QRadioButton*>())
+                choice->setChecked(
+                    choice->text().contains(s.latin ? QStringLiteral("Латин") : QStringLiteral("Русск")));
+            QLineEdit* text = searchWindow.findChild<QLineEdit*>(QStringLiteral("searchedText"));
+            text->setText(s.typed);
+            const int boxesBefore = boxes;
+            f.ours << untilShown(list, [&] { QTest::keyClick(text, Qt::Key_Return); });
+            const bool found = boxes == boxesBefore;
+            const QString field = s.latin ? medstore::medicine::LatinName : medstore::medicine::Name;
+            f.sql << QStringLiteral(
+                         "SELECT id FROM lekarstva WHERE %1 = %2 ORDER BY nazvanie_key, id LIMIT 1;")
+                             .arg(field, sqlText(s.stored)) +
+                         (found ? placeOf(viewOf(t)) + screenOf(viewOf(t)) : QString());
+            settle();
         }
 
         // Storing: an added medicine (it takes its place in the order by name), an edited
-        // one, and a deletion.
+        // one, and a deletion. The dialog is open with the fields typed; the button stores.
         Figure& add = figure(QStringLiteral("store an added medicine"));
-        list.addMedicine();
+        list.action(Command::AddMedicine)->trigger();
+        settle();
         dialog.nameEdit()->setText(QString());
         dialog.nameEdit()->insert(QStringLiteral("Новое лекарство %1").arg(round));
         dialog.latinNameEdit()->insert(QStringLiteral("Remedium novum"));
         dialog.makerChoice()->chooseEntry(3);
         dialog.groupChoice()->chooseEntry(4);
-        add.ours << millisecondsOf([&] {
-            dialog.save();
-            showGrid(list);
-        });
-        add.sql << QStringLiteral(
-                       "INSERT INTO lekarstva (nazvanie, latinskoenazvanie, gruppa, proizvoditel, dataizg,"
-                       " srokgodnosti) VALUES ('Новое лекарство', 'Remedium novum', 5, 4, '2008-04-20',"
-                       " '2008-04-20');") +
-                       placeAndScreen(QStringLiteral("nazvanie"), QStringLiteral("Новое лекарство"), 2000000);
+        QPushButton* save = dialog.findChild<QPushButton*>(QStringLiteral("saveButton"));
+        add.ours << untilShown(list, [&] { QTest::mouseClick(save, Qt::LeftButton); });
+        add.sql << QStringLiteral("INSERT INTO lekarstva (nazvanie, latinskoenazvanie, gruppa, proizvoditel, "
+                                  "dataizg, srokgodnosti) VALUES (%1, 'Remedium novum', %2, %3, %4, %5);")
+                           .arg(sqlText(t->value(medstore::medicine::Name)),
+                                sqlText(t->value(medstore::medicine::Group)),
+                                sqlText(t->value(medstore::medicine::Maker)),
+                                sqlText(t->value(medstore::medicine::Made)),
+                                sqlText(t->value(medstore::medicine::Expiry))) +
+                       placeOf(viewOf(t)) + screenOf(viewOf(t));
+        settle();
 
         t->moveTo(Medicines / 2 + round);
         Figure& edit = figure(QStringLiteral("store an edited medicine"));
         const qint64 editedId = t->rowId();
-        list.editMedicine();
+        list.action(Command::EditMedicine)->trigger();
+        settle();
         dialog.latinNameEdit()->selectAll();
-        dialog.latinNameEdit()->insert(QStringLiteral("Remedium mutatum"));
-        edit.ours << millisecondsOf([&] {
-            dialog.save();
-            showGrid(list);
-        });
-        edit.sql << QStringLiteral("UPDATE lekarstva SET latinskoenazvanie = 'Remedium mutatum', dataizg = "
-                                   "'2008-04-20', srokgodnosti = '2008-04-20' WHERE id = %1;")
+        dialog.latinNameEdit()->insert(QStringLiteral("Remedium mutatum %1").arg(round));
+        edit.ours << untilShown(list, [&] { QTest::mouseClick(save, Qt::LeftButton); });
+        edit.sql << QStringLiteral(
+                        "UPDATE lekarstva SET latinskoenazvanie = 'Remedium mutatum %1' WHERE id = %2;")
+                            .arg(round)
                             .arg(editedId) +
-                        screenFrom(t);
+                        screenOf(viewOf(t));
+        settle();
 
         t->moveTo(Medicines / 4 + round);
         const qint64 deletedId = t->rowId();
         Figure& remove = figure(QStringLiteral("delete a medicine"));
-        remove.ours << millisecondsOf([&] {
-            list.deleteMedicine();
-            showGrid(list);
-        });
+        remove.ours << untilShown(list, [&] { list.action(Command::DeleteMedicine)->trigger(); });
         // The shell deletes the next medicine each time it is asked (ours is gone already,
         // and a row deleted twice would cost the second run nothing).
         remove.sql << QStringLiteral(
                           "DELETE FROM lekarstva WHERE id = (SELECT min(id) FROM lekarstva WHERE id > %1);")
                               .arg(deletedId) +
-                          screenFrom(t);
+                          screenOf(viewOf(t));
+        settle();
 
         program.reset();
+        settle();
+        // The shell's turn, once this round's program is gone (its writes would otherwise
+        // be another program's changes to the program).
+        for (Figure& f : figures)
+            if (f.shell.size() < f.sql.size()) f.shell << shell.time(f.sql.constLast());
     }
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const double peakMb = usage.ru_maxrss / 1024.0;
+    const double largePeakMb = usage.ru_maxrss / 1024.0;
+    sqlite3_close(probe);
 
-    out << "\nmedstock, " << Medicines << " medicines (median of " << Rounds
-        << " runs; shell: sqlite3 on the same file, process start included)\n";
-    out << QStringLiteral("%1 %2 %3 %4\n")
+    QTemporaryDir demoDir;
+    const double demoPeak = demoPeakMb(bin, demoDir.filePath(QStringLiteral("demo")));
+
+    out << "\nmedstock, " << Medicines << " medicines, " << (onDisplay ? "on the X display" : "offscreen")
+        << " (median of " << Rounds
+        << " runs; ms: the person's event to the grid repainted; shell ms: one warm sqlite3 session, the "
+           "same "
+           "questions)\n";
+    out << QStringLiteral("%1 %2 %3 %4  %5\n")
                .arg(QStringLiteral("figure"), -40)
                .arg(QStringLiteral("ms"), 8)
                .arg(QStringLiteral("shell ms"), 9)
-               .arg(QStringLiteral("ratio"), 6);
+               .arg(QStringLiteral("ratio"), 6)
+               .arg(QStringLiteral("goal"));
     bool within = true;
     for (const Figure& f : std::as_const(figures)) {
         const double ours = median(f.ours);
-        QList<double> shellTimes;
-        for (const QString& sql : f.sql)
-            shellTimes << shellMilliseconds(database, resolved(sql));
-        const double shell = median(shellTimes);
-        const double ratio = shell > 0 ? ours / shell : 0;
-        if (f.bounded) within = within && ours <= 100 && ratio <= 2;
-        out << QStringLiteral("%1 %2 %3 %4%5\n")
+        const bool refused = std::any_of(f.shell.cbegin(), f.shell.cend(), [](double t) { return t < 0; });
+        const double shellMs = median(f.shell);
+        const double ratio = shellMs > 0 ? ours / shellMs : INFINITY;
+        const bool holds = !refused && ours <= MillisecondsBound && ratio <= ShellRatioBound;
+        within = within && holds;
+        out << QStringLiteral("%1 %2 %3 %4  <= %5 ms, <= %6x %7\n")
                    .arg(f.name, -40)
                    .arg(ours, 8, 'f', 1)
-                   .arg(shell, 9, 'f', 1)
+                   .arg(refused ? QStringLiteral("refused") : QString::number(shellMs, 'f', 2), 9)
                    .arg(ratio, 6, 'f', 2)
-                   .arg(f.bounded ? QString() : QStringLiteral("  (includes making the windows)"));
+                   .arg(MillisecondsBound, 0, 'f', 0)
+                   .arg(ShellRatioBound, 0, 'f', 0)
+                   .arg(holds ? QStringLiteral("ok") : QStringLiteral("NOT MET"));
     }
-    out << QStringLiteral("%1 %2 MB (bound 200 MB)\n")
-               .arg(QStringLiteral("peak memory"), -40)
-               .arg(peakMb, 8, 'f', 1);
-    within = within && peakMb < 200;
-    out << (within ? "All figures within 100 ms and twice the shell's time.\n"
-                   : "Some figures are outside 100 ms or twice the shell's time.\n");
-    out << "\nThe shell's questions:\n";
+    if (startUps.size() == 5) {
+        const double own = median(startUps);
+        const double bare = median(bareStartUps);
+        const bool holds = own / bare <= StartUpBound;
+        within = within && holds;
+        out << QStringLiteral("%1 %2 %3 %4  <= %5x a bare Qt window (%6 ms) %7\n")
+                   .arg(QStringLiteral("start-up: process start to window mapped"), -40)
+                   .arg(own, 8, 'f', 1)
+                   .arg(QString(), 9)
+                   .arg(own / bare, 6, 'f', 2)
+                   .arg(StartUpBound, 0, 'f', 1)
+                   .arg(bare, 0, 'f', 1)
+                   .arg(holds ? QStringLiteral("ok") : QStringLiteral("NOT MET"));
+    } else {
+        within = false;
+        out << QStringLiteral("%1 not measured (%2)\n")
+                   .arg(QStringLiteral("start-up: process start to window mapped"), -40)
+                   .arg(onDisplay ? QStringLiteral("no window came") : QStringLiteral("no X display"));
+    }
+    const bool largeHolds = largePeakMb <= LargePeakBoundMb;
+    out << QStringLiteral("%1 %2 MB  <= %3 MB %4\n")
+               .arg(QStringLiteral("peak memory, a million medicines"), -40)
+               .arg(largePeakMb, 8, 'f', 1)
+               .arg(LargePeakBoundMb, 0, 'f', 0)
+               .arg(largeHolds ? QStringLiteral("ok") : QStringLiteral("NOT MET"));
+    const bool demoHolds = demoPeak > 0 && demoPeak <= DemoPeakBoundMb;
+    out << QStringLiteral("%1 %2 MB  <= %3 MB %4\n")
+               .arg(QStringLiteral("peak memory, the demo folder"), -40)
+               .arg(demoPeak, 8, 'f', 1)
+               .arg(DemoPeakBoundMb, 0, 'f', 0)
+               .arg(demoHolds ? QStringLiteral("ok") : QStringLiteral("NOT MET"));
+    within = within && largeHolds && demoHolds;
+    out << (within ? "All medstock goals hold.\n" : "Some medstock goals are not met.\n");
+    out << "\nThe shell's questions (last run):\n";
     for (const Figure& f : std::as_const(figures))
-        out << "  " << f.name << ": " << resolved(f.sql.constLast()) << '\n';
+        out << "  " << f.name << ": " << f.sql.constLast() << '\n';
     return 0;
 }

@@ -2,6 +2,8 @@
 // for every program on its demo folder, beside a bare Qt window measured in the same run.
 // Runs are interleaved (program, bare, program, bare, …) so a change of load hits both.
 // bench_startup [PROGRAM…] measures only the programs named.
+#include "windowstart.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,17 +11,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <optional>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-// Last: Xlib defines words (Status, Bool) that Qt's headers use.
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -27,68 +20,12 @@ constexpr int Runs = 5;
 constexpr double Goal = 1.3;
 constexpr int WindowTimeoutMs = 30000;
 
-using Clock = std::chrono::steady_clock;
-
 struct Program
 {
     const char* name;
     const char* demo;      // the demo generator, empty for the bare window
     QStringList demoArgs;
 };
-
-// Waits for the next top-level window to be mapped; returns false after the timeout.
-bool waitForMap(Display* display, Clock::time_point deadline)
-{
-    const int fd = ConnectionNumber(display);
-    for (;;) {
-        while (XPending(display)) {
-            XEvent e;
-            XNextEvent(display, &e);
-            if (e.type == MapNotify) return true;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, int(left));
-    }
-}
-
-void drain(Display* display)
-{
-    XSync(display, False);
-    while (XPending(display)) {
-        XEvent e;
-        XNextEvent(display, &e);
-    }
-}
-
-// One start: milliseconds from fork to the first window mapped, or nothing.
-std::optional<double> startOnce(Display* display, const QString& binary, const QString& folder)
-{
-    drain(display);
-    const QByteArray path = binary.toLocal8Bit();
-    const QByteArray dir = folder.toLocal8Bit();
-    // The child must not write out what the parent has not flushed yet.
-    std::fflush(stdout);
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.constData()) != 0) _exit(127);
-        // The programs' own output would mix with the figures.
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        execl(path.constData(), path.constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const bool mapped = waitForMap(display, start + std::chrono::milliseconds(WindowTimeoutMs));
-    const auto end = Clock::now();
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    // The server drops the killed client's windows; let that settle before the next start.
-    drain(display);
-    if (!mapped) return std::nullopt;
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
 
 double median(std::vector<double> v)
 {
@@ -101,12 +38,11 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
+    windowstart::MapWatch display;
+    if (!display.ok()) {
         std::printf("start-up: no X display (run it under xvfb-run); skipped\n");
         return 0;
     }
-    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     // The programs go to the X display, whatever platform the benchmarks around them use.
     qunsetenv("QT_QPA_PLATFORM");
 
@@ -143,8 +79,9 @@ int main(int argc, char** argv)
         std::vector<double> own, bare;
         bool failed = false;
         for (int i = 0; i < Runs && !failed; ++i) {
-            const auto a = startOnce(display, binary, folder);
-            const auto b = startOnce(display, bin.filePath(QStringLiteral("bench_bare_window")), folder);
+            const auto a = display.startOnce(binary, folder, WindowTimeoutMs);
+            const auto b = display.startOnce(bin.filePath(QStringLiteral("bench_bare_window")), folder,
+                                             WindowTimeoutMs);
             if (!a || !b) failed = true;
             else {
                 own.push_back(*a);
@@ -163,6 +100,5 @@ int main(int argc, char** argv)
                     holds ? "ok" : "NOT MET");
     }
     std::printf(allHold ? "All start-up goals hold.\n" : "Some start-up goals are not met.\n");
-    XCloseDisplay(display);
     return 0;
 }

@@ -22,7 +22,7 @@ void RegisterConnection::open()
     connected = false;
     sortKeys = false;
     medstore::checkStore(fullPath());
-    sortKeys = medstore::addSortKeys(fullPath());
+    sortKeys = medstore::completeRegister(fullPath());
     connected = true;
 }
 
@@ -45,6 +45,10 @@ MedicineData::MedicineData()
     using namespace medstore;
     m_medicines->addLookupField({MakerName, medicine::Maker, m_makers, Id, maker::Name, 20});
     m_medicines->addLookupField({GroupName, medicine::Group, m_groups, Id, group::Name, 255});
+    // A register of more than a thousand medicines is read a page of rows at a time, counted
+    // and positioned through its indexes: reading every id again after each sort or choice
+    // took longer than the answer itself (25 ms for the 25,000 medicines of a group).
+    m_medicines->setPaging(1000, 256);
     // A medicine row started by "Добавить" and left without a field typed is dropped, not
     // stored as an empty medicine, whichever command leaves it.
     m_medicines->setDiscardUntouchedInserts(true);
@@ -181,6 +185,11 @@ void MedicineData::openRegister()
     const bool keyed = m_connection.sortKeys;
     m_medicines->setSortKey(medstore::medicine::Name, keyed ? medstore::NameKey : QString());
     m_medicines->setSortKey(medstore::medicine::LatinName, keyed ? medstore::LatinNameKey : QString());
+    // The same keys find a name typed in any letter case among a million in one look.
+    m_medicines->setCaselessKey(medstore::medicine::Name, keyed ? medstore::NameKey : QString(),
+                                medstore::caselessKey);
+    m_medicines->setCaselessKey(medstore::medicine::LatinName, keyed ? medstore::LatinNameKey : QString(),
+                                medstore::caselessKey);
     for (plat::Dataset* table : {m_medicines, m_groups, m_makers}) {
         table->setDatabaseFile(path);
         table->open();

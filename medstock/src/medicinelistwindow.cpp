@@ -136,6 +136,10 @@ MedicineListWindow::MedicineListWindow()
     m_grid->setItemDelegateForColumn(3, dates);
     m_grid->setItemDelegateForColumn(4, dates);
 
+    // The columns are there from the first showing, before the register is read, and the
+    // window is sized for them.
+    setUpColumns();
+
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
     m_statusBar->setAccessibleName(QStringLiteral("Строка состояния"));
@@ -152,7 +156,18 @@ MedicineListWindow::MedicineListWindow()
 void MedicineListWindow::connectData(MedicineData* data)
 {
     m_data = data;
-    // Columns first, so the grid takes the million-row model once, not twice.
+    // The grid keeps its columns; only its rows come from the register.
+    m_grid->setDataset(data->medicines());
+    stretchNameColumns();
+    // The sort indicator shows its arrow after the last set; keep it off until a sort.
+    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(data->medicines(), &plat::Dataset::rowsChanged, this, &MedicineListWindow::showCount);
+    connect(data->medicines(), &plat::Dataset::stateChanged, this, &MedicineListWindow::showCount);
+    showCount();
+}
+
+void MedicineListWindow::setUpColumns()
+{
     // Read-only: the grid chooses rows; names are changed through the dialog.
     QVector<plat::GridColumn> columns{
         {medstore::medicine::Name, QStringLiteral("Русское название"), 150, true, {}, {}, {}},
@@ -171,18 +186,17 @@ void MedicineListWindow::connectData(MedicineData* data)
         total += c.width;
     }
     m_grid->setColumns(columns);
-    m_grid->setDataset(data->medicines());
-    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    // The sort indicator shows its arrow after the last set; keep it off until a sort.
-    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    connect(data->medicines(), &plat::Dataset::rowsChanged, this, &MedicineListWindow::showCount);
-    connect(data->medicines(), &plat::Dataset::stateChanged, this, &MedicineListWindow::showCount);
-    showCount();
+    stretchNameColumns();
     const int frame = m_grid->verticalHeader()->minimumWidth() +
                       m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * m_grid->frameWidth() +
                       24;
-    if (!isVisible()) resize(std::max(width(), total + frame), height());
+    resize(std::max(width(), total + frame), height());
+}
+
+void MedicineListWindow::stretchNameColumns()
+{
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
 void MedicineListWindow::buildMainMenu()

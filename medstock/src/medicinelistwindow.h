@@ -40,8 +40,8 @@ public:
 
     MedicineListWindow();
 
-    // The grid shows the medicines from the moment the register's data exists; the
-    // commands work on them from then on.
+    // The grid shows its columns from the start and the medicines from the moment the
+    // register's data exists; the commands work on them from then on.
     void connectData(MedicineData* data);
 
     // The menu's item for a command: its caption, shortcut and picture; triggering it runs
@@ -81,6 +81,8 @@ protected:
 
 private:
     void buildMainMenu();
+    void setUpColumns();
+    void stretchNameColumns();
     void settleAndEnd();
     void sortBy(const QString& field);
     void sortByColumn(int column);

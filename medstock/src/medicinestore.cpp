@@ -106,6 +106,52 @@ QVector<SchemaObject> sortKeyObjects()
     return objects;
 }
 
+// The indexes of the other orders within a group or a maker: counting where a row stands
+// in such an order, and reading the screen around it, then walks one range of an index
+// instead of every row of the group (about 70 ms for a million-row register's group
+// sorted by date, and as long in the shell, without them). And the Latin names in the
+// order of the Russian ones: a Latin name searched for in the list sorted by name is the
+// first entry of its range, where it took reading and sorting every medicine of that
+// Latin name (35 ms for the 2,000 of one name).
+QVector<SchemaObject> orderIndexObjects()
+{
+    QVector<SchemaObject> objects{
+        {QStringLiteral("lekarstva_latinskoenazvanie_key_nazvanie_key"),
+         QStringLiteral(
+             "CREATE INDEX IF NOT EXISTS lekarstva_latinskoenazvanie_key_nazvanie_key ON lekarstva "
+             "(latinskoenazvanie_key, nazvanie_key)")},
+    };
+    for (const QString& choice : {medicine::Group, medicine::Maker}) {
+        for (const QString& order : {LatinNameKey, medicine::Made, medicine::Expiry}) {
+            const QString index = QStringLiteral("lekarstva_%1_%2").arg(choice, order);
+            objects.append({index, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON lekarstva (%2, %3)")
+                                       .arg(index, choice, order)});
+        }
+    }
+    return objects;
+}
+
+// How many of objects the file has.
+int countPresent(const Connection& db, const QVector<SchemaObject>& objects, const QString& full)
+{
+    QStringList names;
+    for (const SchemaObject& object : objects)
+        names << QLatin1Char('\'') + object.name + QLatin1Char('\'');
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray present = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1)")
+                                   .arg(names.join(QLatin1Char(',')))
+                                   .toUtf8();
+    int found = -1;
+    if (sqlite3_prepare_v2(db.get(), present.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        found = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    if (found < 0)
+        throw plat::Error(
+            QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, plat::sqliteReason(db.get())));
+    return found;
+}
+
 // The fields of table in lower case; empty when there is no such table.
 QSet<QString> columnsOf(const Connection& db, const QString& table, const QString& full)
 {
@@ -127,6 +173,22 @@ QSet<QString> columnsOf(const Connection& db, const QString& table, const QStrin
 }
 
 } // namespace
+
+QString caselessKey(const QString& text)
+{
+    // The same folds as sortKeyExpression below makes in SQL.
+    QString key = text;
+    for (QChar& c : key) {
+        const char16_t u = c.unicode();
+        if ((u >= u'A' && u <= u'Z') || (u >= u'А' && u <= u'Я'))
+            c = QChar(u + (u <= u'Z' ? u'a' - u'A' : u'а' - u'А'));
+        else if (u == u'Ё' || u == u'ё')
+            c = QChar(u'е');
+        else if (c.toLower() != c.toUpper() && !(u >= u'a' && u <= u'z') && !(u >= u'а' && u <= u'я'))
+            return {};
+    }
+    return key;
+}
 
 QString sortKeyExpression(const QString& text)
 {
@@ -181,7 +243,7 @@ QStringList schemaStatements()
         QStringLiteral("CREATE INDEX lekarstva_gruppa ON lekarstva (gruppa)"),
         QStringLiteral("CREATE INDEX lekarstva_proizvoditel ON lekarstva (proizvoditel)"),
     };
-    for (const SchemaObject& object : sortKeyObjects())
+    for (const SchemaObject& object : sortKeyObjects() + orderIndexObjects())
         statements << object.statement;
     return statements;
 }
@@ -237,7 +299,7 @@ void checkStore(const QString& path)
     }
 }
 
-bool addSortKeys(const QString& path)
+bool completeRegister(const QString& path)
 {
     const QString full = QFileInfo(path).absoluteFilePath();
     Connection db(full, SQLITE_OPEN_READWRITE);
@@ -246,25 +308,14 @@ bool addSortKeys(const QString& path)
             QStringLiteral("Не удалось открыть файл %1: %2.")
                 .arg(full, db.get() ? plat::sqliteReason(db.get()) : QStringLiteral("нет памяти")));
     const QVector<SchemaObject> objects = sortKeyObjects();
+    const QVector<SchemaObject> orderIndexes = orderIndexObjects();
     QSet<QString> columns;
     int found = 0;
+    int indexesFound = 0;
     auto look = [&] {
         columns = columnsOf(db, Medicines, full);
-        QStringList names;
-        for (const SchemaObject& object : objects)
-            names << QLatin1Char('\'') + object.name + QLatin1Char('\'');
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray present = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1)")
-                                       .arg(names.join(QLatin1Char(',')))
-                                       .toUtf8();
-        found = -1;
-        if (sqlite3_prepare_v2(db.get(), present.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            found = sqlite3_column_int(stmt, 0);
-        sqlite3_finalize(stmt);
-        if (found < 0)
-            throw plat::Error(
-                QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, plat::sqliteReason(db.get())));
+        found = countPresent(db, objects, full);
+        indexesFound = countPresent(db, orderIndexes, full);
     };
     auto hasColumns = [&] {
         return std::all_of(std::begin(SortKeys), std::end(SortKeys),
@@ -278,10 +329,13 @@ bool addSortKeys(const QString& path)
                                           "Файл оставлен как был.")
                                .arg(full, reason));
     };
+    auto complete = [&] {
+        return hasColumns() && found == objects.size() && indexesFound == orderIndexes.size();
+    };
 
     look();
     // Opening twice must not write twice: another copy of the program may be reading.
-    if (hasColumns() && found == objects.size()) return true;
+    if (complete()) return true;
 
     // A register that can only be read is shown in the order of its stored names; trying
     // would fail on the journal or the file and stop the pharmacist from reading it.
@@ -290,28 +344,41 @@ bool addSortKeys(const QString& path)
         !QFileInfo(file.absolutePath()).isWritable())
         return hasColumns();
 
-    if (sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) throw failed();
-    try {
-        look(); // another copy starting at the same time may have made the change meanwhile
-    } catch (...) {
-        sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-    QString script;
     if (!hasColumns() || found != objects.size()) {
-        for (const auto& [field, key] : SortKeys) {
-            if (!columns.contains(key))
-                script += QStringLiteral("ALTER TABLE lekarstva ADD COLUMN %1 TEXT;").arg(key);
+        if (sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) throw failed();
+        try {
+            look(); // another copy starting at the same time may have made the change meanwhile
+        } catch (...) {
+            sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
         }
-        // Filled before the triggers exist, and again when a file lost its triggers: keys
-        // written without them may be stale.
-        script += QStringLiteral("UPDATE lekarstva SET %1;").arg(keyAssignments());
-        for (const SchemaObject& object : objects)
-            script += object.statement + QLatin1Char(';');
+        QString script;
+        if (!hasColumns() || found != objects.size()) {
+            for (const auto& [field, key] : SortKeys) {
+                if (!columns.contains(key))
+                    script += QStringLiteral("ALTER TABLE lekarstva ADD COLUMN %1 TEXT;").arg(key);
+            }
+            // Filled before the triggers exist, and again when a file lost its triggers: keys
+            // written without them may be stale.
+            script += QStringLiteral("UPDATE lekarstva SET %1;").arg(keyAssignments());
+            for (const SchemaObject& object : objects)
+                script += object.statement + QLatin1Char(';');
+        }
+        script += QStringLiteral("COMMIT;");
+        if (sqlite3_exec(db.get(), script.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw failed();
     }
-    script += QStringLiteral("COMMIT;");
-    if (sqlite3_exec(db.get(), script.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw failed();
+
+    if (indexesFound != orderIndexes.size()) {
+        // Only speed depends on these: a file that cannot take them now (held by another
+        // program, its disk full) opens without them, and the next start tries again.
+        QString script = QStringLiteral("BEGIN IMMEDIATE;");
+        for (const SchemaObject& object : orderIndexes)
+            script += object.statement + QLatin1Char(';');
+        script += QStringLiteral("COMMIT;");
+        if (sqlite3_exec(db.get(), script.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     return true;
 }
 

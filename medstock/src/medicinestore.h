@@ -42,13 +42,20 @@ constexpr int NameLength = 100;
 inline const QString NameKey = QStringLiteral("nazvanie_key");
 inline const QString LatinNameKey = QStringLiteral("latinskoenazvanie_key");
 
+// The sort key of text as the triggers store it, for a text whose letters with a case are
+// all Latin or Russian; empty for any other text, whose spellings in other letter cases
+// need not share a stored key. A caseless search for a name looks among the rows with
+// this key.
+QString caselessKey(const QString& text);
+
 // The SQL expression that turns the text expression `text` (a column, or a quoted literal)
 // into its sort key with nothing but SQLite's built-in replace() (in nested subqueries), so
 // the plain sqlite3 shell computes the same key the triggers store.
 QString sortKeyExpression(const QString& text);
 
 // The statements that make an empty register: the three tables and the indexes that keep
-// sorting, filtering and searching a million medicines fast.
+// sorting, filtering and searching a million medicines fast, in every order within a group
+// or a maker too.
 QStringList schemaStatements();
 
 // Makes an empty register at path, which must not exist yet. Throws plat::Error naming
@@ -61,10 +68,13 @@ void createEmptyStore(const QString& path);
 void checkStore(const QString& path);
 
 // Gives a register made before the sort keys its key columns (filled), triggers and
-// indexes, in one transaction: all of them or, on failure, none. A file already carrying
-// them is not written to. A file that cannot be written (or whose folder cannot take
-// SQLite's journal) is left as it is. Returns whether the file has the sort keys now;
-// throws plat::Error naming the full path and SQLite's reason when the change fails.
-bool addSortKeys(const QString& path);
+// indexes, in one transaction: all of them or, on failure, none; and one made before the
+// indexes of the orders within a group or maker those indexes, or (the file being held by
+// another program, say) nothing, quietly: they only make it faster. A file already
+// carrying them all is not written to. A file that cannot be written (or whose folder
+// cannot take SQLite's journal) is left as it is. Returns whether the file has the sort
+// keys now; throws plat::Error naming the full path and SQLite's reason when adding them
+// fails.
+bool completeRegister(const QString& path);
 
 } // namespace medstore

@@ -1,5 +1,6 @@
 #include "pictures.h"
 
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -177,28 +178,95 @@ QIcon showAllIcon()
     return finish(pm);
 }
 
+// An icon drawn the first time it is shown: the main menu's icons are seen only once a menu
+// opens, and drawing them all (fonts included) would hold up the program's first window.
+class DrawnOnFirstUse : public QIconEngine
+{
+public:
+    explicit DrawnOnFirstUse(QIcon (*draw)()) : m_draw(draw) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return drawn().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().availableSizes(mode, state);
+    }
+    QIconEngine* clone() const override { return new DrawnOnFirstUse(*this); }
+    QString key() const override { return QStringLiteral("pictures::DrawnOnFirstUse"); }
+
+private:
+    const QIcon& drawn()
+    {
+        if (m_icon.isNull()) m_icon = m_draw();
+        return m_icon;
+    }
+
+    QIcon (*m_draw)();
+    QIcon m_icon;
+};
+
 } // namespace
 
 QIcon imageList(int index)
 {
+    QIcon (*draw)() = nullptr;
     switch (index) {
     case 1:
-        return editIcon();
+        draw = editIcon;
+        break;
     case 2:
-        return deleteIcon();
+        draw = deleteIcon;
+        break;
     case 3:
-        return addIcon();
+        draw = addIcon;
+        break;
     case 4:
-        return exitIcon();
+        draw = exitIcon;
+        break;
     case 5:
-        return selectionIcon();
+        draw = selectionIcon;
+        break;
     case 6:
-        return sortIcon();
+        draw = sortIcon;
+        break;
     case 11:
-        return showAllIcon();
+        draw = showAllIcon;
+        break;
     default:
         return {};
     }
+    return QIcon(new DrawnOnFirstUse(draw));
+}
+
+QIcon overflowArrow()
+{
+    return QIcon(new DrawnOnFirstUse([] {
+        constexpr int size = 16;
+        QPixmap pm = canvas(size);
+        QPainter p(&pm);
+        prepare(p);
+        // »: two chevrons pointing at the hidden entries.
+        p.setPen(QPen(QColor(60, 60, 60), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (const qreal x : {4.0, 9.0}) {
+            p.drawLine(QPointF(x, 4), QPointF(x + 3.5, 8));
+            p.drawLine(QPointF(x + 3.5, 8), QPointF(x, 12));
+        }
+        return finish(pm, size);
+    }));
 }
 
 QIcon saveButton()

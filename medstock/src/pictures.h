@@ -15,6 +15,9 @@ constexpr int MenuIconSize = 32;
 // give an empty icon.
 QIcon imageList(int index);
 
+// The menu bar's button for the entries that do not fit: a double chevron.
+QIcon overflowArrow();
+
 QIcon saveButton();   // a diskette
 QIcon searchButton(); // a magnifying glass
 QIcon closeButton();  // a door with an arrow

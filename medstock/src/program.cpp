@@ -5,17 +5,82 @@
 #include "medicinedata.h"
 #include "medicinedialog.h"
 #include "medicinelistwindow.h"
+#include "pictures.h"
 #include "searchwindow.h"
 
 #include "app/guard.h"
 #include "app/messages.h"
 #include "app/placement.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QTimer>
+
+namespace {
+
+// Qt's own look, but the menu bar's button for entries that do not fit shows our drawn
+// arrow: Qt's picture for it is a PNG file, and reading the first picture file loads the
+// list of every picture format plugin, which held the first window back by several
+// milliseconds.
+class PharmacyStyle : public QProxyStyle
+{
+public:
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (icon == SP_ToolBarHorizontalExtensionButton) return pictures::overflowArrow();
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+};
+
+// Runs the event loop, the person's input held back, until window has painted once; a
+// platform that never paints it gives up after a second.
+void waitForFirstPaint(QWidget* window)
+{
+    class FirstPaint : public QObject
+    {
+    public:
+        explicit FirstPaint(QEventLoop* loop) : m_loop(loop) {}
+
+    protected:
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            // The loop ends once this paint has been drawn and put on the screen.
+            if (e->type() == QEvent::Paint) m_loop->quit();
+            return false;
+        }
+
+    private:
+        QEventLoop* m_loop;
+    };
+    QEventLoop loop;
+    FirstPaint firstPaint(&loop);
+    window->installEventFilter(&firstPaint);
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    window->removeEventFilter(&firstPaint);
+}
+
+} // namespace
+
 PharmacyProgram::PharmacyProgram()
 {
     plat::setApplicationTitle(QStringLiteral("Drug"));
     plat::Form::resetActiveForm();
+    // Once for the application (tests run several programs).
+    static QPointer<QStyle> style;
+    if (!style || QApplication::style() != style) {
+        style = new PharmacyStyle;
+        QApplication::setStyle(style);
+    }
     m_medicineList = std::make_unique<MedicineListWindow>();
+}
+
+void PharmacyProgram::setUp()
+{
+    if (m_data) return;
     m_data = std::make_unique<MedicineData>();
     plat::guarded([this] { m_data->openRegister(); });
     MedicineListWindow* list = m_medicineList.get();
@@ -57,5 +122,10 @@ PharmacyProgram::~PharmacyProgram()
 
 void PharmacyProgram::start()
 {
+    // Reading the register and making the other windows take tens of milliseconds (more
+    // for a large register); the person sees the window meanwhile, and what they type or
+    // click waits until the commands can run.
     m_medicineList->showActive();
+    if (!m_data) waitForFirstPaint(m_medicineList.get());
+    setUp();
 }

@@ -14,16 +14,22 @@ class SearchWindow;
 class PharmacyProgram
 {
 public:
-    // Sets the application title "Drug", then creates every window once, hidden, in the
-    // program's order: the main window, the register's data (which opens the register),
-    // the add/edit dialog, search, filter and help. A failing step is reported and
-    // start-up goes on.
+    // Sets the application title "Drug" and creates the main window, hidden, with its menu
+    // and the grid's columns.
     PharmacyProgram();
     ~PharmacyProgram();
     PharmacyProgram(const PharmacyProgram&) = delete;
     PharmacyProgram& operator=(const PharmacyProgram&) = delete;
 
-    // Shows the main window.
+    // Creates the rest once, hidden, in the program's order: the register's data (which
+    // opens the register and shows it in the main window), the add/edit dialog, search,
+    // filter and help. A failing step is reported and the set-up goes on. Does nothing
+    // the second time.
+    void setUp();
+
+    // Shows the main window, then sets up the rest as soon as the window has been painted,
+    // before the person's first key or click is handled: the window is on the screen
+    // without waiting for the register to be read.
     void start();
 
     MedicineListWindow& medicineList() const { return *m_medicineList; }

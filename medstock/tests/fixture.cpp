@@ -157,6 +157,12 @@ void MedFixture::fillRegister(const QList<QVariantMap>& medicines, const QString
 
 void MedFixture::start()
 {
+    create();
+    m_program->setUp();
+}
+
+void MedFixture::create()
+{
     m_previousDir = QDir::currentPath();
     QDir::setCurrent(m_dir.path());
     m_program = std::make_unique<PharmacyProgram>();
@@ -166,6 +172,7 @@ void MedFixture::restart()
 {
     m_program.reset();
     m_program = std::make_unique<PharmacyProgram>();
+    m_program->setUp();
 }
 
 plat::Dataset* MedFixture::medicines() const

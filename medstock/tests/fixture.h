@@ -59,6 +59,9 @@ public:
 
     // Creates the windows with the current directory set to the folder.
     void start();
+    // Creates only the main window, with the current directory set to the folder; the
+    // test starts the program itself (program().start()) as main() does.
+    void create();
     // Ends the program and starts it again over the same folder, as a second run would.
     void restart();
     // The program start() made.

@@ -59,7 +59,7 @@ private Q_SLOTS:
             QVERIFY(t->isOpen());
         QVERIFY(fx.program().data().connection().connected);
 
-        // The grid is bound to the medicine table before the main window is first shown.
+        // The grid is bound to the medicine table once the register's data exists.
         QCOMPARE(list.grid()->dataset(), fx.medicines());
         const QAbstractItemModel* model = list.grid()->model();
         QStringList titles;
@@ -79,6 +79,47 @@ private Q_SLOTS:
         }
         QCOMPARE(fx.gridColumn(0).first(), QStringLiteral("Парацетамол")); // table order at start
         QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
+    }
+
+    // The program's main window comes up before the register is read: the person sees it
+    // at once, and the register's question (here: make a missing one?) comes over it.
+    void startShowsTheMainWindowBeforeTheRegister()
+    {
+        MedFixture fx;
+        fx.create();
+        MedicineListWindow& list = fx.program().medicineList();
+        int paints = 0;
+        struct PaintCounter : QObject
+        {
+            int* paints;
+            explicit PaintCounter(int* p) : paints(p) {}
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint) ++*paints;
+                return false;
+            }
+        } filter(&paints);
+        list.installEventFilter(&filter);
+        QString seenWhenAsked;
+        plat::setMessageHook([&](const plat::MessageRequest& r) {
+            seenWhenAsked = QStringLiteral("visible %1, painted %2").arg(list.isVisible()).arg(paints > 0);
+            fx.boxes << r;
+            return QMessageBox::Yes;
+        });
+        // The grid has its columns, and the window its size, before the register is read.
+        QCOMPARE(list.grid()->model()->columnCount(), 6);
+        QVERIFY(list.width() > list.grid()->horizontalHeader()->length());
+
+        fx.program().start();
+        list.removeEventFilter(&filter);
+        QCOMPARE(fx.messages().size(), 1);
+        QVERIFY2(fx.boxes[0].text.contains(fx.registerPath()), qPrintable(fx.boxes[0].text));
+        QCOMPARE(seenWhenAsked, QStringLiteral("visible 1, painted 1"));
+        // Then the rest is there, as after any start.
+        QVERIFY(fx.medicines()->isOpen());
+        QCOMPARE(list.grid()->dataset(), fx.medicines());
+        QCOMPARE(fx.program().filterWindow().windowTitle(), QStringLiteral("Выборка"));
+        QCOMPARE(list.statusText(), QStringLiteral("Показано лекарств: 0 — все"));
     }
 
     void lookupFieldsNameTheKeys()

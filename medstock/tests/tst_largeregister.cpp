@@ -24,6 +24,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -56,6 +57,15 @@ void startOverDemoRegister(MedFixture& fx)
     demoregister::fillRegister(db, 3000, 11);
     sqlite3_close(db);
     fx.start();
+}
+
+// Makes the medicine table read every row id at once, as a small register is read.
+void readWhole(const MedFixture& fx)
+{
+    plat::Dataset* t = fx.medicines();
+    t->close();
+    t->setPaging(std::numeric_limits<int>::max(), 256);
+    t->open();
 }
 
 // Makes the medicine table read pages of 16 rows once it has more than 100, and the grid
@@ -113,6 +123,9 @@ private:
         if (paged) {
             const QString failed = readByPages(fx);
             if (!failed.isEmpty()) return {failed};
+        } else {
+            readWhole(fx);
+            if (t->isPaged()) return {QStringLiteral("paged")};
         }
         // What the grid's current line shows: the current row's name and marker.
         auto line = [&] {

@@ -104,10 +104,13 @@ private Q_SLOTS:
         QCOMPARE(sortedBy(fx, false), QStringList({"Анальгин", "аспирин", "Бром", "Ёд"}));
         QCOMPARE(fx.storedColumn("SELECT nazvanie_key FROM lekarstva ORDER BY id"),
                  QStringList({"аспирин", "бром", "ед", "анальгин"}));
-        QCOMPARE(fx.storedColumn("SELECT name FROM sqlite_master WHERE name LIKE '%key%' ORDER BY name"),
-                 QStringList({"lekarstva_gruppa_nazvanie_key", "lekarstva_keys_insert",
-                              "lekarstva_keys_update", "lekarstva_latinskoenazvanie_key",
-                              "lekarstva_nazvanie_key", "lekarstva_proizvoditel_nazvanie_key"}));
+        QCOMPARE(
+            fx.storedColumn("SELECT name FROM sqlite_master WHERE name LIKE '%key%' ORDER BY name"),
+            QStringList({"lekarstva_gruppa_latinskoenazvanie_key", "lekarstva_gruppa_nazvanie_key",
+                         "lekarstva_keys_insert", "lekarstva_keys_update", "lekarstva_latinskoenazvanie_key",
+                         "lekarstva_latinskoenazvanie_key_nazvanie_key", "lekarstva_nazvanie_key",
+                         "lekarstva_proizvoditel_latinskoenazvanie_key",
+                         "lekarstva_proizvoditel_nazvanie_key"}));
         QCOMPARE(fx.stored("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         // Rows the shell adds after the change get their keys too.
         fx.execute("INSERT INTO lekarstva (nazvanie) VALUES ('Аа')");
@@ -135,6 +138,60 @@ private Q_SLOTS:
         QCOMPARE(fx.boxes.size(), 1);
         QVERIFY2(fx.boxes[0].text.contains(fx.registerPath()), qPrintable(fx.boxes[0].text));
         QVERIFY2(fx.boxes[0].text.contains("frozen"), qPrintable(fx.boxes[0].text));
+    }
+
+    // A register made before the indexes of the orders within a group or maker is given
+    // them when opened, and one that SQLite may only read opens without them: either way a
+    // group lists the same rows in the same order, ties in id order.
+    void registerWithoutOrderIndexes_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("given the indexes") << false;
+        QTest::newRow("read only, without them") << true;
+    }
+
+    void registerWithoutOrderIndexes()
+    {
+        QFETCH(bool, readOnly);
+        QList<QVariantMap> medicines;
+        // Group 1: dates repeated and missing, Latin names in both cases; group 2 between.
+        const char* made[] = {"2020-05-01", nullptr, "2019-01-10", "2020-05-01",
+                              "2018-11-20", nullptr, "2021-03-15"};
+        const char* latin[] = {"Bromum", "acidum", "Aqua", "bromum", nullptr, "Zincum", "aqua"};
+        for (int i = 0; i < 7; ++i)
+            medicines << QVariantMap{{"nazvanie", QStringLiteral("Лекарство %1").arg(i + 1)},
+                                     {"latinskoenazvanie", latin[i] ? QVariant(latin[i]) : QVariant()},
+                                     {"gruppa", i == 3 ? 2 : 1},
+                                     {"dataizg", made[i] ? QVariant(made[i]) : QVariant()}};
+        MedFixture fx;
+        fx.writeRegister(medicines);
+        const QString orderIndexes =
+            "SELECT name FROM sqlite_master WHERE name GLOB 'lekarstva_gruppa_*' OR name "
+            "GLOB 'lekarstva_proizvoditel_*' ORDER BY name";
+        const QStringList all = fx.storedColumn(orderIndexes);
+        QCOMPARE(all.size(), 8); // the names' keys and the three other orders, by group and by maker
+        for (const QString& index : all)
+            if (!index.endsWith("_nazvanie_key")) fx.execute("DROP INDEX " + index);
+        if (readOnly) {
+            QFile file(fx.registerPath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(18); // a write version above 2: SQLite opens the file for reading only
+            file.write("\x03", 1);
+        }
+        fx.start();
+        QCOMPARE(fx.storedColumn(orderIndexes).size(), readOnly ? 2 : 8);
+        plat::Dataset* t = fx.medicines();
+        t->setFilter("gruppa", 1);
+        auto ids = [&](const QString& sort) {
+            t->setSort(sort);
+            QStringList shown;
+            for (int i = 0; i < t->recordCount(); ++i)
+                shown << t->valueAt(i, "id").toString();
+            return shown.join(',');
+        };
+        QCOMPARE(ids("dataizg"), QStringLiteral("2,6,5,3,1,7"));
+        QCOMPARE(ids("dataizg DESC"), QStringLiteral("7,1,3,5,2,6"));
+        QCOMPARE(ids("latinskoenazvanie"), QStringLiteral("5,2,3,7,1,6")); // by the names' keys
     }
 
     void readOnlyOldRegisterOpensInStoredOrder_data()

@@ -18,6 +18,8 @@ namespace {
 
 // Rows kept for grids; a screenful is a few dozen, so this covers scrolling back and forth.
 constexpr int RowCacheLimit = 512;
+// Rows read together for a grid: more than a screenful.
+constexpr int RowBatch = 64;
 
 bool isNumber(const QVariant& v)
 {
@@ -122,6 +124,46 @@ QVector<QVariant> Dataset::fetchRow(qint64 rowId) const
     return values;
 }
 
+void Dataset::fetchRowsFrom(int index) const
+{
+    // A grid asks for its rows top to bottom: the rows after this one whose ids are known
+    // already are read with it, in one statement. Each statement is a read transaction of
+    // its own, and locking and checking the file took longer than reading a row.
+    QVector<qint64> ids;
+    for (int i = index; i < recordCount() && ids.size() < RowBatch; ++i) {
+        const qint64 id = knownRowIdAt(i);
+        if (id < 0) break;
+        if (!m_rowCache.contains(id)) ids.append(id);
+    }
+    if (ids.size() < 2) return;
+    if (m_rowCache.size() + ids.size() > RowCacheLimit) m_rowCache.clear();
+    if (m_batchSql.isEmpty()) {
+        QStringList names{QStringLiteral("rowid")};
+        for (const Column& c : m_columns)
+            names << quoted(c.name);
+        QStringList marks;
+        for (int i = 1; i <= RowBatch; ++i)
+            marks << QStringLiteral("?%1").arg(i);
+        m_batchSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
+                         .arg(names.join(QLatin1String(", ")), quotedTable(), marks.join(QLatin1Char(',')));
+    }
+    Statement read(*m_statements, m_batchSql);
+    if (!read.ok()) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
+    for (int i = 0; i < ids.size(); ++i)
+        sqlite3_bind_int64(read.get(), i + 1, ids[i]);
+    int rc;
+    while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+        QVector<QVariant> values(m_columns.size());
+        for (int c = 0; c < values.size(); ++c)
+            values[c] = columnValue(read.get(), c + 1);
+        m_rowCache.insert(sqlite3_column_int64(read.get(), 0), values);
+    }
+    if (rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
+    // A row another program deleted since the ids were read shows as blank until refresh.
+    for (const qint64 id : std::as_const(ids))
+        if (!m_rowCache.contains(id)) m_rowCache.insert(id, QVector<QVariant>(m_columns.size()));
+}
+
 const QVector<QVariant>& Dataset::currentValues() const
 {
     requireOpen();
@@ -170,8 +212,12 @@ QVariant Dataset::valueAt(int index, const QString& field) const
     const qint64 id = rowIdAt(index);
     auto it = m_rowCache.constFind(id);
     if (it == m_rowCache.constEnd()) {
-        if (m_rowCache.size() >= RowCacheLimit) m_rowCache.clear();
-        it = m_rowCache.insert(id, fetchRow(id));
+        fetchRowsFrom(index);
+        it = m_rowCache.constFind(id);
+        if (it == m_rowCache.constEnd()) {
+            if (m_rowCache.size() >= RowCacheLimit) m_rowCache.clear();
+            it = m_rowCache.insert(id, fetchRow(id));
+        }
     }
     return it.value().at(column);
 }

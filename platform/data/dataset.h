@@ -18,6 +18,8 @@ struct sqlite3_stmt;
 
 namespace plat {
 
+class StatementCache;
+
 // A record cursor over one SQLite table, in place of the desktop table components the
 // programs were written against. Every window that shares a data source shares one
 // Dataset, so they all see one current row.
@@ -125,6 +127,15 @@ public:
     // dataset never writes keyColumn: a change to field counts as a change of order. Opening
     // or sorting throws when the table has no keyColumn.
     void setSortKey(const QString& field, const QString& keyColumn);
+    // A caseless search in field (locate and containsValue with CaseInsensitive) may look
+    // only among the rows whose keyColumn holds caselessKey(text): a column the file keeps
+    // of field (by a trigger, say), equal for every spelling of a value in other letter
+    // cases. caselessKey gives an empty text when it cannot vouch for the text's key; that
+    // search, and every search while keyColumn is empty, reads the field's own index by the
+    // spellings of the text's first letters instead. Rows found are compared with the text
+    // either way.
+    void setCaselessKey(const QString& field, const QString& keyColumn,
+                        std::function<QString(const QString&)> caselessKey);
     // A filter of the form field = value; an empty field removes it.
     void setFilter(const QString& field, const QVariant& value);
     void clearFilter() { setFilter({}, {}); }
@@ -233,10 +244,13 @@ private:
     void requireOpen() const;
     int columnIndex(const QString& field) const; // throws for an unknown field
     QVector<QVariant> fetchRow(qint64 rowId) const;
+    // Reads the row at index, and the known rows after it, into the row cache.
+    void fetchRowsFrom(int index) const;
     const QVector<QVariant>& currentValues() const;
 
     // The cursor and editing (datasetcursor.cpp).
-    qint64 rowIdAt(int index) const; // -1 for the row being inserted
+    qint64 rowIdAt(int index) const;      // -1 for the row being inserted
+    qint64 knownRowIdAt(int index) const; // as rowIdAt, -1 too when not read yet
     void setCurrent(int index);
     void finishMove(int index, bool bof, bool eof);
     void leaveRow(); // posts a pending edit or insert before a move
@@ -278,7 +292,8 @@ private:
     void reloadRowIds(qint64 keepRowId, bool recount = true);
     int storedRows() const;
     qint64 storedId(int index) const;
-    int indexOfStored(qint64 id); // -1 when the row is not among them
+    qint64 knownStoredId(int index) const; // -1 when not read yet
+    int indexOfStored(qint64 id);          // -1 when the row is not among them
     void removeStoredAt(int index);
     void insertStoredAt(int index, qint64 id); // paged: a row now at index
     void resetStoredRows();
@@ -287,9 +302,17 @@ private:
     bool inView(qint64 id) const;
     void primeAround(int index, const OrderKey& key);
     void followOtherWriters(); // re-reads a paged view another connection has changed
+    // The number of rows in the view, counted unless known for the data version.
+    qint64 viewCount(qint64 version);
+    QString countKey() const;
+    // Our own write added (+1), removed (-1) or changed (0) a row.
+    void noteOwnWrite(int rowsAdded);
 
     // Case-insensitive search: candidate rows by the case variants of the text's start
     // (datasetsearch.cpp).
+    // The first match in the dataset's order (withinFilter) or any match among all rows;
+    // -1 when there is none.
+    qint64 caselessMatch(int column, const QString& text, bool withinFilter) const;
     QVector<qint64> caselessMatches(int column, const QString& text, bool withinFilter) const;
     qint64 firstInOrder(const QVector<qint64>& ids) const;
 
@@ -321,9 +344,18 @@ private:
     QVector<QPair<int, bool>> m_sortColumns; // column ordered by (a field's key in its place), descending
     QVector<int> m_sortSources;              // the fields sorted by, whose change moves a row
     QHash<QString, QString> m_sortKeys;      // sort key column by lower-case field
+    struct CaselessKey
+    {
+        QString column;
+        std::function<QString(const QString&)> of;
+    };
+    QHash<QString, CaselessKey> m_caselessKeys; // by lower-case field
     // Rows read for grids, by rowid; cleared whole when it grows past a few hundred.
     mutable QHash<qint64, QVector<QVariant>> m_rowCache;
     mutable sqlite3_stmt* m_fetchStatement = nullptr;
+    mutable QString m_batchSql; // the statement of fetchRowsFrom for the open table
+    // The statements of moves, counts and searches, prepared once per connection.
+    std::unique_ptr<StatementCache> m_statements;
 
     bool m_discardUntouchedInserts = false;
     QVector<QVariant> m_original; // the row as read when its edit began
@@ -338,6 +370,11 @@ private:
     int m_pagedCount = 0;
     mutable QMap<int, QVector<qint64>> m_runs;
     qint64 m_dataVersion = -1;
+    // The row counts of the views counted since another connection last wrote (the data
+    // version they hold for), by filter ("" for none): clearing a filter, or choosing one
+    // again, does not count a million rows again. Our own writes keep the whole table's.
+    QHash<QString, qint64> m_counts;
+    qint64 m_countsVersion = -1;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)

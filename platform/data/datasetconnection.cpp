@@ -19,7 +19,7 @@ constexpr int BusyTimeoutMs = 2000;
 
 } // namespace
 
-Dataset::Dataset(QObject* parent) : QObject(parent) {}
+Dataset::Dataset(QObject* parent) : QObject(parent), m_statements(std::make_unique<StatementCache>()) {}
 
 Dataset::~Dataset()
 {
@@ -72,6 +72,9 @@ void Dataset::throwSqlite(const QString& what, const QString& reason) const
 
 void Dataset::releaseConnection()
 {
+    m_statements->clear();
+    m_statements->setConnection(nullptr);
+    m_batchSql.clear();
     if (m_fetchStatement) {
         sqlite3_finalize(m_fetchStatement);
         m_fetchStatement = nullptr;
@@ -103,6 +106,7 @@ void Dataset::open()
     }
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     sqlite3_extended_result_codes(m_db, 1);
+    m_statements->setConnection(m_db);
 
     try {
         {
@@ -178,7 +182,7 @@ void Dataset::close()
 
 qint64 Dataset::dataVersion() const
 {
-    Statement version(m_db, QStringLiteral("PRAGMA data_version"));
+    Statement version(*m_statements, QStringLiteral("PRAGMA data_version"));
     if (!version.ok() || sqlite3_step(version.get()) != SQLITE_ROW) return -1;
     return sqlite3_column_int64(version.get(), 0);
 }
@@ -207,7 +211,7 @@ Dataset::Transaction::writeAndCommit(const QString& sql, const std::function<voi
 {
     sqlite3* db = m_dataset.m_db;
     Written written;
-    Statement write(db, sql);
+    Statement write(*m_dataset.m_statements, sql);
     bool ok = write.ok();
     if (ok) {
         bind(write.get());

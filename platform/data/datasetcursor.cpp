@@ -40,6 +40,15 @@ qint64 Dataset::rowIdAt(int index) const
     return storedId(index);
 }
 
+qint64 Dataset::knownRowIdAt(int index) const
+{
+    if (m_state == State::Insert) {
+        if (index == m_insertIndex) return -1;
+        if (index > m_insertIndex) --index;
+    }
+    return knownStoredId(index);
+}
+
 qint64 Dataset::rowId() const
 {
     if (!isOpen() || m_index < 0 || m_state == State::Insert) return -1;
@@ -271,6 +280,7 @@ bool Dataset::storeInTransaction(const RowWrite& write, qint64* keep)
             bindValue(stmt, i + 1, write.values[i]);
         if (!write.inserting) sqlite3_bind_int64(stmt, int(write.values.size()) + 1, rowIdAt(m_index));
     });
+    noteOwnWrite(write.inserting ? 1 : 0);
     if (!write.inserting && written.changes == 0)
         throw Error(
             QStringLiteral("Не удалось сохранить запись таблицы %1 (%2): запись удалена другой программой.")
@@ -338,7 +348,7 @@ QVector<Dataset::Conflict> Dataset::conflictsWithStored() const
 {
     QVector<Conflict> conflicts;
     const qint64 id = rowIdAt(m_index);
-    Statement read(m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(quotedTable()));
+    Statement read(*m_statements, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(quotedTable()));
     if (!read.ok()) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
     sqlite3_bind_int64(read.get(), 1, id);
     const int rc = sqlite3_step(read.get());
@@ -389,8 +399,10 @@ void Dataset::remove()
     const qint64 id = storedId(m_index);
     {
         Transaction transaction(*this, QStringLiteral("Не удалось удалить запись"));
-        transaction.writeAndCommit(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedTable()),
-                                   [id](sqlite3_stmt* stmt) { sqlite3_bind_int64(stmt, 1, id); });
+        const Transaction::Written written =
+            transaction.writeAndCommit(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedTable()),
+                                       [id](sqlite3_stmt* stmt) { sqlite3_bind_int64(stmt, 1, id); });
+        noteOwnWrite(-written.changes);
     }
 
     // A row being edited is dropped with its pending values.

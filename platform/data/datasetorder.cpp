@@ -165,8 +165,8 @@ std::unique_ptr<Dataset::OrderKey> Dataset::orderKeyOf(qint64 id) const
     for (const auto& sortColumn : m_sortColumns)
         names << quoted(m_columns.at(sortColumn.first).name);
     names << QStringLiteral("rowid");
-    Statement read(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                             .arg(names.join(QLatin1String(", ")), quotedTable()));
+    Statement read(*m_statements, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                      .arg(names.join(QLatin1String(", ")), quotedTable()));
     if (!read.ok()) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
     sqlite3_bind_int64(read.get(), 1, id);
     const int rc = sqlite3_step(read.get());
@@ -237,7 +237,7 @@ QVector<qint64> Dataset::idsBeside(const OrderKey& key, bool after, int limit) c
         const QString condition = numbered(part.condition, &next);
         const QString where = filteredWhere(condition);
         Statement select(
-            m_db,
+            *m_statements,
             QStringLiteral("SELECT rowid FROM %1%2%3 LIMIT ?%4").arg(quotedTable(), where, order).arg(next));
         if (!select.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
         bindFilter(select.get());
@@ -258,7 +258,7 @@ qint64 Dataset::countParts(const QVector<OrderPart>& parts, const OrderKey& key)
         int next = 2;
         const QString condition = numbered(part.condition, &next);
         const QString where = filteredWhere(condition);
-        Statement count(m_db, QStringLiteral("SELECT count(*) FROM %1%2").arg(quotedTable(), where));
+        Statement count(*m_statements, QStringLiteral("SELECT count(*) FROM %1%2").arg(quotedTable(), where));
         if (!count.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
         bindFilter(count.get());
         bindOrderPart(count.get(), 2, part.binds, key.values, key.rowId);
@@ -285,7 +285,7 @@ bool Dataset::mostlyBefore(const OrderKey& key) const
     // Two subqueries: SQLite finds a lone min() or max() at the end of the table's tree,
     // but scans the whole table for both in one.
     Statement span(
-        m_db,
+        *m_statements,
         QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(quotedTable()));
     if (!span.ok() || sqlite3_step(span.get()) != SQLITE_ROW) return false;
     const qint64 low = sqlite3_column_int64(span.get(), 0);
@@ -305,8 +305,8 @@ bool Dataset::mostlyBefore(const OrderKey& key) const
     }
     if (before.isEmpty()) return false;
     const QString where = filteredWhere(QStringLiteral("rowid IN (%1)").arg(marks.join(QLatin1Char(','))));
-    Statement sample(m_db, QStringLiteral("SELECT count(*), coalesce(sum(%1), 0) FROM %2%3")
-                               .arg(before.join(QLatin1String(" OR ")), quotedTable(), where));
+    Statement sample(*m_statements, QStringLiteral("SELECT count(*), coalesce(sum(%1), 0) FROM %2%3")
+                                        .arg(before.join(QLatin1String(" OR ")), quotedTable(), where));
     if (!sample.ok()) return false;
     bindFilter(sample.get());
     for (int i = 0; i < Samples; ++i)

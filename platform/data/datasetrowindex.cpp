@@ -29,18 +29,11 @@ void Dataset::reloadRowIds(qint64 keepRowId, bool recount)
 
     // The count decides how the view is read: whole (a snapshot, as small tables always
     // were) or by pages. A new sort does not change it.
-    qint64 count = m_pagedCount;
-    if (recount || !m_paged) {
-        Statement counter(m_db, QStringLiteral("SELECT count(*) FROM ") + quotedTable() + whereClause());
-        if (!counter.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
-        bindFilter(counter.get());
-        if (sqlite3_step(counter.get()) != SQLITE_ROW)
-            throwSqlite(QStringLiteral("Не удалось прочитать записи"));
-        count = sqlite3_column_int64(counter.get(), 0);
-    }
+    const qint64 version = dataVersion();
+    const qint64 count = recount || !m_paged ? viewCount(version) : m_pagedCount;
     m_rowCache.clear();
     m_runs.clear();
-    m_dataVersion = dataVersion();
+    m_dataVersion = version;
 
     if (count > m_wholeReadLimit) {
         m_paged = true;
@@ -60,7 +53,7 @@ void Dataset::reloadRowIds(qint64 keepRowId, bool recount)
         return;
     }
 
-    Statement select(m_db,
+    Statement select(*m_statements,
                      QStringLiteral("SELECT rowid FROM ") + quotedTable() + whereClause() + orderClause());
     if (!select.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
     bindFilter(select.get());
@@ -84,6 +77,45 @@ void Dataset::reloadRowIds(qint64 keepRowId, bool recount)
         m_index = std::clamp(oldIndex, 0, int(m_rowIds.size()) - 1);
     if (m_rowIds.isEmpty()) m_bof = m_eof = true;
 }
+QString Dataset::countKey() const
+{
+    if (m_filterField.isEmpty()) return {};
+    // The type counts: a column compares the number 5 and the text "5" differently.
+    const QVariant value = normalised(m_filterValue);
+    return QStringLiteral("%1\x1f%2\x1f%3")
+        .arg(m_columns.at(columnIndex(m_filterField)).name)
+        .arg(value.isNull() ? -1 : value.typeId())
+        .arg(value.toString());
+}
+
+qint64 Dataset::viewCount(qint64 version)
+{
+    if (version != m_countsVersion || version < 0) {
+        m_counts.clear();
+        m_countsVersion = version;
+    }
+    const QString key = countKey();
+    const auto known = m_counts.constFind(key);
+    if (known != m_counts.constEnd()) return *known;
+    Statement counter(*m_statements, QStringLiteral("SELECT count(*) FROM ") + quotedTable() + whereClause());
+    if (!counter.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+    bindFilter(counter.get());
+    if (sqlite3_step(counter.get()) != SQLITE_ROW) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+    const qint64 count = sqlite3_column_int64(counter.get(), 0);
+    if (version >= 0) m_counts.insert(key, count);
+    return count;
+}
+
+void Dataset::noteOwnWrite(int rowsAdded)
+{
+    // A write of ours leaves the data version as it was: the whole table's count follows
+    // it, while the counts of filters it may have moved a row into or out of are dropped.
+    const auto total = m_counts.constFind(QString());
+    const qint64 rows = total == m_counts.constEnd() ? -1 : *total + rowsAdded;
+    m_counts.clear();
+    if (rows >= 0) m_counts.insert(QString(), rows);
+}
+
 int Dataset::storedRows() const
 {
     return m_paged ? m_pagedCount : int(m_rowIds.size());
@@ -103,6 +135,15 @@ qint64 Dataset::storedId(int index) const
     }
     // Rows another program deleted since the count show blank until refresh.
     return -1;
+}
+
+qint64 Dataset::knownStoredId(int index) const
+{
+    if (!m_paged) return index >= 0 && index < m_rowIds.size() ? m_rowIds.at(index) : -1;
+    auto it = m_runs.upperBound(index);
+    if (it == m_runs.cbegin()) return -1;
+    --it;
+    return index < it.key() + it->size() ? it->at(index - it.key()) : -1;
 }
 
 int Dataset::indexOfStored(qint64 id)
@@ -193,6 +234,8 @@ void Dataset::resetStoredRows()
     m_pagedCount = 0;
     m_runs.clear();
     m_dataVersion = -1;
+    m_counts.clear();
+    m_countsVersion = -1;
 }
 
 void Dataset::setPaging(int wholeReadLimit, int pageSize)
@@ -215,7 +258,7 @@ void Dataset::followOtherWriters()
 bool Dataset::inView(qint64 id) const
 {
     const QString where = filteredWhere(QStringLiteral("rowid = ?2"));
-    Statement find(m_db, QStringLiteral("SELECT 1 FROM %1%2").arg(quotedTable(), where));
+    Statement find(*m_statements, QStringLiteral("SELECT 1 FROM %1%2").arg(quotedTable(), where));
     if (!find.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
     bindFilter(find.get());
     sqlite3_bind_int64(find.get(), 2, id);
@@ -282,8 +325,8 @@ void Dataset::loadAround(int index) const
         wanted = end - start;
         const bool fromStart = start <= m_pagedCount / 2;
         const int offset = fromStart ? start : m_pagedCount - end;
-        Statement select(m_db, QStringLiteral("SELECT rowid FROM %1%2%3 LIMIT ?2 OFFSET ?3")
-                                   .arg(quotedTable(), whereClause(), orderClause(!fromStart)));
+        Statement select(*m_statements, QStringLiteral("SELECT rowid FROM %1%2%3 LIMIT ?2 OFFSET ?3")
+                                            .arg(quotedTable(), whereClause(), orderClause(!fromStart)));
         if (!select.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
         bindFilter(select.get());
         sqlite3_bind_int(select.get(), 2, wanted);

@@ -33,8 +33,8 @@ bool Dataset::locate(const QString& field, const QVariant& value)
     const QString name = quoted(m_columns.at(column).name);
     const QVariant key = normalised(value);
     const QString where = filteredWhere(equalsCondition(name, key, 2));
-    Statement find(m_db, QStringLiteral("SELECT rowid FROM ") + quotedTable() + where + orderClause() +
-                             QStringLiteral(" LIMIT 1"));
+    Statement find(*m_statements, QStringLiteral("SELECT rowid FROM ") + quotedTable() + where +
+                                      orderClause() + QStringLiteral(" LIMIT 1"));
     if (!find.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
     bindFilter(find.get());
     if (!key.isNull()) bindValue(find.get(), 2, key);
@@ -57,7 +57,7 @@ bool Dataset::locate(const QString& field, const QVariant& value, LocateOptions 
     leaveRow();
     followOtherWriters();
     if (storedRows() == 0) return false;
-    const qint64 id = firstInOrder(caselessMatches(column, key.toString(), true));
+    const qint64 id = caselessMatch(column, key.toString(), true);
     return id >= 0 && moveToRowId(id);
 }
 
@@ -68,15 +68,57 @@ bool Dataset::containsValue(const QString& field, const QVariant& value, LocateO
     const QVariant key = normalised(value);
     if (options.testFlag(LocateOption::CaseInsensitive) && key.typeId() == QMetaType::QString &&
         hasCasedLetter(key.toString()))
-        return !caselessMatches(column, key.toString(), false).isEmpty();
+        return caselessMatch(column, key.toString(), false) >= 0;
     const QString name = quoted(m_columns.at(column).name);
     const QString condition = equalsCondition(name, key, 1);
-    Statement find(m_db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(quotedTable(), condition));
+    Statement find(*m_statements,
+                   QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(quotedTable(), condition));
     if (!find.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
     if (!key.isNull()) bindValue(find.get(), 1, key);
     const int rc = sqlite3_step(find.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
     return rc == SQLITE_ROW;
+}
+
+void Dataset::setCaselessKey(const QString& field, const QString& keyColumn,
+                             std::function<QString(const QString&)> caselessKey)
+{
+    if (keyColumn.isEmpty() || !caselessKey)
+        m_caselessKeys.remove(field.toLower());
+    else
+        m_caselessKeys.insert(field.toLower(), {keyColumn, std::move(caselessKey)});
+}
+
+qint64 Dataset::caselessMatch(int column, const QString& text, bool withinFilter) const
+{
+    const auto keyed = m_caselessKeys.constFind(m_columns.at(column).name.toLower());
+    const QString key = keyed == m_caselessKeys.constEnd() ? QString() : keyed->of(text);
+    const auto keyColumn = key.isEmpty() ? m_columnByLowerName.constEnd()
+                                         : m_columnByLowerName.constFind(keyed->column.toLower());
+    if (keyColumn == m_columnByLowerName.constEnd())
+        return firstInOrder(caselessMatches(column, text, withinFilter));
+
+    // Every spelling of the text shares its key: the key's index holds the candidates,
+    // in the dataset's order when the dataset is sorted by the field, and the first that
+    // matches is the one.
+    const QString name = quoted(m_columns.at(column).name);
+    const bool filtered = withinFilter && !m_filterField.isEmpty();
+    const QString condition = QStringLiteral("%1 = ?2").arg(quoted(m_columns.at(*keyColumn).name));
+    const QString where = filtered ? filteredWhere(condition) : QStringLiteral(" WHERE ") + condition;
+    Statement find(*m_statements,
+                   QStringLiteral("SELECT rowid, %1 FROM %2%3%4")
+                       .arg(name, quotedTable(), where, withinFilter ? orderClause() : QString()));
+    if (!find.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
+    if (filtered) bindFilter(find.get());
+    bindValue(find.get(), 2, key);
+    int rc;
+    while ((rc = sqlite3_step(find.get())) == SQLITE_ROW) {
+        if (sqlite3_column_type(find.get(), 1) != SQLITE_TEXT) continue;
+        if (QString::compare(columnValue(find.get(), 1).toString(), text, Qt::CaseInsensitive) == 0)
+            return sqlite3_column_int64(find.get(), 0);
+    }
+    if (rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
+    return -1;
 }
 
 QVector<qint64> Dataset::caselessMatches(int column, const QString& text, bool withinFilter) const
@@ -109,7 +151,8 @@ QVector<qint64> Dataset::caselessMatches(int column, const QString& text, bool w
     const QString condition = whole ? QStringLiteral("%1 = ?2 COLLATE BINARY").arg(name)
                                     : QStringLiteral("%1 >= ?2 AND %1 < ?3").arg(name);
     const QString where = filtered ? filteredWhere(condition) : QStringLiteral(" WHERE ") + condition;
-    Statement find(m_db, QStringLiteral("SELECT rowid, %1 FROM %2%3").arg(name, quotedTable(), where));
+    Statement find(*m_statements,
+                   QStringLiteral("SELECT rowid, %1 FROM %2%3").arg(name, quotedTable(), where));
     if (!find.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
     QVector<qint64> ids;
     for (const QString& prefix : std::as_const(prefixes)) {
@@ -141,8 +184,8 @@ qint64 Dataset::firstInOrder(const QVector<qint64>& ids) const
         QStringList marks;
         for (int i = 0; i < n; ++i)
             marks << QStringLiteral("?%1").arg(i + 1);
-        Statement first(m_db, QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (%2)%3 LIMIT 1")
-                                  .arg(quotedTable(), marks.join(QLatin1Char(',')), orderClause()));
+        Statement first(*m_statements, QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (%2)%3 LIMIT 1")
+                                           .arg(quotedTable(), marks.join(QLatin1Char(',')), orderClause()));
         if (!first.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
         for (int i = 0; i < n; ++i)
             sqlite3_bind_int64(first.get(), i + 1, ids.at(from + i));

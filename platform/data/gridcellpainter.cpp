@@ -114,7 +114,15 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     cell.text.clear();
     const QWidget* view = cell.widget;
     QStyle* style = view ? view->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+    // With the text drawn below, the style draws only the cell's background, selection,
+    // check box, picture and focus frame; a cell with none of them (most cells of a
+    // screen) would cost the style's whole item drawing for nothing.
+    const bool bare =
+        !(cell.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver)) &&
+        cell.backgroundBrush.style() == Qt::NoBrush &&
+        !(cell.features & (QStyleOptionViewItem::Alternate | QStyleOptionViewItem::HasCheckIndicator |
+                           QStyleOptionViewItem::HasDecoration));
+    if (!bare) style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
     const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view).adjusted(3, 0, -3, 0);
     const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (cell.state & QStyle::State_Active) ? QPalette::Active

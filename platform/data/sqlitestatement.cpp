@@ -8,6 +8,47 @@
 
 namespace plat {
 
+namespace {
+
+// More distinct statements than a dataset's commands use; past it the cache starts afresh.
+constexpr int CachedStatements = 96;
+
+} // namespace
+
+sqlite3_stmt* StatementCache::take(const QString& sql, int* rc)
+{
+    if (sqlite3_stmt* ready = m_ready.take(sql)) {
+        *rc = SQLITE_OK;
+        return ready;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    *rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    return stmt;
+}
+
+void StatementCache::giveBack(const QString& sql, sqlite3_stmt* stmt)
+{
+    if (!stmt) return;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (m_ready.contains(sql) || m_ready.size() >= CachedStatements) {
+        if (m_ready.size() >= CachedStatements) clear();
+        if (m_ready.contains(sql)) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+    }
+    m_ready.insert(sql, stmt);
+}
+
+void StatementCache::clear()
+{
+    for (sqlite3_stmt* stmt : std::as_const(m_ready))
+        sqlite3_finalize(stmt);
+    m_ready.clear();
+}
+
 QString quoted(const QString& identifier)
 {
     QString s = identifier;

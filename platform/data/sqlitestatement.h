@@ -2,6 +2,7 @@
 
 // SQLite helpers shared by the parts of Dataset's implementation; not for other code.
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -9,7 +10,33 @@
 
 namespace plat {
 
-// Owns one prepared statement for the length of a scope.
+// The statements a connection runs again and again, kept prepared by their SQL text:
+// preparing one reads it against the whole schema, which costs more than running most of
+// them. A statement in use is taken out, so a nested use of the same text prepares its own.
+class StatementCache
+{
+public:
+    StatementCache() = default;
+    ~StatementCache() { clear(); }
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // The connection the statements are prepared on; clear() before it closes.
+    void setConnection(sqlite3* db) { m_db = db; }
+    sqlite3* connection() const { return m_db; }
+    // A statement for sql, ready to bind and step; nullptr with *rc set when SQLite refuses.
+    sqlite3_stmt* take(const QString& sql, int* rc);
+    // Puts a statement taken for sql back, reset and unbound.
+    void giveBack(const QString& sql, sqlite3_stmt* stmt);
+    void clear();
+
+private:
+    sqlite3* m_db = nullptr;
+    QHash<QString, sqlite3_stmt*> m_ready;
+};
+
+// One prepared statement for the length of a scope: prepared and finalized with it, or
+// borrowed from a cache and given back to it.
 class Statement
 {
 public:
@@ -18,7 +45,17 @@ public:
         const QByteArray utf8 = sql.toUtf8();
         m_rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(StatementCache& cache, const QString& sql) : m_cache(&cache), m_sql(sql)
+    {
+        m_stmt = cache.take(sql, &m_rc);
+    }
+    ~Statement()
+    {
+        if (m_cache)
+            m_cache->giveBack(m_sql, m_stmt);
+        else
+            sqlite3_finalize(m_stmt);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -26,6 +63,8 @@ public:
     sqlite3_stmt* get() const { return m_stmt; }
 
 private:
+    StatementCache* m_cache = nullptr;
+    QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;
     int m_rc = SQLITE_OK;
 };

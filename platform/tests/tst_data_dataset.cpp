@@ -546,6 +546,69 @@ private Q_SLOTS:
         QCOMPARE(order(), QStringLiteral("2,1,3"));
     }
 
+    // A count once made is used again until somebody writes: the counts shown must still
+    // follow every write, ours (an added, moved or deleted row) and another program's.
+    void countsFollowEveryWriter_data()
+    {
+        QTest::addColumn<bool>("paged");
+        QTest::newRow("read whole") << false;
+        QTest::newRow("read by pages") << true;
+    }
+
+    void countsFollowEveryWriter()
+    {
+        QFETCH(bool, paged);
+        const QString path = makeDb(
+            QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, g INTEGER, n TEXT);"
+                           "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 300)"
+                           "  INSERT INTO t (g, n) SELECT i % 3, 'n' || i FROM c;"));
+        Dataset ds;
+        if (paged) ds.setPaging(50, 7);
+        openTable(ds, path, QStringLiteral("t"));
+        QCOMPARE(ds.isPaged(), paged);
+        auto stored = [&](const QString& where) {
+            return int(storedValue(path, "SELECT count(*) FROM t" + where).toLongLong());
+        };
+        auto shows = [&](const QVariant& group) {
+            if (group.isValid())
+                ds.setFilter("g", group);
+            else
+                ds.clearFilter();
+            return ds.recordCount();
+        };
+        QCOMPARE(shows(1), 100);
+        QCOMPARE(shows({}), 300);
+
+        // Ours: a row added in group 1, one moved from group 1 to 2, one deleted.
+        QCOMPARE(shows(1), 100);
+        ds.append();
+        ds.setValue("g", 1);
+        ds.post();
+        QCOMPARE(shows({}), 301);
+        QCOMPARE(shows(1), 101);
+        ds.first();
+        ds.setValue("g", 2);
+        ds.post();
+        QCOMPARE(shows(1), 100);
+        QCOMPARE(shows(2), 101);
+        ds.remove();
+        QCOMPARE(shows(2), 100);
+        QCOMPARE(shows({}), stored(""));
+        QCOMPARE(shows(2), stored(" WHERE g = 2"));
+
+        // Another program's.
+        execSql(path, "INSERT INTO t (g) VALUES (2), (2); DELETE FROM t WHERE id = 3");
+        QCOMPARE(shows({}), stored(""));
+        QCOMPARE(shows(2), stored(" WHERE g = 2"));
+        QCOMPARE(shows(0), stored(" WHERE g = 0"));
+        execSql(path, "UPDATE t SET g = 0 WHERE g = 2");
+        QCOMPARE(shows(0), stored(" WHERE g = 0"));
+        QCOMPARE(shows(2), 0);
+        ds.refresh();
+        QCOMPARE(ds.recordCount(), 0);
+        QCOMPARE(shows({}), stored(""));
+    }
+
     void sortKeyOrdersInsteadOfTheField_data()
     {
         QTest::addColumn<bool>("paged");

@@ -12,6 +12,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <sqlite3.h>
+#include <tuple>
 
 #include "sqlitefixture.h"
 
@@ -31,6 +33,46 @@ private:
     QString m_path;
     std::unique_ptr<Dataset> m_items;
     std::unique_ptr<Dataset> m_makers;
+
+    // A caseless key as a trigger could keep it: Latin and Russian capitals folded, «ё» as
+    // «е»; no key for a text with another letter that has a case.
+    static QString caselessKey(const QString& text)
+    {
+        QString key;
+        for (const QChar c : text) {
+            const bool folded = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                                (c >= u'А' && c <= u'я') || c == u'Ё' || c == u'ё';
+            if (!folded && c.toLower() != c.toUpper()) return {};
+            key += c == u'Ё' || c == u'ё' ? QChar(u'е') : folded ? c.toLower() : c;
+        }
+        return key;
+    }
+
+    // Fills name_key and latin_key of table m from name and latin.
+    static void fillKeys(const QString& path)
+    {
+        sqlite3* db = nullptr;
+        QVERIFY(sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK);
+        sqlite3_stmt* rows = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rowid, name, latin FROM m", -1, &rows, nullptr);
+        QList<std::tuple<qint64, QString, QString>> keys;
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            auto text = [&](int c) {
+                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, c)));
+            };
+            keys << std::tuple{sqlite3_column_int64(rows, 0), caselessKey(text(1)), caselessKey(text(2))};
+        }
+        sqlite3_finalize(rows);
+        for (const auto& [id, name, latin] : std::as_const(keys))
+            sqlite3_exec(db,
+                         QStringLiteral("UPDATE m SET name_key = '%1', latin_key = '%2' WHERE rowid = %3")
+                             .arg(name, latin)
+                             .arg(id)
+                             .toUtf8()
+                             .constData(),
+                         nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
 
     // Items with a maker key; makers with ids 1..3, one name longer than ten characters.
     void openTables()
@@ -217,8 +259,13 @@ private Q_SLOTS:
         QTest::newRow("digits only: exact") << "name" << QVariant("5") << "r5";
         QTest::newRow("blank") << "name" << QVariant("") << "r6";
         QTest::newRow("first of two spellings, in order") << "name" << QVariant("витамин") << "r2";
+        QTest::newRow("е is not ё") << "name" << QVariant("ежик в тумане") << "";
+        QTest::newRow("a letter the key does not fold") << "latin" << QVariant("ÉCLAIR") << "r8";
     }
 
+    // Each case twice: with the names' index only, and with a caseless key column beside
+    // each name (as a trigger would keep it) that the search may look up instead. Both
+    // must find the same row.
     void locateIgnoringCase()
     {
         QFETCH(QString, field);
@@ -227,47 +274,62 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("c%1.db").arg(++m_fileNo));
         execSql(
             path,
-            "CREATE TABLE m (tag TEXT, name TEXT, latin TEXT, g INTEGER);"
+            "CREATE TABLE m (tag TEXT, name TEXT, latin TEXT, g INTEGER, name_key TEXT, latin_key TEXT);"
             "CREATE INDEX m_name ON m (name);"
-            "INSERT INTO m VALUES ('r0', 'Парацетамол', 'Paracetamolum', 1);"
-            "INSERT INTO m VALUES ('r1', 'Аспирин', 'Acidum acetylsalicylicum', 2);"
-            "INSERT INTO m VALUES ('r2', 'ВИТАМИН', 'Vitaminum', 1);"
-            "INSERT INTO m VALUES ('r3', 'Ёжик в тумане', 'Erinaceus', 1);"
-            "INSERT INTO m VALUES ('r4', 'Валериана', 'Valerianae officinalis rhizomata cum radicibus', 1);"
-            "INSERT INTO m VALUES ('r5', 5, NULL, 1);"
-            "INSERT INTO m VALUES ('r6', NULL, 'Nihil', 1);"
-            "INSERT INTO m VALUES ('r7', 'Витамин', 'Vitaminum', 1);");
-        Dataset ds;
-        ds.setDatabaseFile(path);
-        ds.setTableName("m");
-        ds.open();
-        ds.last();
-        const bool located = ds.locate(field, value, Dataset::LocateOption::CaseInsensitive);
-        QCOMPARE(located, !found.isEmpty());
-        QCOMPARE(ds.asString("tag"), found.isEmpty() ? QStringLiteral("r7") : found);
-        QCOMPARE(ds.containsValue(field, value, Dataset::LocateOption::CaseInsensitive), !found.isEmpty());
+            "INSERT INTO m VALUES ('r0', 'Парацетамол', 'Paracetamolum', 1, NULL, NULL);"
+            "INSERT INTO m VALUES ('r1', 'Аспирин', 'Acidum acetylsalicylicum', 2, NULL, NULL);"
+            "INSERT INTO m VALUES ('r2', 'ВИТАМИН', 'Vitaminum', 1, NULL, NULL);"
+            "INSERT INTO m VALUES ('r3', 'Ёжик в тумане', 'Erinaceus', 1, NULL, NULL);"
+            "INSERT INTO m VALUES ('r4', 'Валериана', 'Valerianae officinalis rhizomata cum radicibus', 1,"
+            " NULL, NULL);"
+            "INSERT INTO m VALUES ('r5', 5, NULL, 1, NULL, NULL);"
+            "INSERT INTO m VALUES ('r6', NULL, 'Nihil', 1, NULL, NULL);"
+            "INSERT INTO m VALUES ('r7', 'Витамин', 'Vitaminum', 1, NULL, NULL);"
+            "INSERT INTO m VALUES ('r8', 'Эклер', 'Éclair', 1, NULL, NULL);");
+        fillKeys(path);
+        for (const bool keyed : {false, true}) {
+            Dataset ds;
+            ds.setDatabaseFile(path);
+            ds.setTableName("m");
+            if (keyed) {
+                ds.setCaselessKey("name", "name_key", caselessKey);
+                ds.setCaselessKey("latin", "latin_key", caselessKey);
+            }
+            ds.open();
+            ds.last();
+            const char* how = keyed ? "by the key" : "by the index of names";
+            const bool located = ds.locate(field, value, Dataset::LocateOption::CaseInsensitive);
+            QVERIFY2(located == !found.isEmpty(), how);
+            QVERIFY2(ds.asString("tag") == (found.isEmpty() ? QStringLiteral("r8") : found), how);
+            QVERIFY2(ds.containsValue(field, value, Dataset::LocateOption::CaseInsensitive) == !found.isEmpty(),
+                     how);
+        }
     }
 
     void locateIgnoringCaseStaysInTheFilter()
     {
         const QString path = m_dir.filePath(QStringLiteral("f%1.db").arg(++m_fileNo));
-        execSql(path, "CREATE TABLE m (name TEXT, g INTEGER);"
-                      "INSERT INTO m VALUES ('Йод', 1), ('Бинт', 2), ('йод', 2);");
-        Dataset ds;
-        ds.setDatabaseFile(path);
-        ds.setTableName("m");
-        ds.open();
-        ds.setSort("name DESC");
-        ds.setFilter("g", 2);
-        QVERIFY(ds.locate("name", "ЙОД", Dataset::LocateOption::CaseInsensitive));
-        QCOMPARE(ds.asString("name"), QStringLiteral("йод"));
-        QVERIFY(!ds.locate("name", "Вата", Dataset::LocateOption::CaseInsensitive));
-        // Hidden by the filter, but there: containsValue sees the whole table.
-        ds.setFilter("g", 3);
-        QVERIFY(!ds.locate("name", "бинт", Dataset::LocateOption::CaseInsensitive));
-        QVERIFY(ds.containsValue("name", "бинт", Dataset::LocateOption::CaseInsensitive));
-        QVERIFY(!ds.containsValue("name", "бинт"));
-        QVERIFY(ds.containsValue("name", "Бинт"));
+        execSql(path, "CREATE TABLE m (name TEXT, g INTEGER, name_key TEXT, latin TEXT, latin_key TEXT);"
+                      "INSERT INTO m (name, g) VALUES ('Йод', 1), ('Бинт', 2), ('йод', 2);");
+        fillKeys(path);
+        for (const bool keyed : {false, true}) {
+            Dataset ds;
+            ds.setDatabaseFile(path);
+            ds.setTableName("m");
+            if (keyed) ds.setCaselessKey("name", "name_key", caselessKey);
+            ds.open();
+            ds.setSort("name DESC");
+            ds.setFilter("g", 2);
+            QVERIFY(ds.locate("name", "ЙОД", Dataset::LocateOption::CaseInsensitive));
+            QCOMPARE(ds.asString("name"), QStringLiteral("йод"));
+            QVERIFY(!ds.locate("name", "Вата", Dataset::LocateOption::CaseInsensitive));
+            // Hidden by the filter, but there: containsValue sees the whole table.
+            ds.setFilter("g", 3);
+            QVERIFY(!ds.locate("name", "бинт", Dataset::LocateOption::CaseInsensitive));
+            QVERIFY(ds.containsValue("name", "бинт", Dataset::LocateOption::CaseInsensitive));
+            QVERIFY(!ds.containsValue("name", "бинт"));
+            QVERIFY(ds.containsValue("name", "Бинт"));
+        }
     }
 };
 

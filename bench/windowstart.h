@@ -1,0 +1,35 @@
+#pragma once
+
+// Starting a program on the X display and waiting for its first window to be mapped: the
+// start-up figures of bench_startup and bench_medstock.
+
+#include <QString>
+
+#include <optional>
+
+struct _XDisplay; // Xlib's Display, kept out of the benchmarks' Qt code
+
+namespace windowstart {
+
+// A connection to $DISPLAY that sees every top-level window being mapped.
+class MapWatch
+{
+public:
+    MapWatch();
+    ~MapWatch();
+    MapWatch(const MapWatch&) = delete;
+    MapWatch& operator=(const MapWatch&) = delete;
+
+    // False when there is no X display to start programs on.
+    bool ok() const { return m_display != nullptr; }
+
+    // Starts binary in folder (on the display only when QT_QPA_PLATFORM does not send it
+    // elsewhere), its output thrown away, and kills it once its first window is mapped. Milliseconds from the
+    // fork to that map, or nothing when no window came within the timeout.
+    std::optional<double> startOnce(const QString& binary, const QString& folder, int timeoutMs = 30000);
+
+private:
+    _XDisplay* m_display = nullptr;
+};
+
+} // namespace windowstart
