@@ -25,13 +25,22 @@ void TextbookProgram::createFirstWindows()
 {
     plat::setApplicationTitle(QStringLiteral("Тестирование"));
     plat::Form::resetActiveForm();
+    createTextbookWindow();
+    // The splash's timer runs from here on, also behind an error box about a later file.
+    m_splashWindow = std::make_unique<SplashWindow>();
+    joinSplashToTextbook();
+}
 
+void TextbookProgram::createTextbookWindow()
+{
     m_textbookWindow = std::make_unique<TextbookWindow>(m_focusHistory);
     m_focusHistory.setMainWindow(m_textbookWindow.get());
     plat::guarded([this] { m_textbookWindow->openStartPage(); });
+}
 
-    // The splash's timer runs from here on, also behind an error box about a later file.
-    m_splashWindow = std::make_unique<SplashWindow>(*m_textbookWindow);
+void TextbookProgram::joinSplashToTextbook()
+{
+    m_splashWindow->fadeInto(*m_textbookWindow);
     QObject::connect(m_textbookWindow.get(), &TextbookWindow::shown, m_splashWindow.get(),
                      &SplashWindow::show);
 }
@@ -66,21 +75,28 @@ TextbookProgram::~TextbookProgram()
 
 void TextbookProgram::start()
 {
-    createFirstWindows();
-    plat::whenWindowsShown(m_splashWindow.get(), [this] { createOtherWindows(); });
-    // The page view's engine loads in the background once the first window is up. The
-    // splash comes first; the textbook window follows, behind it, when its page view has
-    // its engine, so that it appears once, with its page. Should the engine take longer
-    // than the first part of the fade, the window does not wait for it.
-    plat::WebView* pageView = m_textbookWindow->pageView();
-    if (!pageView->isWaitingForEngine()) {
-        showTextbookWindow();
-        return;
-    }
+    // The splash is the first window; the textbook window, which it fades into, and the
+    // others are made once it is on screen. The page view's engine loads in the
+    // background from then on; the textbook window is shown, behind the splash, when its
+    // page view has its engine, so that it appears once, with its page. Should the engine
+    // take longer than the first part of the fade, the window does not wait for it.
+    plat::setApplicationTitle(QStringLiteral("Тестирование"));
+    plat::Form::resetActiveForm();
+    m_splashWindow = std::make_unique<SplashWindow>();
     m_splashWindow->show();
-    QObject::connect(pageView, &plat::WebView::engineReady, m_textbookWindow.get(),
-                     [this] { showTextbookWindow(); }, Qt::SingleShotConnection);
-    QTimer::singleShot(LongestWaitForEngineMs, m_textbookWindow.get(), [this] { showTextbookWindow(); });
+    plat::whenWindowsShown(m_splashWindow.get(), [this] {
+        createTextbookWindow();
+        joinSplashToTextbook();
+        createOtherWindows();
+        plat::WebView* pageView = m_textbookWindow->pageView();
+        if (!pageView->isWaitingForEngine()) {
+            showTextbookWindow();
+            return;
+        }
+        QObject::connect(pageView, &plat::WebView::engineReady, m_textbookWindow.get(),
+                         [this] { showTextbookWindow(); }, Qt::SingleShotConnection);
+        QTimer::singleShot(LongestWaitForEngineMs, m_textbookWindow.get(), [this] { showTextbookWindow(); });
+    });
 }
 
 void TextbookProgram::showTextbookWindow()

@@ -28,8 +28,8 @@ public:
     // goes on with the next window. A window is reachable from the moment it is created,
     // also while an error box about a later file is up.
     void createWindows();
-    // Creates the textbook window and the splash and shows the splash, then creates the
-    // other windows once it is on screen, and shows the textbook window, active, once its
+    // Creates and shows the splash, then creates the textbook window and the other windows
+    // once it is on screen, and shows the textbook window, active, once its
     // page view has its engine (or after LongestWaitForEngineMs); the textbook window's
     // showing shows the splash, which stays above it.
     void start();
@@ -44,6 +44,8 @@ public:
 
 private:
     void createFirstWindows();
+    void createTextbookWindow();
+    void joinSplashToTextbook();
     void createOtherWindows();
     void showTextbookWindow();
 

@@ -12,8 +12,12 @@
 #include <QShowEvent>
 #include <QTimer>
 
-SplashWindow::SplashWindow(TextbookWindow& textbookWindow, QWidget* parent)
-    : plat::Form(parent), m_textbookWindow(textbookWindow)
+SplashWindow::SplashWindow(TextbookWindow& textbookWindow, QWidget* parent) : SplashWindow(parent)
+{
+    fadeInto(textbookWindow);
+}
+
+SplashWindow::SplashWindow(QWidget* parent) : plat::Form(parent)
 {
     setObjectName(QStringLiteral("splashWindow"));
     setWindowTitle(QStringLiteral("Zastavka"));
@@ -72,11 +76,13 @@ void SplashWindow::fadeStep()
 {
     // Opacity is a byte: 255 + 1 wraps to 0 and 0 - 1 to 255, which is what happens when
     // the splash is shown again after a finished fade.
-    m_textbookWindow.setOpacityLevel(quint8(m_textbookWindow.opacityLevel() + 1));
+    // Until there is a window to fade into, the splash stays as it is.
+    if (!m_textbookWindow) return;
+    m_textbookWindow->setOpacityLevel(quint8(m_textbookWindow->opacityLevel() + 1));
     setOpacityLevel(quint8(opacityLevel() - 1));
-    if (m_textbookWindow.opacityLevel() >= 240) {
+    if (m_textbookWindow->opacityLevel() >= 240) {
         m_fadeTimer->stop();
-        m_textbookWindow.setOpacityLevel(255);
+        m_textbookWindow->setOpacityLevel(255);
         hide();
     }
 }

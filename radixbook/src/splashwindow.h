@@ -18,6 +18,10 @@ class SplashWindow : public plat::Form
     Q_OBJECT
 public:
     explicit SplashWindow(TextbookWindow& textbookWindow, QWidget* parent = nullptr);
+    // A splash shown before the textbook window exists: it stays as it is until fadeInto().
+    explicit SplashWindow(QWidget* parent = nullptr);
+
+    void fadeInto(TextbookWindow& textbookWindow) { m_textbookWindow = &textbookWindow; }
 
     // One step of the cross-fade.
     void fadeStep();
@@ -39,7 +43,7 @@ private:
     // Shown again after a finished fade, the splash fades again.
     void resumeFade();
 
-    TextbookWindow& m_textbookWindow;
+    TextbookWindow* m_textbookWindow = nullptr;
     quint8 m_opacityLevel = 255;
 
     plat::PictureBox* m_picture;
