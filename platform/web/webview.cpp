@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -150,46 +149,6 @@ private:
     bool m_requested = false;
 };
 
-// Releases a hidden window's native window, which Qt makes again when the window is next
-// shown. QWidget::destroy() is protected; its address taken here calls it on any widget.
-class NativeWindow : public QWidget
-{
-public:
-    static void release(QWidget* window) { (window->*(&NativeWindow::destroy))(true, true); }
-};
-
-// Gives the keyboard focus back to a window on screen once Qt has made its native window
-// anew, then goes.
-class FocusKeeper : public QObject
-{
-public:
-    explicit FocusKeeper(QWidget* window)
-        : QObject(window), m_window(window), m_wasActive(window->isActiveWindow()), m_focused(window->focusWidget())
-    {
-        window->installEventFilter(this);
-        // Nothing to wait for if Qt does not make the window again.
-        QTimer::singleShot(5000, this, [this] { deleteLater(); });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_window && event->type() == QEvent::WinIdChange) {
-            QMetaObject::invokeMethod(this, [this] {
-                if (m_wasActive) m_window->activateWindow();
-                if (m_focused) m_focused->setFocus(Qt::OtherFocusReason);
-                deleteLater();
-            }, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_window;
-    bool m_wasActive;
-    QPointer<QWidget> m_focused;
-};
-
 } // namespace
 
 void prepareWebEngine()
@@ -221,8 +180,7 @@ QWebEngineView* WebView::engine() const
 void WebView::prepareEngine()
 {
     EngineLoader& loader = EngineLoader::instance();
-    if (m_surface || loader.failed()) return;
-    if (loader.module()) {
+    if (loader.module() || loader.failed()) {
         makeEngine();
         return;
     }
@@ -233,13 +191,7 @@ void WebView::prepareEngine()
 void WebView::ask(Request request)
 {
     m_waiting = std::move(request);
-    EngineLoader& loader = EngineLoader::instance();
-    if (loader.module() || loader.failed()) {
-        makeEngine();
-        return;
-    }
-    connect(&loader, &EngineLoader::finished, this, &WebView::makeEngine, Qt::UniqueConnection);
-    loader.loadSoon();
+    prepareEngine();
 }
 
 void WebView::makeEngine()
@@ -253,19 +205,6 @@ void WebView::makeEngine()
         events.refused = [view = QPointer(this)](const QUrl& url) {
             if (view) Q_EMIT view->refused(url);
         };
-        // Should the engine draw through OpenGL, a window whose native window was made before
-        // it had such a child is made anew by Qt when it is next painted: a new window on the
-        // display that has lost the keyboard focus. The module draws in software now, which
-        // leaves the window as it is; this stays for an engine that does not. Programs give
-        // their views a page before showing them, so only a window made early (a maximised
-        // one) and hidden gets here: its native window goes now, unseen, and is made right
-        // when the window is shown. Should the window be on screen (shown before the module
-        // had loaded), the focus follows it to its new native window.
-        QWidget* topLevel = window();
-        if (!topLevel->isVisible() && topLevel->testAttribute(Qt::WA_WState_Created))
-            NativeWindow::release(topLevel);
-        else if (topLevel->isVisible())
-            new FocusKeeper(topLevel);
         m_surface.reset(loader.module()->makeSurface(this, std::move(events)));
         // A child made after its parent was shown stays hidden unless shown itself; one
         // made earlier appears with the parent either way.

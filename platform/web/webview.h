@@ -48,7 +48,7 @@ public:
     void navigate(const QString& localPath);
     // Has the engine made ahead of the first page, in the background once the windows shown
     // so far are up: for a window that may show a page later, so that the page need not
-    // wait for the engine, nor the window be made anew on screen when it arrives.
+    // wait for the engine.
     void prepareEngine();
     // The course folder, when a program keeps its pages in a sub-folder of it (a lesson's
     // html/ beside its jpg/): pages navigate() opens inside it may reach all of it, and
@@ -61,8 +61,8 @@ public:
     // The engine's widget, once made; null before the first page or while its module loads.
     QWebEngineView* engine() const;
     // Whether the view was given a page (or text) and its engine is still being loaded.
-    // A window shown before then is made anew when the engine arrives (see engineReady), so
-    // a program that can wait shows the window after engineReady().
+    // A program that can wait shows the window after engineReady(), so that its page area
+    // is not empty at first.
     bool isWaitingForEngine() const { return m_waiting.has_value() && !m_surface; }
 
 Q_SIGNALS:

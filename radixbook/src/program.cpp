@@ -17,18 +17,18 @@ TextbookProgram::TextbookProgram() = default;
 
 void TextbookProgram::createWindows()
 {
-    createFirstWindows();
-    createOtherWindows();
-}
-
-void TextbookProgram::createFirstWindows()
-{
-    plat::setApplicationTitle(QStringLiteral("Тестирование"));
-    plat::Form::resetActiveForm();
+    beginRun();
     createTextbookWindow();
     // The splash's timer runs from here on, also behind an error box about a later file.
     m_splashWindow = std::make_unique<SplashWindow>();
     joinSplashToTextbook();
+    createOtherWindows();
+}
+
+void TextbookProgram::beginRun()
+{
+    plat::setApplicationTitle(QStringLiteral("Тестирование"));
+    plat::Form::resetActiveForm();
 }
 
 void TextbookProgram::createTextbookWindow()
@@ -80,8 +80,7 @@ void TextbookProgram::start()
     // background from then on; the textbook window is shown, behind the splash, when its
     // page view has its engine, so that it appears once, with its page. Should the engine
     // take longer than the first part of the fade, the window does not wait for it.
-    plat::setApplicationTitle(QStringLiteral("Тестирование"));
-    plat::Form::resetActiveForm();
+    beginRun();
     m_splashWindow = std::make_unique<SplashWindow>();
     m_splashWindow->show();
     plat::whenWindowsShown(m_splashWindow.get(), [this] {

@@ -43,7 +43,7 @@ public:
     PracticeTestWindow* practiceTestWindow() const { return m_practiceTestWindow.get(); }
 
 private:
-    void createFirstWindows();
+    void beginRun();
     void createTextbookWindow();
     void joinSplashToTextbook();
     void createOtherWindows();

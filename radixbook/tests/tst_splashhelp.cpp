@@ -227,7 +227,9 @@ void SplashHelpTest::helpLeavesModalBoxAlone()
     box.show();
     QVERIFY(QTest::qWaitForWindowActive(&box));
     fx.help()->onFocusTick();
-    QTest::qWait(3 * 100); // real ticks too
+    // Real ticks too.
+    QSignalSpy ticks(fx.help()->focusTimer(), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, 5000);
     QVERIFY(box.isActiveWindow());
     QVERIFY(fx.help()->focusTimer()->isActive());
     box.close();
