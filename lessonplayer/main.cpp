@@ -3,6 +3,7 @@
 
 #include "app/application.h"
 #include "app/messages.h"
+#include "app/startup.h"
 #include "web/webview.h"
 
 #include <QApplication>
@@ -13,7 +14,9 @@ int main(int argc, char* argv[])
     if (const std::optional<int> code = teachercommand::run(argc, argv))
         return *code;
     plat::prepareWebEngine();
+    plat::FontsAhead fonts;
     QApplication app(argc, argv);
+    fonts.applicationMade();
     app.setApplicationName(QStringLiteral("lessonplayer"));
     plat::loadRussianQtTranslations();
     // Windows live for the whole run, hidden or not; the run ends by the program's own

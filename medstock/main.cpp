@@ -1,21 +1,18 @@
 #include "program.h"
 
 #include "app/application.h"
+#include "app/startup.h"
 
 #include <QApplication>
-#include <QFontDatabase>
-
-#include <thread>
 
 int main(int argc, char* argv[])
 {
     // The menu stays in the window, where the pharmacist looks for it, whatever the desktop
     // does with menus; nor does the menu bar ask the session bus about a global menu first.
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    plat::FontsAhead fonts;
     QApplication app(argc, argv);
-    // Reading the list of the system's fonts takes milliseconds; it runs on a worker while
-    // the main window is made, rather than when the grid first measures its text.
-    std::thread fontList([] { QFontDatabase::families(); });
+    fonts.applicationMade();
     app.setApplicationName(QStringLiteral("medstock"));
     plat::loadRussianQtTranslations();
     // The run ends when the main window closes or "Выход" is chosen, not when the last
@@ -24,6 +21,5 @@ int main(int argc, char* argv[])
 
     PharmacyProgram program;
     program.start();
-    fontList.join();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "app/application.h"
+#include "app/startup.h"
 #include "app/messages.h"
 #include "web/webview.h"
 
@@ -9,7 +10,9 @@
 int main(int argc, char* argv[])
 {
     plat::prepareWebEngine();
+    plat::FontsAhead fonts;
     QApplication app(argc, argv);
+    fonts.applicationMade();
 #ifdef PAGEBOOK_SHORT_EDITION
     app.setApplicationName(QStringLiteral("pagebook-short"));
 #else

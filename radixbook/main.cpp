@@ -4,6 +4,7 @@
 #include "program.h"
 
 #include "app/application.h"
+#include "app/startup.h"
 #include "web/webview.h"
 
 #include <QApplication>
@@ -11,7 +12,9 @@
 int main(int argc, char* argv[])
 {
     plat::prepareWebEngine();
+    plat::FontsAhead fonts;
     QApplication app(argc, argv);
+    fonts.applicationMade();
     app.setApplicationName(QStringLiteral("radixbook"));
     plat::loadRussianQtTranslations();
     // The windows live for the whole run, hidden or not; the run ends only through the

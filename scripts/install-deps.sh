@@ -17,8 +17,8 @@ PACKAGES=(
   # media: WAV, MIDI through FluidSynth with a General MIDI soundfont, AVI
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav timgm6mb-soundfont
-  # fonts with Cyrillic letters
-  fonts-dejavu-core fonts-liberation
+  # fonts with Cyrillic letters, and fontconfig's headers (font set-up begins before Qt's)
+  fonts-dejavu-core fonts-liberation libfontconfig-dev
   # headless end-to-end runs and screenshots
   xvfb xauth x11-xserver-utils stress imagemagick xdotool dbus at-spi2-core python3-pyatspi
   # the start-up benchmark watches windows being mapped

@@ -68,6 +68,10 @@ void SignInTest::splashOpensSignIn()
     LessonFixture fx;
     QFile::remove(fx.path("wav/Logoff.wav"));
     startWithStudents(fx);
+    // The splash's picture is built into the program, not drawn at start: it must be there.
+    const auto* splashPicture = fx.splashWindow().findChild<plat::PictureBox*>(QStringLiteral("picture"));
+    QVERIFY(splashPicture);
+    QCOMPARE(splashPicture->picture().size(), QSize(804, 567));
     QVERIFY(fx.signInWindow().isVisible());
     QVERIFY(!fx.splashWindow().isVisible());
     QCOMPARE(fx.signInWindow().height(), 90); // only the code-word group

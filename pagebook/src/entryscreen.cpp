@@ -6,6 +6,7 @@
 #include "app/guard.h"
 #include "app/placement.h"
 
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,10 +15,19 @@
 namespace {
 QFont labelFont()
 {
+    // The designed face; where it is not installed a rounded sans face stands in. Only the
+    // faces installed are named: asking for a missing one makes the font system look for a
+    // substitute, which took longer than the rest of the window's fonts together.
+    static const QStringList families = [] {
+        const QStringList installed = QFontDatabase::families();
+        QStringList chosen;
+        for (const QString& face : {QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue")})
+            if (installed.contains(face)) chosen << face;
+        chosen << QStringLiteral("DejaVu Sans");
+        return chosen;
+    }();
     QFont font;
-    // The designed face; where it is not installed a rounded sans face stands in.
-    font.setFamilies(
-        {QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies(families);
     font.setPixelSize(21);
     font.setBold(true);
     return font;

@@ -1,10 +1,13 @@
 #include "app/startup.h"
 
 #include <QEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
+
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <memory>
@@ -66,6 +69,28 @@ private:
 void whenWindowsShown(QObject* context, std::function<void()> work)
 {
     new ShownWatcher(context, std::move(work));
+}
+
+FontsAhead::FontsAhead() : m_worker([] { FcInit(); }) {}
+
+FontsAhead::~FontsAhead() { wait(); }
+
+void FontsAhead::wait()
+{
+    if (m_worker.joinable()) m_worker.join();
+}
+
+void FontsAhead::applicationMade()
+{
+    // fontconfig's set-up is done before Qt's registration starts, on the same worker.
+    std::thread configured = std::move(m_worker);
+    m_worker = std::thread([configured = std::move(configured)]() mutable {
+        if (configured.joinable()) configured.join();
+        QFontDatabase::families();
+    });
+    // Qt's font database goes with the application object, so the worker must be done
+    // before that is destroyed, not only when this object is.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { wait(); });
 }
 
 } // namespace plat

@@ -31,8 +31,6 @@ inline QColor practiceBackground()
     return QColor(0xC0, 0xDC, 0xC0);
 }
 
-// The splash picture: digits of several bases around a title area, at the given size.
-QImage splashPicture(QSize size);
 // Decorations to the right of the question display.
 QImage theoryPicture(QSize size);
 QImage practicePicture(QSize size); // transparent background

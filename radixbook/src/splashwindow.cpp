@@ -3,6 +3,7 @@
 #include "decorations.h"
 #include "textbookwindow.h"
 
+#include "app/builtinpicture.h"
 #include "app/guard.h"
 #include "app/placement.h"
 #include "app/widgets.h"
@@ -30,7 +31,7 @@ SplashWindow::SplashWindow(QWidget* parent) : plat::Form(parent)
     m_picture->setAccessibleName(QStringLiteral("Заставка"));
     m_picture->setStretch(true);
     m_picture->setGeometry(rect());
-    m_picture->setPicture(look::splashPicture(size()));
+    m_picture->setPicture(plat::builtInPicture(QStringLiteral(":/pictures/splash.pixels")));
     m_picture->setCursor(Qt::WaitCursor);
 
     m_title = new QLabel(QStringLiteral("Тестирование"), this);

@@ -8,6 +8,7 @@
 #include "textbookwindow.h"
 #include "theorytestwindow.h"
 
+#include "app/widgets.h"
 #include "text/encoding.h"
 #include "web/webview.h"
 
@@ -71,6 +72,7 @@ class SplashHelpTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void splashShowsItsPicture();
     void fade_data();
     void fade();
     void fadeFinishedBeforeShowRunsAgain();
@@ -100,6 +102,17 @@ void SplashHelpTest::fade_data()
     QTest::newRow("first tick") << 1 << 1 << 254 << true;
     QTest::newRow("239 ticks") << 239 << 239 << 16 << true;
     QTest::newRow("240 ticks") << 240 << 255 << 15 << false;
+}
+
+void SplashHelpTest::splashShowsItsPicture()
+{
+    // Built into the program rather than drawn at start: it must be there, window-sized.
+    RadixFixture fx;
+    fx.start();
+    const auto* picture = fx.splash()->findChild<plat::PictureBox*>(QStringLiteral("picture"));
+    QVERIFY(picture);
+    QCOMPARE(picture->picture().size(), fx.splash()->size());
+    QVERIFY(picture->picture().pixel(0, 0) != picture->picture().pixel(200, 120));
 }
 
 void SplashHelpTest::fade()
@@ -159,7 +172,8 @@ void SplashHelpTest::splashTicksBehindStartUpErrors()
     int opacityAtBox = -1;
     // A box runs the event loop while it is up, so the splash's timer goes on ticking.
     fx.answer = [&](const plat::MessageRequest&) {
-        QTest::qWaitFor([&] { return fx.textbook()->opacityLevel() > 0; }, 10000);
+        // The check below says what went wrong if the fade never began.
+        (void)QTest::qWaitFor([&] { return fx.textbook()->opacityLevel() > 0; }, 10000);
         opacityAtBox = fx.textbook()->opacityLevel();
         return QMessageBox::Ok;
     };
