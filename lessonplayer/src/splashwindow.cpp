@@ -28,12 +28,16 @@ SplashWindow::SplashWindow(QWidget* parent) : plat::Form(parent)
     f.setPixelSize(13);
     f.setBold(true);
     m_credits->setFont(f);
+    // A palette rather than a style sheet, and a place rather than a measured size: the
+    // label shows the same, and the window appears without setting up a style sheet engine
+    // or measuring text first. Clicks go through to the picture, whose double click starts.
     QPalette palette = m_credits->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     m_credits->setPalette(palette);
     m_credits->setText(QStringLiteral("Разработка: творческая группа учителей информатики, 2026"));
-    m_credits->adjustSize();
-    m_credits->move(144, 472);
+    m_credits->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_credits->setGeometry(144, 472, width() - 144, 24);
+    m_credits->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     plat::placeCentredOnScreen(this);
 

@@ -1,18 +1,28 @@
 #pragma once
 
-#include <QString>
+#include "media/gstreamermodule.h"
 
-typedef struct _GstMessage GstMessage;
+#include <QString>
 
 namespace plat::gst {
 
-// GStreamer started once for the whole program; false when it cannot start.
+// GStreamer, loaded and started once for the whole program; false when it cannot start.
+// The first call waits for the module; see prepareAhead().
 bool ready();
+// What the players ask of GStreamer; only once ready() said true.
+const Module& module();
+// Loads and starts GStreamer on a worker, so that the first sound does not wait for it.
+void prepareAhead();
 
 // What the player says when the decoder refuses a file: the full path, and its reason.
 QString failureMessage(const QString& path, const QString& reason);
 
-// The text of an error message from a pipeline's bus.
-QString errorText(GstMessage* message);
+// value * numerator / denominator without overflow, rounded down or to the nearest, as
+// GStreamer's own time arithmetic does.
+quint64 scale(quint64 value, quint64 numerator, quint64 denominator);
+quint64 scaleRound(quint64 value, quint64 numerator, quint64 denominator);
+
+inline constexpr quint64 Second = 1000000000;
+inline constexpr quint64 Millisecond = 1000000;
 
 } // namespace plat::gst

@@ -18,38 +18,7 @@
 #include <mutex>
 #include <thread>
 
-#include <gst/gst.h>
-
 namespace plat {
-
-bool gst::ready()
-{
-    static const bool ready = [] {
-        GError* error = nullptr;
-        const bool ok = gst_init_check(nullptr, nullptr, &error);
-        if (error)
-            g_error_free(error);
-        return ok;
-    }();
-    return ready;
-}
-
-QString gst::failureMessage(const QString& path, const QString& reason)
-{
-    const QString full = QFileInfo(path).absoluteFilePath();
-    return reason.isEmpty() ? QStringLiteral("Не удалось воспроизвести файл: %1").arg(full)
-                            : QStringLiteral("Не удалось воспроизвести файл: %1 (%2)").arg(full, reason);
-}
-
-QString gst::errorText(GstMessage* message)
-{
-    GError* error = nullptr;
-    gst_message_parse_error(message, &error, nullptr);
-    const QString text = QString::fromUtf8(error ? error->message : "");
-    if (error)
-        g_error_free(error);
-    return text;
-}
 
 namespace {
 
@@ -146,15 +115,13 @@ private:
     std::thread m_thread; // last: it starts on the members above
 };
 
-enum MessageKind { EndOfStream = 1, StreamError = 2 };
-
 } // namespace
 
 // The playbin of one opened file. Made, changed and taken down on the pipeline control
 // thread only, so the GUI thread never waits for GStreamer.
 struct MediaPlayer::Pipeline
 {
-    GstElement* bin = nullptr;
+    void* bin = nullptr;
 };
 
 // What the streaming threads tell the player, carried to the GUI thread.
@@ -176,19 +143,17 @@ struct MediaPlayer::BusContext
                 Qt::QueuedConnection);
     }
 
-    static GstBusSyncReply carry(GstBus*, GstMessage* message, gpointer data)
+    static void carry(void* context, int kind, const QString& text)
     {
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS)
-            static_cast<const BusContext*>(data)->tell(EndOfStream, {});
-        else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
-            static_cast<const BusContext*>(data)->tell(StreamError, gst::errorText(message));
-        gst_message_unref(message);
-        return GST_BUS_DROP;
+        static_cast<const BusContext*>(context)->tell(kind, text);
     }
 };
 
 MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent)
 {
+    // GStreamer is started in the background while the lesson gets ready, not when the
+    // first sound is due.
+    gst::prepareAhead();
 }
 
 MediaPlayer::~MediaPlayer()
@@ -220,9 +185,7 @@ void MediaPlayer::open()
     dropSound();
     if (!gst::ready())
         throw Error(QStringLiteral("Воспроизведение звука недоступно: не удалось запустить GStreamer."));
-    if (GstElementFactory* factory = gst_element_factory_find("playbin"))
-        gst_object_unref(factory);
-    else
+    if (!gst::module().hasElement("playbin"))
         throw Error(QStringLiteral("Воспроизведение звука недоступно: нет модуля playbin GStreamer."));
 
     m_pipeline = std::make_shared<Pipeline>();
@@ -234,25 +197,17 @@ void MediaPlayer::open()
     auto* context = new BusContext{QPointer<MediaPlayer>(this), m_generation};
     PipelineControl::instance().run([pipeline = m_pipeline, context, opened = m_openedAt,
                                      file = QFile::encodeName(full)] {
-        GstElement* bin = gst_element_factory_make("playbin", nullptr);
+        void* bin = gst::module().makeSound(file, BusContext::carry, context,
+                                            [](void* data) { delete static_cast<BusContext*>(data); });
         if (!bin) {
             context->generation->store(opened);
-            context->tell(StreamError, QStringLiteral("нет модуля playbin GStreamer"));
+            context->tell(gst::StreamError, QStringLiteral("нет модуля playbin GStreamer"));
             delete context;
             return;
         }
-        gst_object_ref_sink(bin);
-        gchar* uri = gst_filename_to_uri(file.constData(), nullptr);
-        // Sounds only: no video or subtitle branches for a WAV or MIDI file.
-        g_object_set(bin, "uri", uri, "flags", 0x2 /* audio */, nullptr);
-        g_free(uri);
-        GstBus* bus = gst_element_get_bus(bin);
-        gst_bus_set_sync_handler(bus, BusContext::carry, context,
-                                 [](gpointer data) { delete static_cast<BusContext*>(data); });
-        gst_object_unref(bus);
         pipeline->bin = bin;
         context->generation->store(opened);
-        gst_element_set_state(bin, GST_STATE_PAUSED);
+        gst::module().setState(bin, gst::State::Paused);
     });
 }
 
@@ -267,9 +222,9 @@ void MediaPlayer::play()
     PipelineControl::instance().run([pipeline = m_pipeline, generation = m_generation, played = m_playedAt] {
         if (!pipeline->bin)
             return;
-        gst_element_set_state(pipeline->bin, GST_STATE_READY);
+        gst::module().setState(pipeline->bin, gst::State::Ready);
         generation->store(played);
-        gst_element_set_state(pipeline->bin, GST_STATE_PLAYING);
+        gst::module().setState(pipeline->bin, gst::State::Playing);
     });
     m_soundPlaying = true;
 }
@@ -293,8 +248,8 @@ void MediaPlayer::dropSound()
     PipelineControl::instance().run([pipeline = std::move(m_pipeline)] {
         if (!pipeline->bin)
             return;
-        gst_element_set_state(pipeline->bin, GST_STATE_NULL);
-        gst_object_unref(pipeline->bin);
+        gst::module().setState(pipeline->bin, gst::State::Null);
+        gst::module().release(pipeline->bin);
         pipeline->bin = nullptr;
     });
 }
@@ -305,7 +260,7 @@ void MediaPlayer::busMessage(unsigned generation, int type, const QString& text)
     // error stays fresh across a restart: the file itself is at fault.
     if (!m_open || !m_pipeline)
         return;
-    if (type == StreamError) {
+    if (type == gst::StreamError) {
         if (generation < m_openedAt)
             return;
         m_soundPlaying = false;

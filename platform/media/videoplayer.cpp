@@ -12,8 +12,6 @@
 #include <cmath>
 #include <mutex>
 
-#include <gst/gst.h>
-
 namespace plat {
 
 VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent)
@@ -65,89 +63,29 @@ struct VideoPlayer::Shared
 
 namespace {
 
-enum MessageKind { EndOfStream = 1, StreamError = 2, Settled = 3 };
-
-GstElement* element(void* p) { return static_cast<GstElement*>(p); }
-
-void takeSample(VideoPlayer::Shared* shared, GstSample* sample)
+// Called on GStreamer's streaming threads.
+void carryFrame(void* context, const QImage& frame, qint64 pts, int rateNum, int rateDen)
 {
-    if (!sample)
-        return;
-    GstCaps* caps = gst_sample_get_caps(sample);
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    const GstStructure* s = caps ? gst_caps_get_structure(caps, 0) : nullptr;
-    int width = 0, height = 0, rateNum = 0, rateDen = 1;
-    if (s) {
-        gst_structure_get_int(s, "width", &width);
-        gst_structure_get_int(s, "height", &height);
-        gst_structure_get_fraction(s, "framerate", &rateNum, &rateDen);
+    auto* shared = static_cast<VideoPlayer::Shared*>(context);
+    bool post = false;
+    {
+        std::lock_guard lock(shared->mutex);
+        shared->frame = frame;
+        shared->pts = pts;
+        shared->rateNum = rateNum;
+        shared->rateDen = rateDen;
+        shared->frameGeneration = shared->generation.load();
+        post = !shared->framePending;
+        shared->framePending = true;
     }
-    GstMapInfo map;
-    if (buffer && width > 0 && height > 0 && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        // BGRx rows are four bytes a pixel with no padding: the layout of RGB32.
-        if (map.size >= gsize(width) * height * 4) {
-            QImage frame = QImage(map.data, width, height, width * 4, QImage::Format_RGB32).copy();
-            const GstClockTime pts = GST_BUFFER_PTS(buffer);
-            bool post = false;
-            {
-                std::lock_guard lock(shared->mutex);
-                shared->frame = std::move(frame);
-                shared->pts = GST_CLOCK_TIME_IS_VALID(pts) ? qint64(pts) : -1;
-                shared->rateNum = rateNum;
-                shared->rateDen = rateDen > 0 ? rateDen : 1;
-                shared->frameGeneration = shared->generation.load();
-                post = !shared->framePending;
-                shared->framePending = true;
-            }
-            if (post)
-                QMetaObject::invokeMethod(shared->player, "takeFrame", Qt::QueuedConnection);
-        }
-        gst_buffer_unmap(buffer, &map);
-    }
-    gst_sample_unref(sample);
+    if (post) QMetaObject::invokeMethod(shared->player, "takeFrame", Qt::QueuedConnection);
 }
 
-GstFlowReturn onPreroll(GstElement* sink, gpointer data)
+void carryReport(void* context, int kind, const QString& text)
 {
-    GstSample* sample = nullptr;
-    g_signal_emit_by_name(sink, "pull-preroll", &sample);
-    takeSample(static_cast<VideoPlayer::Shared*>(data), sample);
-    return GST_FLOW_OK;
-}
-
-GstFlowReturn onSample(GstElement* sink, gpointer data)
-{
-    GstSample* sample = nullptr;
-    g_signal_emit_by_name(sink, "pull-sample", &sample);
-    takeSample(static_cast<VideoPlayer::Shared*>(data), sample);
-    return GST_FLOW_OK;
-}
-
-GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
-{
-    auto* shared = static_cast<VideoPlayer::Shared*>(data);
-    int kind = 0;
-    QString text;
-    switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_EOS:
-        kind = EndOfStream;
-        break;
-    case GST_MESSAGE_ASYNC_DONE:
-        kind = Settled;
-        break;
-    case GST_MESSAGE_ERROR:
-        kind = StreamError;
-        text = gst::errorText(message);
-        break;
-    default:
-        break;
-    }
-    if (kind != 0)
-        QMetaObject::invokeMethod(shared->player, "busMessage", Qt::QueuedConnection,
-                                  Q_ARG(unsigned, shared->generation.load()), Q_ARG(int, kind),
-                                  Q_ARG(QString, text));
-    gst_message_unref(message);
-    return GST_BUS_DROP;
+    auto* shared = static_cast<VideoPlayer::Shared*>(context);
+    QMetaObject::invokeMethod(shared->player, "busMessage", Qt::QueuedConnection,
+                              Q_ARG(unsigned, shared->generation.load()), Q_ARG(int, kind), Q_ARG(QString, text));
 }
 
 } // namespace
@@ -155,6 +93,8 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
 VideoPlayer::VideoPlayer(QObject* parent) : QObject(parent), m_shared(std::make_shared<Shared>())
 {
     m_shared->player = this;
+    // GStreamer is started in the background before the first video is opened.
+    gst::prepareAhead();
 }
 
 VideoPlayer::~VideoPlayer()
@@ -176,32 +116,9 @@ void VideoPlayer::open(const QString& path)
     probe.close();
     if (!gst::ready())
         throw Error(QStringLiteral("Воспроизведение видео недоступно: не удалось запустить GStreamer."));
-
-    GstElement* bin = gst_element_factory_make("playbin", nullptr);
-    GstElement* sink = gst_element_factory_make("appsink", nullptr);
-    if (!bin || !sink) {
-        if (bin)
-            gst_object_unref(gst_object_ref_sink(bin));
-        if (sink)
-            gst_object_unref(gst_object_ref_sink(sink));
-        throw Error(QStringLiteral("Воспроизведение видео недоступно: нет модулей playbin и appsink GStreamer."));
-    }
-    gst_object_ref_sink(bin);
-    GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx");
-    // sync: frames come at the video's pace; two buffered frames keep the decoder a step
-    // ahead without letting a seek show stale pictures.
-    g_object_set(sink, "caps", caps, "emit-signals", TRUE, "sync", TRUE, "max-buffers", 2u, "drop", FALSE,
-                 nullptr);
-    gst_caps_unref(caps);
-    g_signal_connect(sink, "new-preroll", G_CALLBACK(onPreroll), m_shared.get());
-    g_signal_connect(sink, "new-sample", G_CALLBACK(onSample), m_shared.get());
-    gchar* uri = gst_filename_to_uri(QFile::encodeName(full).constData(), nullptr);
-    // Video, sound and software volume; no subtitles.
-    g_object_set(bin, "uri", uri, "video-sink", sink, "flags", 0x1 | 0x2 | 0x10, nullptr);
-    g_free(uri);
-    GstBus* bus = gst_element_get_bus(bin);
-    gst_bus_set_sync_handler(bus, onBusMessage, m_shared.get(), nullptr);
-    gst_object_unref(bus);
+    QString reason;
+    void* bin = gst::module().makeVideo(QFile::encodeName(full), carryReport, carryFrame, m_shared.get(), &reason);
+    if (!bin) throw Error(QStringLiteral("Воспроизведение видео недоступно: %1.").arg(reason));
 
     m_bin = bin;
     m_fileName = full;
@@ -209,7 +126,7 @@ void VideoPlayer::open(const QString& path)
     m_failed = false;
     // Paused, not playing: the first frame is decoded and shown, and a file the decoder
     // refuses is reported now rather than at the first press of Play.
-    gst_element_set_state(bin, GST_STATE_PAUSED);
+    gst::module().setState(bin, gst::State::Paused);
     Q_EMIT changed();
 }
 
@@ -228,16 +145,16 @@ void VideoPlayer::drop()
 {
     if (!m_bin)
         return;
-    GstElement* bin = element(m_bin);
+    void* bin = m_bin;
     m_bin = nullptr;
     // NULL is reached synchronously: no streaming thread runs after this returns.
-    gst_element_set_state(bin, GST_STATE_NULL);
+    gst::module().setState(bin, gst::State::Null);
     ++m_shared->generation;
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->frame = QImage();
     }
-    gst_object_unref(bin);
+    gst::module().release(bin);
     m_ready = false;
     m_playing = false;
     m_atEnd = false;
@@ -252,8 +169,8 @@ int VideoPlayer::lastFrame() const
 {
     if (m_durationNs <= 0)
         return 0;
-    const qint64 frames = qint64(gst_util_uint64_scale_round(quint64(m_durationNs), quint64(m_rateNum),
-                                                              quint64(m_rateDen) * GST_SECOND));
+    const qint64 frames =
+        qint64(gst::scaleRound(quint64(m_durationNs), quint64(m_rateNum), quint64(m_rateDen) * gst::Second));
     return int(qMax<qint64>(0, frames - 1));
 }
 
@@ -263,12 +180,12 @@ void VideoPlayer::play()
     if (!m_open || m_failed || isPlaying())
         return;
     if (m_ready && (m_atEnd || m_frameIndex >= lastFrame())) {
-        gst_element_set_state(element(m_bin), GST_STATE_PAUSED);
+        gst::module().setState(m_bin, gst::State::Paused);
         seekTo(0);
     }
     m_atEnd = false;
     m_playing = true;
-    gst_element_set_state(element(m_bin), GST_STATE_PLAYING);
+    gst::module().setState(m_bin, gst::State::Playing);
     Q_EMIT changed();
 }
 
@@ -277,7 +194,7 @@ void VideoPlayer::pause()
     if (!m_open || m_failed)
         return;
     m_playing = false;
-    gst_element_set_state(element(m_bin), GST_STATE_PAUSED);
+    gst::module().setState(m_bin, gst::State::Paused);
     Q_EMIT changed();
 }
 
@@ -288,7 +205,7 @@ void VideoPlayer::showFrame(int index, bool keepPlaying)
     const bool playOn = keepPlaying && isPlaying();
     if (!playOn) {
         m_playing = false;
-        gst_element_set_state(element(m_bin), GST_STATE_PAUSED);
+        gst::module().setState(m_bin, gst::State::Paused);
     }
     m_atEnd = false;
     seekTo(qBound(0, index, lastFrame()));
@@ -299,12 +216,11 @@ void VideoPlayer::seekTo(int index)
 {
     // Aimed at the middle of the frame: an accurate seek then lands on that frame whatever
     // the rounding of the file's own time stamps.
-    const quint64 frameStart = gst_util_uint64_scale(quint64(index), quint64(m_rateDen) * GST_SECOND, quint64(m_rateNum));
-    const quint64 halfFrame = gst_util_uint64_scale(1, quint64(m_rateDen) * GST_SECOND, quint64(m_rateNum) * 2);
+    const quint64 frameStart = gst::scale(quint64(index), quint64(m_rateDen) * gst::Second, quint64(m_rateNum));
+    const quint64 halfFrame = gst::scale(1, quint64(m_rateDen) * gst::Second, quint64(m_rateNum) * 2);
     m_pendingFrame = index;
     m_frameIndex = index;
-    gst_element_seek(element(m_bin), 1.0, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                     GST_SEEK_TYPE_SET, gint64(frameStart + halfFrame), GST_SEEK_TYPE_NONE, -1);
+    gst::module().seek(m_bin, qint64(frameStart + halfFrame));
 }
 
 void VideoPlayer::takeFrame()
@@ -334,15 +250,15 @@ void VideoPlayer::takeFrame()
     // so the frame is the one whose time span holds the stamp (a millisecond of slack for
     // stamps rounded just below a frame's start).
     const int index = pts < 0 ? m_frameIndex
-                              : int(gst_util_uint64_scale(quint64(pts) + GST_MSECOND, quint64(m_rateNum),
-                                                          quint64(m_rateDen) * GST_SECOND));
+                              : int(gst::scale(quint64(pts) + gst::Millisecond, quint64(m_rateNum),
+                                               quint64(m_rateDen) * gst::Second));
     // Frames decoded before a seek may still arrive after it; the seek's own frame is the
     // one to show.
     if (m_pendingFrame >= 0 && index != m_pendingFrame)
         return;
     m_pendingFrame = -1;
     m_frameIndex = index;
-    m_position = qint64(gst_util_uint64_scale(quint64(index), quint64(m_rateDen) * 1000, quint64(m_rateNum)));
+    m_position = qint64(gst::scale(quint64(index), quint64(m_rateDen) * 1000, quint64(m_rateNum)));
     if (m_surface)
         m_surface->setFrame(frame);
     Q_EMIT changed();
@@ -353,16 +269,15 @@ void VideoPlayer::busMessage(unsigned generation, int kind, const QString& text)
     if (!m_open || generation != m_shared->generation.load())
         return;
     switch (kind) {
-    case StreamError:
+    case gst::StreamError:
         m_playing = false;
         fail(text);
         break;
-    case Settled:
+    case gst::Settled:
         if (!m_ready) {
-            gint64 duration = 0;
-            if (gst_element_query_duration(element(m_bin), GST_FORMAT_TIME, &duration) && duration > 0) {
+            if (const qint64 duration = gst::module().duration(m_bin); duration > 0) {
                 m_durationNs = duration;
-                m_duration = duration / GST_MSECOND;
+                m_duration = duration / qint64(gst::Millisecond);
             }
             m_ready = true;
         }
@@ -373,7 +288,7 @@ void VideoPlayer::busMessage(unsigned generation, int kind, const QString& text)
         }
         Q_EMIT changed();
         break;
-    case EndOfStream:
+    case gst::EndOfStream:
         if (m_playing) {
             m_playing = false;
             m_atEnd = true;

@@ -41,7 +41,14 @@ SplashWindow::SplashWindow(QWidget* parent) : plat::Form(parent)
     f.setBold(true);
     f.setItalic(true);
     m_title->setFont(f);
-    m_title->setStyleSheet(QStringLiteral("color: #d00000; background: #c0c0c0; padding: 2px 10px;"));
+    // A palette and margins rather than a style sheet: the same look, without setting up a
+    // style sheet engine before the first window can appear.
+    QPalette palette = m_title->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xd0, 0x00, 0x00));
+    palette.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));
+    m_title->setPalette(palette);
+    m_title->setAutoFillBackground(true);
+    m_title->setContentsMargins(10, 2, 10, 2);
     m_title->adjustSize();
     m_title->move((width() - m_title->width()) / 2, 16);
 

@@ -1,0 +1,107 @@
+#include "media/gstreamer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+#include <mutex>
+#include <thread>
+
+namespace plat::gst {
+
+namespace {
+
+// Where the module lies: in the programs' library folder beside their own folder
+// (/usr/bin/x → /usr/lib/courseware/, build/bin/x → build/lib/courseware/).
+QStringList moduleCandidates()
+{
+    const QDir programs(QCoreApplication::applicationDirPath());
+    return {programs.filePath(QStringLiteral("../lib/courseware/") + QLatin1String(ModuleFile)),
+            programs.filePath(QLatin1String(ModuleFile))};
+}
+
+const Module* load()
+{
+    QString reason;
+    const Module* module = nullptr;
+    for (const QString& path : moduleCandidates()) {
+        if (!QFileInfo::exists(path)) continue;
+        void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            reason = QString::fromLocal8Bit(::dlerror());
+            continue;
+        }
+        module = static_cast<const Module*>(::dlsym(handle, ModuleSymbol));
+        if (module) break;
+        reason = QStringLiteral("%1: нет символа %2").arg(path, QLatin1String(ModuleSymbol));
+    }
+    if (!module) {
+        qWarning("GStreamer module not loaded: %s",
+                 qPrintable(reason.isEmpty() ? moduleCandidates().join(QStringLiteral(", ")) : reason));
+        return nullptr;
+    }
+    if (!module->start(&reason)) {
+        qWarning("GStreamer did not start: %s", qPrintable(reason));
+        return nullptr;
+    }
+    return module;
+}
+
+// Whoever comes first loads; a second caller waits for the first.
+const Module* loaded()
+{
+    static const Module* const module = load();
+    return module;
+}
+
+// The worker of prepareAhead(), waited for at exit: unloading libraries under a thread
+// still starting GStreamer would crash the exit.
+struct AheadWorker
+{
+    std::once_flag started;
+    std::thread thread;
+    ~AheadWorker()
+    {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+AheadWorker& aheadWorker()
+{
+    static AheadWorker worker;
+    return worker;
+}
+
+} // namespace
+
+bool ready() { return loaded() != nullptr; }
+
+const Module& module() { return *loaded(); }
+
+void prepareAhead()
+{
+    AheadWorker& worker = aheadWorker();
+    std::call_once(worker.started, [&worker] { worker.thread = std::thread([] { loaded(); }); });
+}
+
+QString failureMessage(const QString& path, const QString& reason)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    return reason.isEmpty() ? QStringLiteral("Не удалось воспроизвести файл: %1").arg(full)
+                            : QStringLiteral("Не удалось воспроизвести файл: %1 (%2)").arg(full, reason);
+}
+
+quint64 scale(quint64 value, quint64 numerator, quint64 denominator)
+{
+    return quint64((unsigned __int128)value * numerator / denominator);
+}
+
+quint64 scaleRound(quint64 value, quint64 numerator, quint64 denominator)
+{
+    return quint64(((unsigned __int128)value * numerator + denominator / 2) / denominator);
+}
+
+} // namespace plat::gst
