@@ -32,6 +32,15 @@ QFont labelFont()
     font.setBold(true);
     return font;
 }
+
+// The window has a fixed size, and a label reaches to its right edge: placed so, it shows
+// the same as one sized to its text, and the window appears without measuring text first.
+void placeLabel(QLabel* label, QPoint at)
+{
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(at.x(), at.y(), label->parentWidget()->width() - at.x(), 32);
+}
+
 } // namespace
 
 EntryScreen::EntryScreen(QWidget* parent) : plat::Form(parent)
@@ -53,14 +62,12 @@ EntryScreen::EntryScreen(QWidget* parent) : plat::Form(parent)
     auto* heading = new QLabel(QStringLiteral("Вход в программу"), this);
     heading->setObjectName(QStringLiteral("headingLabel"));
     heading->setFont(labelFont());
-    heading->move(72, 40);
-    heading->adjustSize();
+    placeLabel(heading, QPoint(72, 40));
 
     auto* passwordLabel = new QLabel(QStringLiteral("Введите пароль:"), this);
     passwordLabel->setObjectName(QStringLiteral("passwordLabel"));
     passwordLabel->setFont(labelFont());
-    passwordLabel->move(88, 120);
-    passwordLabel->adjustSize();
+    placeLabel(passwordLabel, QPoint(88, 120));
 
     m_passwordField = new QLineEdit(this);
     m_passwordField->setObjectName(QStringLiteral("passwordField"));
