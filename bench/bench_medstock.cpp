@@ -468,7 +468,9 @@ int main(int argc, char* argv[])
     QList<double> startUps, bareStartUps;
     if (onDisplay) {
         windowstart::MapWatch display;
-        for (int i = 0; i < 5 && display.ok(); ++i) {
+        const bool warm = display.ok() && display.warmUp(bin.filePath(QStringLiteral("medstock")),
+                                                         bin.filePath(QStringLiteral("bench_bare_window")), folder);
+        for (int i = 0; i < windowstart::Runs && warm; ++i) {
             const auto own = display.startOnce(bin.filePath(QStringLiteral("medstock")), folder);
             const auto bare = display.startOnce(bin.filePath(QStringLiteral("bench_bare_window")), folder);
             if (!own || !bare) break;
@@ -716,7 +718,7 @@ int main(int argc, char* argv[])
                    .arg(ShellRatioBound, 0, 'f', 0)
                    .arg(holds ? QStringLiteral("ok") : QStringLiteral("NOT MET"));
     }
-    if (startUps.size() == 5) {
+    if (startUps.size() == windowstart::Runs) {
         const double own = median(startUps);
         const double bare = median(bareStartUps);
         const bool holds = own / bare <= StartUpBound;

@@ -1,7 +1,8 @@
 // Start-up: from starting a program's process to its first window mapped on the X display,
 // for every program on its demo folder, beside a bare Qt window measured in the same run.
 // Runs are interleaved (program, bare, program, bare, …) so a change of load hits both.
-// bench_startup [PROGRAM…] measures only the programs named.
+// bench_startup [--runs N] [PROGRAM…] measures only the programs named, with N runs each
+// (windowstart::Runs unless given).
 #include "windowstart.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int Runs = 5;
 constexpr double Goal = 1.3;
 constexpr int WindowTimeoutMs = 30000;
 
@@ -54,12 +54,17 @@ int main(int argc, char** argv)
         {"medstock", "medstock-demo", {}},
     };
 
+    QStringList wanted = app.arguments().mid(1);
+    int runs = windowstart::Runs;
+    if (const qsizetype at = wanted.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < wanted.size()) {
+        runs = std::max(1, wanted.at(at + 1).toInt());
+        wanted.remove(at, 2);
+    }
     std::printf("start-up: process start to first window mapped, median of %d, interleaved with a bare Qt window\n",
-                Runs);
+                runs);
     std::printf("%-16s %10s %10s %7s  %s\n", "program", "ms", "bare ms", "ratio", "goal");
     bool allHold = true;
     // Named programs only, when some are named on the command line.
-    const QStringList wanted = app.arguments().mid(1);
     for (const Program& program : programs) {
         if (!wanted.isEmpty() && !wanted.contains(QString::fromLatin1(program.name))) continue;
         const QString binary = bin.filePath(QString::fromLatin1(program.name));
@@ -78,7 +83,8 @@ int main(int argc, char** argv)
         }
         std::vector<double> own, bare;
         bool failed = false;
-        for (int i = 0; i < Runs && !failed; ++i) {
+        failed = !display.warmUp(binary, bin.filePath(QStringLiteral("bench_bare_window")), folder, WindowTimeoutMs);
+        for (int i = 0; i < runs && !failed; ++i) {
             const auto a = display.startOnce(binary, folder, WindowTimeoutMs);
             const auto b = display.startOnce(bin.filePath(QStringLiteral("bench_bare_window")), folder,
                                              WindowTimeoutMs);

@@ -84,4 +84,9 @@ std::optional<double> MapWatch::startOnce(const QString& binary, const QString& 
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+bool MapWatch::warmUp(const QString& binary, const QString& bare, const QString& folder, int timeoutMs)
+{
+    return startOnce(binary, folder, timeoutMs) && startOnce(bare, folder, timeoutMs);
+}
+
 } // namespace windowstart

@@ -11,6 +11,11 @@ struct _XDisplay; // Xlib's Display, kept out of the benchmarks' Qt code
 
 namespace windowstart {
 
+// Starts timed for each program and for the bare window, interleaved. One start's time
+// varies by a fifth on a busy two-core machine, more than the margin the goals test, so the
+// median is taken over more starts than a handful.
+inline constexpr int Runs = 15;
+
 // A connection to $DISPLAY that sees every top-level window being mapped.
 class MapWatch
 {
@@ -27,6 +32,10 @@ public:
     // elsewhere), its output thrown away, and kills it once its first window is mapped. Milliseconds from the
     // fork to that map, or nothing when no window came within the timeout.
     std::optional<double> startOnce(const QString& binary, const QString& folder, int timeoutMs = 30000);
+    // One start of binary and one of the bare window, not timed: the work before may have
+    // pushed their libraries and fonts out of memory, and a start that reads them from disk
+    // measures the disk. False when either shows no window.
+    bool warmUp(const QString& binary, const QString& bare, const QString& folder, int timeoutMs = 30000);
 
 private:
     _XDisplay* m_display = nullptr;
