@@ -26,11 +26,14 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
 
 void DBGrid::setDataset(Dataset* dataset)
 {
-    QVector<GridColumn> columns;
+    attach(dataset, m_model ? m_model->columns() : QVector<GridColumn>());
+}
+
+void DBGrid::attach(Dataset* dataset, const QVector<GridColumn>& columns)
+{
     int threshold = DatasetModel::DefaultWindowThreshold;
     if (m_model) {
         if (Dataset* old = m_model->dataset()) disconnect(old, nullptr, this, nullptr);
-        columns = m_model->columns();
         threshold = m_model->windowThreshold();
         m_model->deleteLater();
     }
@@ -55,7 +58,9 @@ void DBGrid::setDataset(Dataset* dataset)
 
 void DBGrid::setColumns(const QVector<GridColumn>& columns)
 {
-    if (!m_model) setDataset(nullptr);
+    // A grid without a model gets one with these columns: its headers are laid out once,
+    // not once empty and again with the columns.
+    if (!m_model) return attach(nullptr, columns);
     m_model->setColumns(columns);
     applyWidths();
     followDataset();

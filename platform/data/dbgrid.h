@@ -37,6 +37,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // A new model over dataset with these columns, in place of the one there was.
+    void attach(Dataset* dataset, const QVector<GridColumn>& columns);
+
     bool windowed() const { return m_model && m_model->isWindowed(); }
     void currentLineChosen(const QModelIndex& current);
     void followDataset();
