@@ -23,38 +23,42 @@ QStringList moduleCandidates()
             programs.filePath(QLatin1String(ModuleFile))};
 }
 
-const Module* load()
+struct Loaded
 {
-    QString reason;
     const Module* module = nullptr;
+    QString reason; // why there is none
+};
+
+Loaded load()
+{
+    Loaded loaded;
     for (const QString& path : moduleCandidates()) {
         if (!QFileInfo::exists(path)) continue;
         void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
-            reason = QString::fromLocal8Bit(::dlerror());
+            loaded.reason = QString::fromLocal8Bit(::dlerror());
             continue;
         }
-        module = static_cast<const Module*>(::dlsym(handle, ModuleSymbol));
-        if (module) break;
-        reason = QStringLiteral("%1: нет символа %2").arg(path, QLatin1String(ModuleSymbol));
+        loaded.module = static_cast<const Module*>(::dlsym(handle, ModuleSymbol));
+        if (loaded.module) break;
+        loaded.reason = QStringLiteral("%1: нет символа %2").arg(path, QLatin1String(ModuleSymbol));
     }
-    if (!module) {
-        qWarning("GStreamer module not loaded: %s",
-                 qPrintable(reason.isEmpty() ? moduleCandidates().join(QStringLiteral(", ")) : reason));
-        return nullptr;
+    if (!loaded.module) {
+        if (loaded.reason.isEmpty())
+            loaded.reason = QStringLiteral("не найден файл %1 (искали: %2)")
+                                .arg(QLatin1String(ModuleFile), moduleCandidates().join(QStringLiteral(", ")));
+    } else if (QString reason; !loaded.module->start(&reason)) {
+        loaded = {nullptr, reason};
     }
-    if (!module->start(&reason)) {
-        qWarning("GStreamer did not start: %s", qPrintable(reason));
-        return nullptr;
-    }
-    return module;
+    if (!loaded.module) qWarning("GStreamer is not available: %s", qPrintable(loaded.reason));
+    return loaded;
 }
 
 // Whoever comes first loads; a second caller waits for the first.
-const Module* loaded()
+const Loaded& loaded()
 {
-    static const Module* const module = load();
-    return module;
+    static const Loaded once = load();
+    return once;
 }
 
 // The worker of prepareAhead(), waited for at exit: unloading libraries under a thread
@@ -77,9 +81,11 @@ AheadWorker& aheadWorker()
 
 } // namespace
 
-bool ready() { return loaded() != nullptr; }
+bool ready() { return loaded().module != nullptr; }
 
-const Module& module() { return *loaded(); }
+const Module& module() { return *loaded().module; }
+
+QString unavailableReason() { return loaded().reason; }
 
 void prepareAhead()
 {

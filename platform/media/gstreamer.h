@@ -11,6 +11,9 @@ namespace plat::gst {
 bool ready();
 // What the players ask of GStreamer; only once ready() said true.
 const Module& module();
+// Why ready() said false: the module's file not found or not loaded, or GStreamer's own
+// reason for not starting.
+QString unavailableReason();
 // Loads and starts GStreamer on a worker, so that the first sound does not wait for it.
 void prepareAhead();
 

@@ -184,7 +184,8 @@ void MediaPlayer::open()
     m_failed = false;
     dropSound();
     if (!gst::ready())
-        throw Error(QStringLiteral("Воспроизведение звука недоступно: не удалось запустить GStreamer."));
+        throw Error(QStringLiteral("Воспроизведение звука недоступно: не удалось запустить GStreamer (%1).")
+                        .arg(gst::unavailableReason()));
     if (!gst::module().hasElement("playbin"))
         throw Error(QStringLiteral("Воспроизведение звука недоступно: нет модуля playbin GStreamer."));
 

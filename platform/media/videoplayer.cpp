@@ -115,7 +115,8 @@ void VideoPlayer::open(const QString& path)
         throw Error(QStringLiteral("Не удалось открыть файл: %1 (%2)").arg(full, probe.errorString()));
     probe.close();
     if (!gst::ready())
-        throw Error(QStringLiteral("Воспроизведение видео недоступно: не удалось запустить GStreamer."));
+        throw Error(QStringLiteral("Воспроизведение видео недоступно: не удалось запустить GStreamer (%1).")
+                        .arg(gst::unavailableReason()));
     QString reason;
     void* bin = gst::module().makeVideo(QFile::encodeName(full), carryReport, carryFrame, m_shared.get(), &reason);
     if (!bin) throw Error(QStringLiteral("Воспроизведение видео недоступно: %1.").arg(reason));
