@@ -29,10 +29,10 @@ struct Loaded
     QString reason; // why there is none
 };
 
-Loaded load()
+Loaded load(const QStringList& candidates)
 {
     Loaded loaded;
-    for (const QString& path : moduleCandidates()) {
+    for (const QString& path : candidates) {
         if (!QFileInfo::exists(path)) continue;
         void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
@@ -46,7 +46,7 @@ Loaded load()
     if (!loaded.module) {
         if (loaded.reason.isEmpty())
             loaded.reason = QStringLiteral("не найден файл %1 (искали: %2)")
-                                .arg(QLatin1String(ModuleFile), moduleCandidates().join(QStringLiteral(", ")));
+                                .arg(QLatin1String(ModuleFile), candidates.join(QStringLiteral(", ")));
     } else if (QString reason; !loaded.module->start(&reason)) {
         loaded = {nullptr, reason};
     }
@@ -54,11 +54,22 @@ Loaded load()
     return loaded;
 }
 
-// Whoever comes first loads; a second caller waits for the first.
+std::once_flag loadOnce;
+Loaded result;
+
+// Whoever comes first loads; a second caller waits for the first. The places to look are
+// worked out by the caller, on the GUI thread: the program's folder is not for a worker to
+// ask about.
+const Loaded& loaded(const QStringList& candidates)
+{
+    std::call_once(loadOnce, [&candidates] { result = load(candidates); });
+    return result;
+}
+
 const Loaded& loaded()
 {
-    static const Loaded once = load();
-    return once;
+    std::call_once(loadOnce, [] { result = load(moduleCandidates()); });
+    return result;
 }
 
 // The worker of prepareAhead(), waited for at exit: unloading libraries under a thread
@@ -81,16 +92,27 @@ AheadWorker& aheadWorker()
 
 } // namespace
 
-bool ready() { return loaded().module != nullptr; }
+bool ready()
+{
+    return loaded().module != nullptr;
+}
 
-const Module& module() { return *loaded().module; }
+const Module& module()
+{
+    return *loaded().module;
+}
 
-QString unavailableReason() { return loaded().reason; }
+QString unavailableReason()
+{
+    return loaded().reason;
+}
 
 void prepareAhead()
 {
     AheadWorker& worker = aheadWorker();
-    std::call_once(worker.started, [&worker] { worker.thread = std::thread([] { loaded(); }); });
+    std::call_once(worker.started, [&worker] {
+        worker.thread = std::thread([candidates = moduleCandidates()] { loaded(candidates); });
+    });
 }
 
 QString failureMessage(const QString& path, const QString& reason)

@@ -9,7 +9,10 @@ namespace {
 using plat::gst::Module;
 using plat::gst::State;
 
-GstElement* element(void* p) { return static_cast<GstElement*>(p); }
+GstElement* element(void* p)
+{
+    return static_cast<GstElement*>(p);
+}
 
 QString errorText(GstMessage* message)
 {
@@ -65,11 +68,12 @@ void* makeSound(const QByteArray& localFile, plat::gst::ReportFunction report, v
     g_object_set(bin, "uri", uri, "flags", 0x2 /* audio */, nullptr);
     g_free(uri);
     GstBus* bus = gst_element_get_bus(bin);
-    gst_bus_set_sync_handler(bus, carrySoundMessage, new SoundBus{report, context, releaseContext}, [](gpointer data) {
-        auto* bus = static_cast<SoundBus*>(data);
-        bus->releaseContext(bus->context);
-        delete bus;
-    });
+    gst_bus_set_sync_handler(bus, carrySoundMessage, new SoundBus{report, context, releaseContext},
+                             [](gpointer data) {
+                                 auto* bus = static_cast<SoundBus*>(data);
+                                 bus->releaseContext(bus->context);
+                                 delete bus;
+                             });
     gst_object_unref(bus);
     return bin;
 }
@@ -161,7 +165,8 @@ void* makeVideo(const QByteArray& localFile, plat::gst::ReportFunction report, p
     GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx");
     // sync: frames come at the video's pace; two buffered frames keep the decoder a step
     // ahead without letting a seek show stale pictures.
-    g_object_set(sink, "caps", caps, "emit-signals", TRUE, "sync", TRUE, "max-buffers", 2u, "drop", FALSE, nullptr);
+    g_object_set(sink, "caps", caps, "emit-signals", TRUE, "sync", TRUE, "max-buffers", 2u, "drop", FALSE,
+                 nullptr);
     gst_caps_unref(caps);
     g_signal_connect(sink, "new-preroll", G_CALLBACK(onPreroll), bus);
     g_signal_connect(sink, "new-sample", G_CALLBACK(onSample), bus);
@@ -177,23 +182,29 @@ void* makeVideo(const QByteArray& localFile, plat::gst::ReportFunction report, p
 
 void setState(void* pipeline, State state)
 {
-    static constexpr GstState states[] = {GST_STATE_NULL, GST_STATE_READY, GST_STATE_PAUSED, GST_STATE_PLAYING};
+    static constexpr GstState states[] = {GST_STATE_NULL, GST_STATE_READY, GST_STATE_PAUSED,
+                                          GST_STATE_PLAYING};
     gst_element_set_state(element(pipeline), states[int(state)]);
 }
 
 void seek(void* pipeline, qint64 nanoseconds)
 {
-    gst_element_seek(element(pipeline), 1.0, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                     GST_SEEK_TYPE_SET, gint64(nanoseconds), GST_SEEK_TYPE_NONE, -1);
+    gst_element_seek(element(pipeline), 1.0, GST_FORMAT_TIME,
+                     GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
+                     gint64(nanoseconds), GST_SEEK_TYPE_NONE, -1);
 }
 
 qint64 duration(void* pipeline)
 {
     gint64 value = 0;
-    return gst_element_query_duration(element(pipeline), GST_FORMAT_TIME, &value) && value > 0 ? qint64(value) : -1;
+    return gst_element_query_duration(element(pipeline), GST_FORMAT_TIME, &value) && value > 0 ? qint64(value)
+                                                                                               : -1;
 }
 
-void release(void* pipeline) { gst_object_unref(element(pipeline)); }
+void release(void* pipeline)
+{
+    gst_object_unref(element(pipeline));
+}
 
 } // namespace
 
