@@ -1,6 +1,5 @@
 // The RTF reader and writer: a stored text is read, written and read again; the second
-// reading must give the text and formatting of the first, and writing it again the same
-// RTF.
+// reading must give the text and formatting of the first, and so must a third.
 
 #include "fuzzcheck.h"
 #include "text/rtf.h"
@@ -82,7 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(shown(before) == shown(after), shown(before), shown(after), written);
         FUZZ_CHECK(before == after, written);
     }
-    const QString again = plat::rtf::write(&second);
-    FUZZ_CHECK(again == written, written, again);
+    // Writing the second reading may differ from the first RTF only where the first
+    // document held formatting without any text to carry it; what it reads as may not.
+    QTextDocument third;
+    plat::rtf::read(plat::rtf::write(&second), &third);
+    FUZZ_CHECK(contentOf(third) == after, written);
     return 0;
 }
