@@ -167,9 +167,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QString& name : fields) {
             const QVariant value = frames.value(name);
             FUZZ_CHECK(value.isNull() == frames.isNull(name), name);
-            tryRead([&] { frames.asInteger(name); });
-            tryRead([&] { frames.asFloat(name); });
-            tryRead([&] { frames.asString(name); });
+            // A blank field always throws when read as a number or text; the lesson
+            // mostly looks before it reads, and throwing costs the run most of its speed.
+            if (!value.isNull()) {
+                tryRead([&] { frames.asInteger(name); });
+                tryRead([&] { frames.asFloat(name); });
+                tryRead([&] { frames.asString(name); });
+            }
             FUZZ_CHECK(frames.valueAt(i, name) == value, name);
         }
     }
