@@ -4,7 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+# The fuzz targets, built apart with clang (build-fuzz/); CTest runs each briefly.
+./fuzz.sh --build
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOURSEWARE_FUZZ_PASS=ON > /dev/null
 cmake --build build -j"$(nproc)"
 
 # The browser engine refuses its sandbox as root; an ordinary user keeps it.

@@ -42,7 +42,18 @@ QString storedPath(const QString& folder, const QString& storedName)
 {
     QString name = storedName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // "." and ".." are resolved here, and a ".." at the top of the folder is dropped: a
+    // course file names what lies in its folder, and must not lead the program to files
+    // beside or above it.
+    QStringList parts;
+    for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty()) parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
 
     QString plain = folder;
     for (const QString& part : parts)

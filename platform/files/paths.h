@@ -14,6 +14,8 @@ QString programFolder();
 // exactly, a sibling whose name differs only in letter case is used, since course
 // folders were written on case-insensitive systems. When nothing matches, the plain
 // joined path is returned, so the caller's error names the file the data asked for.
+// The result always lies inside the folder: "." and ".." parts are resolved, and a ".."
+// that would climb out of the folder is dropped.
 QString storedPath(const QString& folder, const QString& storedName);
 
 // Splits a command line into program and arguments by the usual quoting rules (double

@@ -75,6 +75,15 @@ private Q_SLOTS:
                                                                << "pictures/absent.jpg";
         QTest::newRow("missing folder") << "Pictures\\gone\\pic.jpg"
                                         << "Pictures/gone/pic.jpg";
+        // Whatever a course file holds, the name stays inside the course folder.
+        QTest::newRow("dot parts") << ".\\sub\\.\\deeper\\photo.jpg"
+                                   << "sub/deeper/Photo.JPG";
+        QTest::newRow("parent part inside the folder") << "sub\\..\\pictures\\pic.jpg"
+                                                       << "Pictures/pic.jpg";
+        QTest::newRow("parent of the folder is dropped") << "..\\EXACT.TXT"
+                                                         << "exact.txt";
+        QTest::newRow("missing file above the folder") << "..\\..\\..\\etc\\passwd"
+                                                       << "etc/passwd";
     }
 
     void storedPath()

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target into corpus/<target>/.
+
+The seeds are small files of the kinds the programs read, written here from scratch:
+question files in windows-1251 and UTF-8, stored names, command lines, RTF as a rich-text
+box saves it, web archives as office suites and browsers write them, and frame tables in
+the fuzz_frame_table input form. Run it again after changing it; it rewrites the folders.
+"""
+import base64
+import os
+import shutil
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.path.join(HERE, "corpus")
+
+
+def cp(text):
+    return text.encode("cp1251")
+
+
+SEEDS = {
+    "text_encoding": {
+        "cp1251_crlf": cp("Вопрос 1\r\nОтвет: да\r\n*****\r\n"),
+        "utf8_lf": "Урок 1\nСистемы счисления\n".encode("utf-8"),
+        "utf8_mark_cr": b"\xef\xbb\xbf" + "Строка\rещё\r".encode("utf-8"),
+        "ascii_mixed_breaks": b"a\r\n\r\nb\rc\n\n",
+        "unassigned_byte": b"\x98\xc0\xff\x80\xbf",
+        "cut_utf8": "ж".encode("utf-8")[:1] + b"abc",
+    },
+    "stored_path": {
+        "picture": b"Jpg\\pic.jpg",
+        "page": "HTML\\урок 1.HTM".encode("utf-8"),
+        "deeper": b"sub\\SUB\\x.wav",
+        "parent_inside": b"html\\..\\jpg\\Pic.JPG",
+        "slashes": b"//Sub///sub\\\\X.WAV",
+        # Once led out of the course folder to the file beside it.
+        "regression_parent_of_folder": b"..\\..\\outside.txt",
+    },
+    "command_line": {
+        "program": b"notepad.exe lesson.txt",
+        "quoted_path": b'"C:\\Program Files\\calc.exe" /s',
+        "doubled_quote": b'prog "say ""hi""" x',
+        "empty_argument": b'prog "" "a b"',
+        "unterminated": b'prog "to the end ',
+    },
+    "question_file": {
+        "cp1251": cp("Переведите 101 из двоичной системы.\r\n1) 5\r\n2) 6\r\n*****\r\n"
+                     "Сколько будет 7 + 1 в восьмеричной?\r\n*****\r\n"),
+        "utf8": "Вопрос без ответа\n*****\nЕщё вопрос\n".encode("utf-8"),
+        "rtf": rb"{\rtf1\ansi\ansicpg1251{\fonttbl{\f0 Arial;}}\f0\fs24 "
+               rb"\'c2\'ee\'ef\'f0\'ee\'f1 1\par *****\par \b 2\b0\par *****\par }",
+        "no_separator": cp("Только текст\r\nбез звёздочек"),
+    },
+    "rtf": {
+        "formatted": rb"{\rtf1\ansi\ansicpg1251\deff0{\fonttbl{\f0\fnil Arial;}}"
+                     rb"{\colortbl ;\red255\green0\blue0;}\viewkind4\uc1\pard\f0\fs20 "
+                     rb"\b\'c6\'e8\'f0\'ed\'fb\'e9\b0  \i\'ea\'f3\'f0\'f1\'e8\'e2\i0  "
+                     rb"\ul\cf1 red\cf0\ulnone\par\fs28 big\tab x\line y\par}",
+        "unicode": rb"{\rtf1\ansi\uc1 \u1046?\u8364?\uc2\u12354??\par}",
+        "skipped_groups": rb"{\rtf1{\*\generator Msftedit;}{\stylesheet{\s0 Normal;}}"
+                          rb"{\info{\title t}}{\pict\pngblip 89504e47}text\par}",
+        "plain": "Просто текст".encode("utf-8"),
+    },
+    "web_archive": {
+        "office_qp": (
+            b"MIME-Version: 1.0\r\n"
+            b"Content-Type: multipart/related; boundary=\"----=_NextPart_01\"\r\n\r\n"
+            b"------=_NextPart_01\r\n"
+            b"Content-Location: file:///C:/Kurs/Gl1.htm\r\n"
+            b"Content-Transfer-Encoding: quoted-printable\r\n"
+            b"Content-Type: text/html; charset=\"windows-1251\"\r\n\r\n"
+            b"<html><body><p>=C3=EB=E0=E2=E0 1</p><img src=3D\"Gl1.files/image001.gif\"></body></html>\r\n"
+            b"------=_NextPart_01\r\n"
+            b"Content-Location: file:///C:/Kurs/Gl1.files/image001.gif\r\n"
+            b"Content-Transfer-Encoding: base64\r\n"
+            b"Content-Type: image/gif\r\n\r\n"
+            + base64.b64encode(b"GIF89a\x01\x00\x01\x00\x00\x00\x00;") + b"\r\n"
+            b"------=_NextPart_01--\r\n"),
+        "browser_cid_lf": (
+            b"From: <Saved by a browser>\n"
+            b"MIME-Version: 1.0\n"
+            b"Content-Type: multipart/related; type=\"text/html\"; start=\"<page@x>\"; boundary=\"b\"\n\n"
+            b"--b\n"
+            b"Content-Type: image/png\n"
+            b"Content-ID: <pic@x>\n"
+            b"Content-Transfer-Encoding: base64\n\n"
+            + base64.b64encode(b"\x89PNG\r\n\x1a\n") + b"\n"
+            b"--b\n"
+            b"Content-Type: text/html; charset=utf-8\n"
+            b"Content-ID: <page@x>\n"
+            b"Content-Location: http://site/p/index.html?x=1\n\n"
+            + "<img src=\"cid:pic@x\"><a href=\"/img/a.gif\">Страница</a>\n".encode("utf-8") +
+            b"--b--\n"),
+        "single_page": b"Content-Type: text/html\r\n\r\n<p>one</p>\r\n",
+    },
+}
+
+
+# fuzz_frame_table's input: a sequence of cells, each a column byte, a kind byte and the
+# value: 0 a new row, 1 an integer (8 bytes), 2 a real (8 bytes), 3 a text and 4 a blob
+# (a length byte, then the bytes), 5 NULL.
+def cell(column, kind, value=None):
+    out = bytes([column, kind])
+    if kind == 1:
+        out += struct.pack("<q", value)
+    elif kind == 2:
+        out += struct.pack("<d", value)
+    elif kind in (3, 4):
+        out += bytes([len(value)]) + value
+    return out
+
+
+def frame(number, right, wrong, streak, picture):
+    # Columns as frametable::allFields() lists them: N 0, N_werno 1, N_Noy 2, Yes_x0..Yes_y1
+    # 3-6, No_x0 7, Form1_type 11, Image1 12, Kk 13, Html 24, Image2 33, Zedit 47, Memo1 51.
+    return (cell(0, 0) + cell(0, 1, number) + cell(1, 1, right) + cell(2, 1, wrong) + cell(7, 1, streak)
+            + cell(3, 2, 10.0) + cell(4, 2, 20.5) + cell(5, 2, 100.0) + cell(6, 2, 80.25)
+            + cell(11, 1, 1) + cell(12, 3, picture) + cell(13, 1, 1) + cell(24, 3, b"w")
+            + cell(47, 3, "да".encode("utf-8")) + cell(51, 3, rb"{\rtf1 \'c2\par}"))
+
+
+SEEDS["frame_table"] = {
+    "lesson": frame(1, 2, 1, 1, b"1.jpg") + frame(2, 3, 1, 1, b"2.jpg") + frame(3, 1, 2, 1, b"EXIT"),
+    "blank_and_odd_values": (cell(0, 0) + cell(0, 3, b"1") + cell(1, 5) + cell(2, 2, 2.0)
+                             + cell(12, 4, b"\x00\xff") + cell(0, 0) + cell(0, 2, 1.5) + cell(13, 3, b"x")),
+}
+
+
+def main():
+    for target, seeds in SEEDS.items():
+        folder = os.path.join(CORPUS, target)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        for name, data in seeds.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()
