@@ -1,5 +1,7 @@
 #include "pagepath.h"
 
+#include "files/paths.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
@@ -24,16 +26,7 @@ bool hasDriveLetter(const QString& path)
 // "Z:" or a "\\server\share" prefix) is never climbed out of.
 QString collapse(const QString& root, const QString& rest)
 {
-    QStringList kept;
-    for (const QString& segment : rest.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
-        if (segment == QLatin1String(".")) continue;
-        if (segment == QLatin1String("..")) {
-            if (!kept.isEmpty()) kept.removeLast();
-            continue;
-        }
-        kept << segment;
-    }
-    return root + QLatin1Char('\\') + kept.join(QLatin1Char('\\'));
+    return root + QLatin1Char('\\') + plat::partsWithin(rest, QLatin1Char('\\')).join(QLatin1Char('\\'));
 }
 
 bool isUniversal(const QString& path)

@@ -38,15 +38,10 @@ QString caseInsensitiveEntry(const QString& folder, const QString& name)
 
 } // namespace
 
-QString storedPath(const QString& folder, const QString& storedName)
+QStringList partsWithin(const QString& path, QChar separator)
 {
-    QString name = storedName;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    // "." and ".." are resolved here, and a ".." at the top of the folder is dropped: a
-    // course file names what lies in its folder, and must not lead the program to files
-    // beside or above it.
     QStringList parts;
-    for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    for (const QString& part : path.split(separator, Qt::SkipEmptyParts)) {
         if (part == QLatin1String(".")) continue;
         if (part == QLatin1String("..")) {
             if (!parts.isEmpty()) parts.removeLast();
@@ -54,6 +49,16 @@ QString storedPath(const QString& folder, const QString& storedName)
         }
         parts << part;
     }
+    return parts;
+}
+
+QString storedPath(const QString& folder, const QString& storedName)
+{
+    QString name = storedName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A course file names what lies in its folder, and must not lead the program to files
+    // beside or above it.
+    const QStringList parts = partsWithin(name, QLatin1Char('/'));
 
     QString plain = folder;
     for (const QString& part : parts)

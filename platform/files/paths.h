@@ -18,6 +18,11 @@ QString programFolder();
 // that would climb out of the folder is dropped.
 QString storedPath(const QString& folder, const QString& storedName);
 
+// The parts of path split at separator, "." dropped and each ".." taking away the part
+// before it; a ".." with nothing before it is dropped, so the parts never climb above
+// where the path starts.
+QStringList partsWithin(const QString& path, QChar separator);
+
 // Splits a command line into program and arguments by the usual quoting rules (double
 // quotes group, "" inside quotes is a quote); no shell is involved.
 QStringList splitCommandLine(const QString& commandLine);
