@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (fuzz/) with clang, libFuzzer, AddressSanitizer and UBSan in
-# build-fuzz/, then runs each for a while on a scratch copy of its seed corpus.
+# build-fuzz/, then runs each for a while on a scratch copy of its starting corpus.
 #
 #   ./fuzz.sh [SECONDS]             build, then run every target SECONDS (60) each
 #   ./fuzz.sh --build               build only

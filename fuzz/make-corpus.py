@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of every fuzz target into corpus/<target>/.
+"""Writes the starting corpus of every fuzz target into corpus/<target>/.
 
-The seeds are small files of the kinds the programs read, written here from scratch:
+The starting inputs are small files of the kinds the programs read, written here from scratch:
 question files in windows-1251 and UTF-8, stored names, command lines, RTF as a rich-text
 box saves it, web archives as office suites and browsers write them, and frame tables in
 the fuzz_frame_table input form. Run it again after changing it; it rewrites the folders.
@@ -19,7 +19,7 @@ def cp(text):
     return text.encode("cp1251")
 
 
-SEEDS = {
+INPUTS = {
     "text_encoding": {
         "cp1251_crlf": cp("Вопрос 1\r\nОтвет: да\r\n*****\r\n"),
         "utf8_lf": "Урок 1\nСистемы счисления\n".encode("utf-8"),
@@ -120,7 +120,7 @@ def frame(number, right, wrong, streak, picture):
             + cell(47, 3, "да".encode("utf-8")) + cell(51, 3, rb"{\rtf1 \'c2\par}"))
 
 
-SEEDS["frame_table"] = {
+INPUTS["frame_table"] = {
     "lesson": frame(1, 2, 1, 1, b"1.jpg") + frame(2, 3, 1, 1, b"2.jpg") + frame(3, 1, 2, 1, b"EXIT"),
     "blank_and_odd_values": (cell(0, 0) + cell(0, 3, b"1") + cell(1, 5) + cell(2, 2, 2.0)
                              + cell(12, 4, b"\x00\xff") + cell(0, 0) + cell(0, 2, 1.5) + cell(13, 3, b"x")),
@@ -128,11 +128,11 @@ SEEDS["frame_table"] = {
 
 
 def main():
-    for target, seeds in SEEDS.items():
+    for target, inputs in INPUTS.items():
         folder = os.path.join(CORPUS, target)
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
-        for name, data in seeds.items():
+        for name, data in inputs.items():
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
 
