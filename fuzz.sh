@@ -3,6 +3,7 @@
 # build-fuzz/, then runs each for a while on a scratch copy of its starting corpus.
 #
 #   ./fuzz.sh [SECONDS]             build, then run every target SECONDS (60) each
+#   ./fuzz.sh --jobs N [SECONDS]    the same, N targets at a time (each still SECONDS)
 #   ./fuzz.sh --build               build only
 #   ./fuzz.sh --run TARGET SECONDS  run one built target (CTest's short pass does this)
 #
@@ -74,12 +75,40 @@ case "${1:-}" in
     run "$2" "$3"
     ;;
   *)
+    jobs=1
+    if [ "${1:-}" = --jobs ]; then
+      jobs=$2
+      shift 2
+    fi
     seconds=${1:-60}
     build
     failed=0
-    for target in "${TARGETS[@]}"; do
-      run "$target" "$seconds" || failed=1
-    done
+    if [ "$jobs" -le 1 ]; then
+      for target in "${TARGETS[@]}"; do
+        run "$target" "$seconds" || failed=1
+      done
+    else
+      # Each target is one process on one core, so an hour's run of all of them fits in
+      # an hour where there are cores enough; the summary lines keep the targets' order.
+      results=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-results.XXXXXX")
+      running=0
+      for target in "${TARGETS[@]}"; do
+        ( run "$target" "$seconds" > "$results/$target" 2> "$results/$target.err"
+          echo $? > "$results/$target.status" ) &
+        running=$((running + 1))
+        if [ "$running" -ge "$jobs" ]; then
+          wait -n || true
+          running=$((running - 1))
+        fi
+      done
+      wait
+      for target in "${TARGETS[@]}"; do
+        cat "$results/$target"
+        cat "$results/$target.err" >&2
+        [ "$(cat "$results/$target.status")" = 0 ] || failed=1
+      done
+      rm -rf "$results"
+    fi
     exit "$failed"
     ;;
 esac
