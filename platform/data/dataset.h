@@ -323,6 +323,7 @@ private:
     QString m_file;
     QString m_table;
     sqlite3* m_db = nullptr;
+    bool m_writeAhead = false; // the file goes into WAL at our first store (storeconnection.h)
     State m_state = State::Inactive;
     QVector<Column> m_columns;
     QHash<QString, int> m_columnByLowerName;
