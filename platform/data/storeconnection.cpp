@@ -89,6 +89,9 @@ bool isLocalFileSystem(const QString& path)
 JournalMode journalMode(sqlite3* db)
 {
     if (!db) return JournalMode::Unknown;
+    // A connection learns that another one changed the file's mode only when it next reads
+    // the file: a read of the header first, so the answer holds for the file as it is.
+    if (!exec(db, "PRAGMA schema_version")) return JournalMode::Unknown;
     sqlite3_stmt* stmt = nullptr;
     JournalMode mode = JournalMode::Unknown;
     if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &stmt, nullptr) == SQLITE_OK &&

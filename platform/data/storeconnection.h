@@ -53,7 +53,7 @@ bool prepareStoreConnection(sqlite3* db, const QString& path, const FileSystemCh
 // the rollback journal and the next one tries again.
 void enterWriteAhead(sqlite3* db);
 
-// The connection's journal mode as it stands.
+// The journal mode the file is in now, as the connection reads it.
 JournalMode journalMode(sqlite3* db);
 
 // Closes a store's connection. The last connection to a file in WAL sets it back to the
