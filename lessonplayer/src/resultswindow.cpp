@@ -52,7 +52,7 @@ double numberOrZero(const plat::Dataset* table, const char* field)
 }
 } // namespace
 
-void storeResults(plat::Dataset& studentRegister, const LessonState& state, bool storeGrade)
+int storeResults(plat::Dataset& studentRegister, const LessonState& state, bool storeGrade)
 {
     plat::Dataset* table = &studentRegister;
     // The row may have changed since it was read: the same student signed in on a second
@@ -63,7 +63,12 @@ void storeResults(plat::Dataset& studentRegister, const LessonState& state, bool
         changedMeanwhile = true;
         return false; // drops this try and reads the stored row again
     });
-    const auto noHandler = qScopeGuard([table] { table->setConflictHandler({}); });
+    // Both copies adding 1 to the same rating write the same sum: that is a change lost.
+    table->setStrictConflicts(true);
+    const auto noHandler = qScopeGuard([table] {
+        table->setConflictHandler({});
+        table->setStrictConflicts(false);
+    });
     // Each new try follows a store that got in first, so the writers as a whole go on;
     // only a row rewritten without pause keeps one from ever getting its turn.
     constexpr int Tries = 100;
@@ -79,7 +84,7 @@ void storeResults(plat::Dataset& studentRegister, const LessonState& state, bool
                 QString::fromLatin1(student::Grade),
                 grades::stored(numberOrZero(table, student::Grade), state.rightCount, state.wrongCount));
         table->post();
-        if (!changedMeanwhile) return;
+        if (!changedMeanwhile) return attempt;
         if (attempt == Tries)
             throw plat::Error(
                 QStringLiteral("Запись учащегося в журнале %1 всё время изменяет другая программа: "

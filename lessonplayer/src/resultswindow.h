@@ -41,8 +41,9 @@ double stored(double previous, int right, int wrong);
 // the row as it stands when the write holds the file, so a store into the same row by
 // another copy of the program in the meantime is added to, never overwritten. Throws
 // plat::Error when the register refuses; nothing is stored then, so storing again later
-// adds this lesson once.
-void storeResults(plat::Dataset& studentRegister, const LessonState& state, bool storeGrade);
+// adds this lesson once. Returns the tries it took: more than one when another copy
+// stored into the row after it was read.
+int storeResults(plat::Dataset& studentRegister, const LessonState& state, bool storeGrade);
 
 // The results window: the student's new rating and today's grade. Every way out stores
 // page, rating (and, except through the keyboard-only button, the grade) into the
