@@ -54,7 +54,7 @@ bool canChangeMode(sqlite3* db)
 
 // Changing the mode needs the file to itself for a moment. Another program using it now
 // is never waited for: the file is used in the mode it has, and the switch is tried again
-// at the next open (or close).
+// at the next store, open or close.
 void setMode(sqlite3* db, const char* pragma)
 {
     sqlite3_busy_timeout(db, 0);
