@@ -133,9 +133,21 @@ void closeStoreConnection(sqlite3* db)
 {
     if (!db) return;
     // Only the last connection gets the file to itself; for any other this fails at once.
-    if (journalMode(db) == JournalMode::WriteAhead && canChangeMode(db))
-        setMode(db, "PRAGMA journal_mode = DELETE");
+    const bool inWal = journalMode(db) == JournalMode::WriteAhead && canChangeMode(db);
+    if (inWal) setMode(db, "PRAGMA journal_mode = DELETE");
+    const bool setBack = !inWal || journalMode(db) != JournalMode::WriteAhead;
+    const QByteArray file = sqlite3_db_filename(db, "main");
     sqlite3_close_v2(db);
+    if (setBack) return;
+    // Two programs closing at one moment each find the other still there. SQLite removes
+    // the -wal file when the last connection closes: without it nobody has the file open,
+    // and it is set back from a connection of our own.
+    if (QFile::exists(QFile::decodeName(file) + QStringLiteral("-wal"))) return;
+    sqlite3* alone = nullptr;
+    if (sqlite3_open_v2(file.constData(), &alone, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        journalMode(alone) == JournalMode::WriteAhead)
+        setMode(alone, "PRAGMA journal_mode = DELETE");
+    sqlite3_close_v2(alone);
 }
 
 } // namespace plat
