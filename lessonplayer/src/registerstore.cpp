@@ -1,6 +1,7 @@
 #include "registerstore.h"
 
 #include "app/error.h"
+#include "data/storeconnection.h"
 
 #include <QCursor>
 #include <QDate>
@@ -80,7 +81,7 @@ sqlite3* openRegister(const QString& path, int flags)
         throw plat::Error(QStringLiteral("Не удалось открыть журнал учащихся %1: %2")
                               .arg(QFileInfo(path).absoluteFilePath(), reason));
     }
-    sqlite3_busy_timeout(db, 2000);
+    plat::prepareStoreConnection(db, path);
     return db;
 }
 
@@ -264,13 +265,13 @@ EnsureReport ensure(const QString& path)
         }
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        plat::closeStoreConnection(db);
         // The register is as it was, so its copy would only be one more file of clear words.
         if (!report.backupPath.isEmpty())
             QFile::remove(report.backupPath);
         throw;
     }
-    sqlite3_close(db);
+    plat::closeStoreConnection(db);
     return report;
 }
 
@@ -309,7 +310,7 @@ TeacherResult storeTeacher(const QString& path, const QString& name, const QStri
         if (sqlite3_step(st) == SQLITE_ROW) {
             sqlite3_finalize(st);
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
+            plat::closeStoreConnection(db);
             return TeacherResult::WordTaken;
         }
         prepare(replace ? "UPDATE reg SET Fio = ?, Word = ? WHERE rowid = ?"
@@ -326,10 +327,10 @@ TeacherResult storeTeacher(const QString& path, const QString& name, const QStri
     } catch (...) {
         sqlite3_finalize(st);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        plat::closeStoreConnection(db);
         throw;
     }
-    sqlite3_close(db);
+    plat::closeStoreConnection(db);
     return TeacherResult::Stored;
 }
 

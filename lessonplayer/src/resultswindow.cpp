@@ -4,19 +4,22 @@
 #include "registerstore.h"
 
 #include "app/application.h"
+#include "app/error.h"
 #include "app/guard.h"
-#include "app/placement.h"
 #include "app/messages.h"
+#include "app/placement.h"
 #include "data/dataset.h"
 #include "data/dbwidgets.h"
 #include "text/numberformat.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -48,6 +51,47 @@ double numberOrZero(const plat::Dataset* table, const char* field)
     return table->isNull(field) ? 0.0 : table->asFloat(field);
 }
 } // namespace
+
+int storeResults(plat::Dataset& studentRegister, const LessonState& state, bool storeGrade)
+{
+    plat::Dataset* table = &studentRegister;
+    // The row may have changed since it was read: the same student signed in on a second
+    // computer, the teacher's journal. The check under the write lock finds that, and the
+    // sums are made again from the row as stored now.
+    bool changedMeanwhile = false;
+    table->setConflictHandler([&changedMeanwhile](const QVector<plat::Dataset::Conflict>&) {
+        changedMeanwhile = true;
+        return false; // drops this try and reads the stored row again
+    });
+    // Both copies adding 1 to the same rating write the same sum: that is a change lost.
+    table->setStrictConflicts(true);
+    const auto noHandler = qScopeGuard([table] {
+        table->setConflictHandler({});
+        table->setStrictConflicts(false);
+    });
+    // Each new try follows a store that got in first, so the writers as a whole go on;
+    // only a row rewritten without pause keeps one from ever getting its turn.
+    constexpr int Tries = 100;
+    for (int attempt = 1;; ++attempt) {
+        changedMeanwhile = false;
+        table->edit();
+        table->setValue(QString::fromLatin1(student::Page), state.teacherMode ? 1 : state.currentPage);
+        const double rating = numberOrZero(table, student::Rating) + state.rightCount - state.wrongCount;
+        table->setValue(QString::fromLatin1(student::Rating), rating);
+        const int answers = state.rightCount + state.wrongCount;
+        if (storeGrade && answers > 5)
+            table->setValue(
+                QString::fromLatin1(student::Grade),
+                grades::stored(numberOrZero(table, student::Grade), state.rightCount, state.wrongCount));
+        table->post();
+        if (!changedMeanwhile) return attempt;
+        if (attempt == Tries)
+            throw plat::Error(
+                QStringLiteral("Запись учащегося в журнале %1 всё время изменяет другая программа: "
+                               "результаты не сохранены.")
+                    .arg(QFileInfo(table->databaseFile()).absoluteFilePath()));
+    }
+}
 
 void ResultPanel::mouseReleaseEvent(QMouseEvent* e)
 {
@@ -189,20 +233,7 @@ bool ResultsWindow::leave(bool storeGrade)
         bool rowGone = false;
         try {
             rowGone = !moveToSignedInRow();
-            if (!rowGone) {
-                table->edit();
-                table->setValue(QString::fromLatin1(student::Page),
-                                m_state.teacherMode ? 1 : m_state.currentPage);
-                const double rating =
-                    numberOrZero(table, student::Rating) + m_state.rightCount - m_state.wrongCount;
-                table->setValue(QString::fromLatin1(student::Rating), rating);
-                const int answers = m_state.rightCount + m_state.wrongCount;
-                if (storeGrade && answers > 5)
-                    table->setValue(QString::fromLatin1(student::Grade),
-                                    grades::stored(numberOrZero(table, student::Grade), m_state.rightCount,
-                                                   m_state.wrongCount));
-                table->post();
-            }
+            if (!rowGone) storeResults(*table, m_state, storeGrade);
         } catch (const std::exception& e) {
             const auto* error = dynamic_cast<const plat::Error*>(&e);
             failure = error ? error->message() : QString::fromUtf8(e.what());

@@ -35,6 +35,16 @@ double today(int right, int wrong);
 double stored(double previous, int right, int wrong);
 } // namespace grades
 
+// Stores a finished lesson into the register's current row: the page to resume at (1 for
+// the teacher), the stored rating plus this lesson's, and, when storeGrade and the lesson
+// had six answers or more, the grade averaged with the stored one. The sums are made from
+// the row as it stands when the write holds the file, so a store into the same row by
+// another copy of the program in the meantime is added to, never overwritten. Throws
+// plat::Error when the register refuses; nothing is stored then, so storing again later
+// adds this lesson once. Returns the tries it took: more than one when another copy
+// stored into the row after it was read.
+int storeResults(plat::Dataset& studentRegister, const LessonState& state, bool storeGrade);
+
 // The results window: the student's new rating and today's grade. Every way out stores
 // page, rating (and, except through the keyboard-only button, the grade) into the
 // signed-in row and ends the program. In teacher mode it opens the journal.

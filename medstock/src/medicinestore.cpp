@@ -2,6 +2,7 @@
 
 #include "app/error.h"
 #include "data/sqliteerror.h"
+#include "data/storeconnection.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,9 +40,12 @@ public:
     Connection(const QString& path, int flags)
     {
         m_rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
-        if (m_db) sqlite3_busy_timeout(m_db, 2000);
+        if (m_rc == SQLITE_OK)
+            plat::prepareStoreConnection(m_db, path);
+        else if (m_db)
+            sqlite3_busy_timeout(m_db, plat::StoreBusyTimeoutMs);
     }
-    ~Connection() { sqlite3_close_v2(m_db); }
+    ~Connection() { plat::closeStoreConnection(m_db); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     bool ok() const { return m_rc == SQLITE_OK; }

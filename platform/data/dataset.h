@@ -166,6 +166,10 @@ public:
     {
         m_conflictHandler = std::move(handler);
     }
+    // Off (the default), a field changed in the file to the very value being written is no
+    // conflict: two people made the same change. On, it is one too: for values computed
+    // from the row as read (a sum), where it means one of the two changes would be lost.
+    void setStrictConflicts(bool on) { m_strictConflicts = on; }
     // Asked when leaving a row (a move, sort, filter, search, refresh, a new row) finds
     // the pending row cannot be stored, with the reason: true drops the unsaved change so
     // the command goes on, false keeps it and the command stops with the error. Without a
@@ -323,6 +327,7 @@ private:
     QString m_file;
     QString m_table;
     sqlite3* m_db = nullptr;
+    bool m_writeAhead = false; // the file goes into WAL at our first store (storeconnection.h)
     State m_state = State::Inactive;
     QVector<Column> m_columns;
     QHash<QString, int> m_columnByLowerName;
@@ -360,6 +365,7 @@ private:
     bool m_discardUntouchedInserts = false;
     QVector<QVariant> m_original; // the row as read when its edit began
     std::function<bool(const QVector<Conflict>&)> m_conflictHandler;
+    bool m_strictConflicts = false;
     std::function<bool(const QString&)> m_refusedStoreHandler;
     std::vector<std::unique_ptr<Lookup>> m_lookups;
     // Paged reading: the count of the view and the runs of consecutive row ids read so

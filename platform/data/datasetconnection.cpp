@@ -5,19 +5,12 @@
 
 #include "app/error.h"
 #include "data/sqliteerror.h"
+#include "data/storeconnection.h"
 
 #include <QFileInfo>
 #include <QtDebug>
 
 namespace plat {
-
-namespace {
-
-// A lock held by another program is waited for this long before the operation fails
-// with a clear message instead of hanging the window.
-constexpr int BusyTimeoutMs = 2000;
-
-} // namespace
 
 Dataset::Dataset(QObject* parent) : QObject(parent), m_statements(std::make_unique<StatementCache>()) {}
 
@@ -80,8 +73,9 @@ void Dataset::releaseConnection()
         m_fetchStatement = nullptr;
     }
     if (m_db) {
-        sqlite3_close_v2(m_db);
+        closeStoreConnection(m_db);
         m_db = nullptr;
+        m_writeAhead = false;
     }
 }
 
@@ -104,7 +98,7 @@ void Dataset::open()
         releaseConnection();
         throw Error(QStringLiteral("Не удалось открыть файл таблицы %1: %2.").arg(path, reason));
     }
-    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    sqlite3_busy_timeout(m_db, StoreBusyTimeoutMs);
     sqlite3_extended_result_codes(m_db, 1);
     m_statements->setConnection(m_db);
 
@@ -124,6 +118,8 @@ void Dataset::open()
                 throw Error(
                     QStringLiteral("Не удалось открыть файл таблицы %1: %2.").arg(path, sqliteReason(m_db)));
         }
+        // Once the file is known to be a database: its journal, durability and lock wait.
+        m_writeAhead = prepareStoreConnection(m_db, path);
         m_columns.clear();
         m_columnByLowerName.clear();
         {
@@ -190,6 +186,7 @@ qint64 Dataset::dataVersion() const
 Dataset::Transaction::Transaction(const Dataset& dataset, const QString& failure)
     : m_dataset(dataset), m_failure(failure)
 {
+    if (m_dataset.m_writeAhead) enterWriteAhead(m_dataset.m_db);
     if (sqlite3_exec(m_dataset.m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         m_dataset.throwSqlite(m_failure);
     m_open = true;

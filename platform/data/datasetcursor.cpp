@@ -363,7 +363,7 @@ QVector<Dataset::Conflict> Dataset::conflictsWithStored() const
     for (int i = 0; i < m_columns.size(); ++i) {
         if (!m_modified.value(i) || i >= m_original.size()) continue;
         const QVariant stored = columnValue(read.get(), i);
-        if (!same(stored, m_original[i]) && !same(stored, m_pending[i]))
+        if (!same(stored, m_original[i]) && (m_strictConflicts || !same(stored, m_pending[i])))
             conflicts.append({m_columns[i].name, m_original[i], stored, m_pending[i]});
     }
     return conflicts;
