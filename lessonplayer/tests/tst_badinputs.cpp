@@ -54,8 +54,14 @@ private Q_SLOTS:
 
 namespace {
 
-QString frames() { return QStringLiteral("wopr1.db"); }
-QString reg() { return QStringLiteral("reg.db"); }
+QString frames()
+{
+    return QStringLiteral("wopr1.db");
+}
+QString reg()
+{
+    return QStringLiteral("reg.db");
+}
 
 void sql(LessonFixture& fx, const QString& file, const QString& statements)
 {
@@ -81,60 +87,68 @@ void BadInputsTest::badInput_data()
     QTest::newRow("wopr1.db missing")
         << Damage([](LessonFixture& fx) { QFile::remove(fx.path(frames())); }) << Run::Lesson << none
         << QStringList{"Не найден файл таблицы: {dir}/wopr1.db", frameTableNotOpen} << QStringList();
-    QTest::newRow("wopr1.db empty")
-        << Damage([](LessonFixture& fx) { badinputs::writeFile(fx.path(frames()), {}); }) << Run::Lesson << none
-        << QStringList{"В файле {dir}/wopr1.db нет таблицы wopr1.", frameTableNotOpen} << QStringList();
+    QTest::newRow("wopr1.db empty") << Damage([](LessonFixture& fx) {
+        badinputs::writeFile(fx.path(frames()), {});
+    }) << Run::Lesson << none << QStringList{"В файле {dir}/wopr1.db нет таблицы wopr1.", frameTableNotOpen}
+                                    << QStringList();
     QTest::newRow("wopr1.db random bytes")
-        << Damage([](LessonFixture& fx) { badinputs::writeFile(fx.path(frames()), badinputs::randomBytes(20000)); })
-        << Run::Lesson << none
-        << QStringList{"Не удалось открыть файл таблицы {dir}/wopr1.db: …", frameTableNotOpen} << QStringList();
-    QTest::newRow("wopr1.db truncated")
         << Damage([](LessonFixture& fx) {
-               badinputs::truncateFile(fx.path(frames()), QFileInfo(fx.path(frames())).size() / 2);
+               badinputs::writeFile(fx.path(frames()), badinputs::randomBytes(20000));
            })
-        << Run::Lesson << none << QStringList{"…{dir}/wopr1.db…", frameTableNotOpen} << QStringList();
+        << Run::Lesson << none
+        << QStringList{"Не удалось открыть файл таблицы {dir}/wopr1.db: …", frameTableNotOpen}
+        << QStringList();
+    QTest::newRow("wopr1.db truncated") << Damage([](LessonFixture& fx) {
+        badinputs::truncateFile(fx.path(frames()), QFileInfo(fx.path(frames())).size() / 2);
+    }) << Run::Lesson << none << QStringList{"…{dir}/wopr1.db…", frameTableNotOpen}
+                                        << QStringList();
     QTest::newRow("wopr1.db without table wopr1")
-        << Damage([](LessonFixture& fx) { sql(fx, frames(), "ALTER TABLE wopr1 RENAME TO kadry"); }) << Run::Lesson
-        << none << QStringList{"В файле {dir}/wopr1.db нет таблицы wopr1.", frameTableNotOpen} << QStringList();
+        << Damage([](LessonFixture& fx) { sql(fx, frames(), "ALTER TABLE wopr1 RENAME TO kadry"); })
+        << Run::Lesson << none << QStringList{"В файле {dir}/wopr1.db нет таблицы wopr1.", frameTableNotOpen}
+        << QStringList();
     QTest::newRow("wopr1.db without field Memo1_x")
         << Damage([](LessonFixture& fx) { sql(fx, frames(), "ALTER TABLE wopr1 DROP COLUMN Memo1_x"); })
         << Run::Lesson << none << QStringList{"Кадр 1: …Memo1_x…"} << QStringList();
-    QTest::newRow("wopr1.db text in Form1_type")
-        << Damage([](LessonFixture& fx) { sql(fx, frames(), "UPDATE wopr1 SET Form1_type = 'полный' WHERE N = 1"); })
-        << Run::Lesson << none << QStringList{"Кадр 1: …Form1_type…"} << QStringList();
+    QTest::newRow("wopr1.db text in Form1_type") << Damage([](LessonFixture& fx) {
+        sql(fx, frames(), "UPDATE wopr1 SET Form1_type = 'полный' WHERE N = 1");
+    }) << Run::Lesson << none << QStringList{"Кадр 1: …Form1_type…"}
+                                                 << QStringList();
     QTest::newRow("wopr1.db read-only")
-        << Damage([](LessonFixture& fx) { badinputs::markForReadingOnly(fx.path(frames())); }) << Run::Lesson << none
-        << QStringList() << QStringList();
-    QTest::newRow("wopr1.db locked by another process") << Damage() << Run::Lesson << none
-                                                         << QStringList{"…{dir}/wopr1.db…", frameTableNotOpen}
-                                                         << QStringList();
+        << Damage([](LessonFixture& fx) { badinputs::markForReadingOnly(fx.path(frames())); }) << Run::Lesson
+        << none << QStringList() << QStringList();
+    QTest::newRow("wopr1.db locked by another process")
+        << Damage() << Run::Lesson << none << QStringList{"…{dir}/wopr1.db…", frameTableNotOpen}
+        << QStringList();
 
     // The register of students.
     const QString withoutResults = QStringLiteral("\nУрок пройдёт без сохранения результатов.");
     QTest::newRow("reg.db missing") << Damage([](LessonFixture& fx) { QFile::remove(fx.path(reg())); })
                                     << Run::Lesson << none << QStringList() << QStringList{reg()};
-    QTest::newRow("reg.db empty") << Damage([](LessonFixture& fx) { badinputs::writeFile(fx.path(reg()), {}); })
+    QTest::newRow("reg.db empty") << Damage(
+                                         [](LessonFixture& fx) { badinputs::writeFile(fx.path(reg()), {}); })
                                   << Run::Lesson << none << QStringList() << QStringList{reg()};
     QTest::newRow("reg.db random bytes")
-        << Damage([](LessonFixture& fx) { badinputs::writeFile(fx.path(reg()), badinputs::randomBytes(20000)); })
+        << Damage(
+               [](LessonFixture& fx) { badinputs::writeFile(fx.path(reg()), badinputs::randomBytes(20000)); })
         << Run::Lesson << none
         << QStringList{"Журнал учащихся {dir}/reg.db не читается как база SQLite: …" + withoutResults}
         << QStringList();
-    QTest::newRow("reg.db truncated")
-        << Damage([](LessonFixture& fx) {
-               badinputs::truncateFile(fx.path(reg()), QFileInfo(fx.path(reg())).size() / 2);
-           })
-        << Run::Lesson << none << QStringList{"…{dir}/reg.db…" + withoutResults} << QStringList();
+    QTest::newRow("reg.db truncated") << Damage([](LessonFixture& fx) {
+        badinputs::truncateFile(fx.path(reg()), QFileInfo(fx.path(reg())).size() / 2);
+    }) << Run::Lesson << none << QStringList{"…{dir}/reg.db…" + withoutResults}
+                                      << QStringList();
     QTest::newRow("reg.db without table reg")
-        << Damage([](LessonFixture& fx) { sql(fx, reg(), "ALTER TABLE reg RENAME TO uchenik"); }) << Run::Lesson
-        << none << QStringList() << QStringList{reg()};
-    QTest::newRow("reg.db without field Word")
-        << Damage([](LessonFixture& fx) { sql(fx, reg(), "DROP INDEX fio1; ALTER TABLE reg DROP COLUMN Word"); })
-        << Run::SignUp << Typed{"novy", "Новиков"} << QStringList{"…Word…"} << QStringList();
+        << Damage([](LessonFixture& fx) { sql(fx, reg(), "ALTER TABLE reg RENAME TO uchenik"); })
+        << Run::Lesson << none << QStringList() << QStringList{reg()};
+    QTest::newRow("reg.db without field Word") << Damage([](LessonFixture& fx) {
+        sql(fx, reg(), "DROP INDEX fio1; ALTER TABLE reg DROP COLUMN Word");
+    }) << Run::SignUp << Typed{"novy", "Новиков"}
+                                               << QStringList{"…Word…"} << QStringList();
     QTest::newRow("reg.db read-only")
         << Damage([](LessonFixture& fx) { badinputs::markForReadingOnly(fx.path(reg())); }) << Run::SignUp
         << Typed{"novy", "Новиков"}
-        << QStringList{"Не удалось сохранить запись таблицы reg ({dir}/reg.db): файл доступен только для чтения "
+        << QStringList{"Не удалось сохранить запись таблицы reg ({dir}/reg.db): файл доступен только для "
+                       "чтения "
                        "(…).\n\nЗапись в журнал не сохранена. Начать урок без сохранения результатов?\n"
                        "«Нет» — остаться и попробовать ещё раз."}
         << QStringList();
@@ -145,17 +159,17 @@ void BadInputsTest::badInput_data()
     QTest::newRow("picture random bytes")
         << Damage([](LessonFixture& fx) { fx.writeText("jpg/main.jpg", badinputs::randomBytes(5000)); })
         << Run::Lesson << none << QStringList{"Кадр 1: …{dir}/jpg/main.jpg…"} << QStringList();
-    QTest::newRow("picture name of 10000 characters")
-        << Damage([](LessonFixture& fx) {
-               sql(fx, frames(),
-                   QStringLiteral("UPDATE wopr1 SET Image1 = '%1.jpg' WHERE N = 1").arg(badinputs::longName()));
-           })
-        << Run::Lesson << none << QStringList{"Кадр 1: …"} << QStringList();
+    QTest::newRow("picture name of 10000 characters") << Damage([](LessonFixture& fx) {
+        sql(fx, frames(),
+            QStringLiteral("UPDATE wopr1 SET Image1 = '%1.jpg' WHERE N = 1").arg(badinputs::longName()));
+    }) << Run::Lesson << none << QStringList{"Кадр 1: …"}
+                                                      << QStringList();
     QTest::newRow("SQL-looking code word and name")
         << Damage() << Run::SignUp << Typed{badinputs::sqlLooking(), badinputs::sqlLooking()} << QStringList()
         << QStringList{reg()};
     QTest::newRow("name of 10000 characters")
-        << Damage() << Run::SignUp << Typed{"novy", badinputs::longName()} << QStringList() << QStringList{reg()};
+        << Damage() << Run::SignUp << Typed{"novy", badinputs::longName()} << QStringList()
+        << QStringList{reg()};
 }
 
 void BadInputsTest::badInput()

@@ -40,8 +40,7 @@ inline QMap<QString, QByteArray> folderState(const QString& folder)
         } else {
             QFile file(path);
             QCryptographicHash hash(QCryptographicHash::Sha256);
-            if (file.open(QIODevice::ReadOnly))
-                hash.addData(&file);
+            if (file.open(QIODevice::ReadOnly)) hash.addData(&file);
             entry += QByteArray::number(info.size()) + ' ' + hash.result().toHex();
         }
         state.insert(root.relativeFilePath(path), entry);
@@ -118,7 +117,9 @@ public:
             // Only system calls here: the parent has threads.
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             // SQLite's lock bytes: pending, reserved and the shared range, at 1 GiB.
-            struct flock lock {};
+            struct flock lock
+            {
+            };
             lock.l_type = F_WRLCK;
             lock.l_whence = SEEK_SET;
             lock.l_start = 0x40000000;
@@ -188,13 +189,20 @@ inline QByteArray bothSaid(const QStringList& messages, const QStringList& given
             all += QStringLiteral("\n  ") + (text.size() > 400 ? text.left(400) + QStringLiteral("…") : text);
         return all;
     };
-    return (QStringLiteral("said:") + lines(messages) + QStringLiteral("\nexpected:") + lines(given)).toUtf8();
+    return (QStringLiteral("said:") + lines(messages) + QStringLiteral("\nexpected:") + lines(given))
+        .toUtf8();
 }
 
 // A name of 10,000 characters: Cyrillic, so it is 20,000 bytes in UTF-8.
-inline QString longName() { return QString(10000, QChar(0x0416)); }
+inline QString longName()
+{
+    return QString(10000, QChar(0x0416));
+}
 
 // Text that would change the table if it ever reached SQLite as part of a statement.
-inline QString sqlLooking() { return QStringLiteral("x'); DROP TABLE reg; --"); }
+inline QString sqlLooking()
+{
+    return QStringLiteral("x'); DROP TABLE reg; --");
+}
 
 } // namespace badinputs
