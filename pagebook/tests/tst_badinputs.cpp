@@ -102,7 +102,7 @@ void BadInputsTest::badInput_data()
         << QStringList() << notAnArchive;
     QTest::newRow("Doc1.mht truncated") << Damage([](PageBookFixture& fx) {
         badinputs::truncateFile(fx.path(startPage()), QFileInfo(fx.path(startPage())).size() / 2);
-    }) << QStringList() << QStringLiteral("…");
+    }) << QStringList() << QStringLiteral("Начало");
     QTest::newRow("Doc1.mht of 50 MB") << Damage([](PageBookFixture& fx) {
         QFile file(fx.path(startPage()));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
