@@ -153,7 +153,10 @@ void BadInputsTest::badInput_data()
                        "«Нет» — остаться и попробовать ещё раз."}
         << QStringList();
     QTest::newRow("reg.db locked by another process")
-        << Damage() << Run::Lesson << none << QStringList{"…{dir}/reg.db…" + withoutResults} << QStringList();
+        << Damage() << Run::Lesson << none
+        << QStringList{"Журнал учащихся {dir}/reg.db занят другой программой: database is locked" +
+                       withoutResults}
+        << QStringList();
 
     // Pictures and typed texts.
     QTest::newRow("picture random bytes")
@@ -222,7 +225,13 @@ void BadInputsTest::badInput()
     QStringList given;
     for (const QString& s : std::as_const(said))
         given << QString(s).replace(QLatin1String("{dir}"), fx.folder());
-    QVERIFY2(badinputs::saidAsGiven(fx.messages, given), badinputs::bothSaid(fx.messages, given));
+    // The farewell sound may meet a machine without a sound card (as CI is) while it plays;
+    // that is said too, but it is not what the row is about.
+    QStringList messages = fx.messages;
+    messages.removeIf([&](const QString& m) {
+        return m.startsWith(QStringLiteral("Не удалось воспроизвести файл: %1").arg(fx.path("wav/Logoff.wav")));
+    });
+    QVERIFY2(badinputs::saidAsGiven(messages, given), badinputs::bothSaid(messages, given));
 
     auto after = badinputs::folderState(fx.folder());
     for (const QString& file : std::as_const(written))
