@@ -91,33 +91,43 @@ void BadInputsTest::badInput_data()
         badinputs::writeFile(fx.path(frames()), {});
     }) << Run::Lesson << none << QStringList{"В файле {dir}/wopr1.db нет таблицы wopr1.", frameTableNotOpen}
                                     << QStringList();
-    QTest::newRow("wopr1.db random bytes")
+    QTest::newRow("wopr1.db random bytes") << Damage([](LessonFixture& fx) {
+        badinputs::writeFile(fx.path(frames()), badinputs::randomBytes(20000));
+    }) << Run::Lesson << none
+                                           << QStringList{"Не удалось открыть файл таблицы {dir}/wopr1.db: "
+                                                          "файл не является базой данных SQLite (…).",
+                                                          frameTableNotOpen}
+                                           << QStringList();
+    QTest::newRow("wopr1.db truncated")
         << Damage([](LessonFixture& fx) {
-               badinputs::writeFile(fx.path(frames()), badinputs::randomBytes(20000));
+               badinputs::truncateFile(fx.path(frames()), QFileInfo(fx.path(frames())).size() / 2);
            })
         << Run::Lesson << none
-        << QStringList{"Не удалось открыть файл таблицы {dir}/wopr1.db: …", frameTableNotOpen}
+        << QStringList{"Не удалось открыть файл таблицы {dir}/wopr1.db: файл базы данных повреждён (…).",
+                       frameTableNotOpen}
         << QStringList();
-    QTest::newRow("wopr1.db truncated") << Damage([](LessonFixture& fx) {
-        badinputs::truncateFile(fx.path(frames()), QFileInfo(fx.path(frames())).size() / 2);
-    }) << Run::Lesson << none << QStringList{"…{dir}/wopr1.db…", frameTableNotOpen}
-                                        << QStringList();
     QTest::newRow("wopr1.db without table wopr1")
         << Damage([](LessonFixture& fx) { sql(fx, frames(), "ALTER TABLE wopr1 RENAME TO kadry"); })
         << Run::Lesson << none << QStringList{"В файле {dir}/wopr1.db нет таблицы wopr1.", frameTableNotOpen}
         << QStringList();
     QTest::newRow("wopr1.db without field Memo1_x")
         << Damage([](LessonFixture& fx) { sql(fx, frames(), "ALTER TABLE wopr1 DROP COLUMN Memo1_x"); })
-        << Run::Lesson << none << QStringList{"Кадр 1: …Memo1_x…"} << QStringList();
-    QTest::newRow("wopr1.db text in Form1_type") << Damage([](LessonFixture& fx) {
-        sql(fx, frames(), "UPDATE wopr1 SET Form1_type = 'полный' WHERE N = 1");
-    }) << Run::Lesson << none << QStringList{"Кадр 1: …Form1_type…"}
-                                                 << QStringList();
+        << Run::Lesson << none << QStringList{"Кадр 1: Нет поля \"Memo1_x\" в таблице wopr1"}
+        << QStringList();
+    QTest::newRow("wopr1.db text in Form1_type")
+        << Damage([](LessonFixture& fx) {
+               sql(fx, frames(), "UPDATE wopr1 SET Form1_type = 'полный' WHERE N = 1");
+           })
+        << Run::Lesson << none
+        << QStringList{"Кадр 1: Поле \"Form1_type\" таблицы wopr1 содержит \"полный\": это не число."}
+        << QStringList();
     QTest::newRow("wopr1.db read-only")
         << Damage([](LessonFixture& fx) { badinputs::markForReadingOnly(fx.path(frames())); }) << Run::Lesson
         << none << QStringList() << QStringList();
     QTest::newRow("wopr1.db locked by another process")
-        << Damage() << Run::Lesson << none << QStringList{"…{dir}/wopr1.db…", frameTableNotOpen}
+        << Damage() << Run::Lesson << none
+        << QStringList{"Не удалось открыть файл таблицы {dir}/wopr1.db: файл занят другой программой (…).",
+                       frameTableNotOpen}
         << QStringList();
 
     // The register of students.
@@ -135,7 +145,10 @@ void BadInputsTest::badInput_data()
         << QStringList();
     QTest::newRow("reg.db truncated") << Damage([](LessonFixture& fx) {
         badinputs::truncateFile(fx.path(reg()), QFileInfo(fx.path(reg())).size() / 2);
-    }) << Run::Lesson << none << QStringList{"…{dir}/reg.db…" + withoutResults}
+    }) << Run::Lesson << none
+                                      << QStringList{"Журнал учащихся {dir}/reg.db не читается как база "
+                                                     "SQLite: database disk image is malformed" +
+                                                     withoutResults}
                                       << QStringList();
     QTest::newRow("reg.db without table reg")
         << Damage([](LessonFixture& fx) { sql(fx, reg(), "ALTER TABLE reg RENAME TO uchenik"); })
@@ -161,12 +174,17 @@ void BadInputsTest::badInput_data()
     // Pictures and typed texts.
     QTest::newRow("picture random bytes")
         << Damage([](LessonFixture& fx) { fx.writeText("jpg/main.jpg", badinputs::randomBytes(5000)); })
-        << Run::Lesson << none << QStringList{"Кадр 1: …{dir}/jpg/main.jpg…"} << QStringList();
-    QTest::newRow("picture name of 10000 characters") << Damage([](LessonFixture& fx) {
-        sql(fx, frames(),
-            QStringLiteral("UPDATE wopr1 SET Image1 = '%1.jpg' WHERE N = 1").arg(badinputs::longName()));
-    }) << Run::Lesson << none << QStringList{"Кадр 1: …"}
-                                                      << QStringList();
+        << Run::Lesson << none << QStringList{"Кадр 1: Не удалось прочитать рисунок: {dir}/jpg/main.jpg (…)"}
+        << QStringList();
+    QTest::newRow("picture name of 10000 characters")
+        << Damage([](LessonFixture& fx) {
+               sql(fx, frames(),
+                   QStringLiteral("UPDATE wopr1 SET Image1 = '%1.jpg' WHERE N = 1")
+                       .arg(badinputs::longName()));
+           })
+        << Run::Lesson << none
+        << QStringList{"Кадр 1: Не найден файл рисунка: {dir}/jpg/" + badinputs::longName() + ".jpg"}
+        << QStringList();
     QTest::newRow("SQL-looking code word and name")
         << Damage() << Run::SignUp << Typed{badinputs::sqlLooking(), badinputs::sqlLooking()} << QStringList()
         << QStringList{reg()};
@@ -229,7 +247,8 @@ void BadInputsTest::badInput()
     // that is said too, but it is not what the row is about.
     QStringList messages = fx.messages;
     messages.removeIf([&](const QString& m) {
-        return m.startsWith(QStringLiteral("Не удалось воспроизвести файл: %1").arg(fx.path("wav/Logoff.wav")));
+        return m.startsWith(
+            QStringLiteral("Не удалось воспроизвести файл: %1").arg(fx.path("wav/Logoff.wav")));
     });
     QVERIFY2(badinputs::saidAsGiven(messages, given), badinputs::bothSaid(messages, given));
 
