@@ -90,11 +90,25 @@ void BadInputsTest::badInput_data()
         fx.writeBytes(theoryQuestions(),
                       QStringLiteral("Сколько будет 1+1?\r\nA) 2\r\nB) 10\r\n*****\r\n").toUtf8());
     }) << QStringList() << firstQuestion;
-    QTest::newRow("wopros.dll UTF-8 and windows-1251 mixed") << Damage([](RadixFixture& fx) {
-        fx.writeBytes(theoryQuestions(),
-                      QStringLiteral("Сколько будет 1+1?\r\n").toUtf8() +
-                          plat::encodeCp1251(QStringLiteral("A) 2\r\nB) 10\r\n*****\r\n")));
-    }) << QStringList() << firstQuestion;
+    QTest::newRow("wopros.dll UTF-8 and windows-1251 mixed")
+        << Damage([](RadixFixture& fx) {
+               fx.writeBytes(theoryQuestions(),
+                             QStringLiteral("Сколько будет 1+1?\r\n").toUtf8() +
+                                 plat::encodeCp1251(QStringLiteral("A) два\r\nB) 10\r\n*****\r\n")));
+               // Not valid UTF-8 as a whole, so all of it is windows-1251: the first line shows
+               // as the letters its UTF-8 bytes are in that code page.
+           })
+        << QStringList()
+        << plat::decodeCp1251(QStringLiteral("Сколько будет 1+1?").toUtf8()) + "\nA) два\nB) 10";
+    QTest::newRow("wopros.dll in UTF-8 cut inside a letter")
+        << Damage([](RadixFixture& fx) {
+               fx.writeBytes(theoryQuestions(),
+                             QStringLiteral("Сколько будет 1+1?\r\nA) 2\r\nB) 10\r\n*****\r\nВопрос")
+                                 .toUtf8()
+                                 .chopped(1));
+           })
+        << QStringList()
+        << plat::decodeCp1251(QStringLiteral("Сколько будет 1+1?").toUtf8()) + "\nA) 2\nB) 10";
     QTest::newRow("wopros.dll truncated") << Damage([](RadixFixture& fx) {
         badinputs::truncateFile(fx.path(theoryQuestions()), QFileInfo(fx.path(theoryQuestions())).size() - 9);
     }) << QStringList() << firstQuestion;
