@@ -156,7 +156,14 @@ void BadInputsTest::badInput()
          {static_cast<TestWindow*>(fx.theory()), static_cast<TestWindow*>(fx.practice())}) {
         test->showActive();
         QTest::mouseClick(test->startButton(), Qt::LeftButton);
-        if (test == fx.theory()) shown = test->questionDisplay()->toPlainText();
+        if (test == fx.theory()) {
+            shown = test->questionDisplay()->toPlainText();
+            // Laid out between words, a word of a million letters takes minutes: the
+            // display must break it anywhere, and only such a question.
+            const bool endless = shown.size() > 1000 && !shown.contains(QLatin1Char(' '));
+            QCOMPARE(test->questionDisplay()->wordWrapMode(),
+                     endless ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        }
         test->hide();
     }
     fx.help()->showActive();
