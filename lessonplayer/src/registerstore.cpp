@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstring>
@@ -41,8 +42,7 @@ struct KeyParams
 
 void exec(sqlite3* db, const char* sql, const QString& what)
 {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(db, what);
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(db, what);
 }
 
 bool tableExists(sqlite3* db, const char* table)
@@ -59,10 +59,12 @@ KeyParams readKey(sqlite3* db)
 {
     KeyParams key;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT salt, opslimit, memlimit FROM reg_key LIMIT 1", -1, &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT salt, opslimit, memlimit FROM reg_key LIMIT 1", -1, &st, nullptr) !=
+        SQLITE_OK)
         fail(db, QStringLiteral("Не удалось прочитать ключ журнала"));
     if (sqlite3_step(st) == SQLITE_ROW) {
-        key.salt = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        key.salt =
+            QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
         key.opsLimit = sqlite3_column_int64(st, 1);
         key.memLimit = sqlite3_column_int64(st, 2);
     }
@@ -97,29 +99,27 @@ void initSodium()
 QString backUp(const QString& where)
 {
     const QFileInfo info(where);
-    const QString stem = info.completeBaseName() + QLatin1Char('-') + QDate::currentDate().toString(Qt::ISODate);
+    const QString stem =
+        info.completeBaseName() + QLatin1Char('-') + QDate::currentDate().toString(Qt::ISODate);
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     const auto failed = [&](const QString& copy, int error) {
         return plat::Error(QStringLiteral("Не удалось сохранить копию журнала учащихся %1 в %2: %3")
                                .arg(where, copy, QString::fromLocal8Bit(std::strerror(error))));
     };
     for (int n = 1; n < 1000; ++n) {
-        const QString copy =
-            info.dir().filePath(n == 1 ? stem + suffix : QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix));
-        const int out = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0 && errno == EEXIST)
-            continue;
-        if (out < 0)
-            throw failed(copy, errno);
+        const QString copy = info.dir().filePath(
+            n == 1 ? stem + suffix : QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix));
+        const int out =
+            ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0 && errno == EEXIST) continue;
+        if (out < 0) throw failed(copy, errno);
         int error = ::fchmod(out, 0600) == 0 ? 0 : errno; // whatever the umask
         const int in = error ? -1 : ::open(QFile::encodeName(where).constData(), O_RDONLY | O_CLOEXEC);
-        if (!error && in < 0)
-            error = errno;
+        if (!error && in < 0) error = errno;
         char buffer[64 * 1024];
         while (!error) {
             const ssize_t got = ::read(in, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
+            if (got < 0 && errno == EINTR) continue;
             if (got <= 0) {
                 error = got < 0 ? errno : 0;
                 break;
@@ -132,20 +132,18 @@ QString backUp(const QString& where)
                     error = errno;
             }
         }
-        if (in >= 0)
-            ::close(in);
-        if (!error && ::fsync(out) != 0)
-            error = errno;
-        if (::close(out) != 0 && !error)
-            error = errno;
+        if (in >= 0) ::close(in);
+        if (!error && ::fsync(out) != 0) error = errno;
+        if (::close(out) != 0 && !error) error = errno;
         if (error) {
             ::unlink(QFile::encodeName(copy).constData());
             throw failed(copy, error);
         }
         return copy;
     }
-    throw plat::Error(QStringLiteral("Не удалось сохранить копию журнала учащихся %1: в папке уже слишком много копий")
-                          .arg(where));
+    throw plat::Error(
+        QStringLiteral("Не удалось сохранить копию журнала учащихся %1: в папке уже слишком много копий")
+            .arg(where));
 }
 
 // Shown while a window waits on work that takes seconds; the command line has no cursor.
@@ -154,13 +152,11 @@ class BusyCursor
 public:
     BusyCursor()
     {
-        if (m_gui)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        if (m_gui) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~BusyCursor()
     {
-        if (m_gui)
-            QGuiApplication::restoreOverrideCursor();
+        if (m_gui) QGuiApplication::restoreOverrideCursor();
     }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
@@ -186,15 +182,13 @@ int hashClearWords(sqlite3* db, const QString& where)
         rows.append({sqlite3_column_int64(st, 0),
                      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
     sqlite3_finalize(st);
-    if (rows.isEmpty())
-        return 0;
+    if (rows.isEmpty()) return 0;
 
     QHash<QString, QString> hashes; // students who share a word share its hash: hash it once
     {
         const BusyCursor busy;
         for (const auto& row : rows) {
-            if (!hashes.contains(row.second))
-                hashes.insert(row.second, hashCodeWord(db, row.second));
+            if (!hashes.contains(row.second)) hashes.insert(row.second, hashCodeWord(db, row.second));
         }
     }
     if (sqlite3_prepare_v2(db, "UPDATE reg SET Word = ? WHERE rowid = ?", -1, &st, nullptr) != SQLITE_OK)
@@ -215,6 +209,25 @@ int hashClearWords(sqlite3* db, const QString& where)
     return int(rows.size());
 }
 
+// A table reg made by another tool may lack a field the windows read or write; said here,
+// with the file, every sign-in and store would fail on it later without naming the file.
+void requireFields(sqlite3* db, const QString& where)
+{
+    QStringList present;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA table_info(reg)", -1, &st, nullptr) != SQLITE_OK)
+        fail(db, QStringLiteral("Не удалось прочитать поля журнала учащихся ") + where);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        present << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toLower();
+    sqlite3_finalize(st);
+    for (const char* name : {field::Number, field::Name, field::Class, field::Rating, field::Page,
+                             field::CodeWord, field::Grade}) {
+        if (!present.contains(QString::fromLatin1(name).toLower()))
+            throw plat::Error(QStringLiteral("В журнале учащихся %1 в таблице reg нет поля %2.")
+                                  .arg(where, QString::fromLatin1(name)));
+    }
+}
+
 } // namespace
 
 EnsureReport ensure(const QString& path)
@@ -224,22 +237,29 @@ EnsureReport ensure(const QString& path)
     sqlite3* db = openRegister(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     EnsureReport report;
     try {
-        exec(db, "SELECT count(*) FROM sqlite_master",
-             QStringLiteral("Журнал учащихся %1 не читается как база SQLite").arg(where));
+        if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            // A lock another program holds is not a damaged file: the teacher has to close
+            // that program, not replace the register.
+            fail(db, (sqlite3_errcode(db) == SQLITE_BUSY
+                          ? QStringLiteral("Журнал учащихся %1 занят другой программой")
+                          : QStringLiteral("Журнал учащихся %1 не читается как база SQLite"))
+                         .arg(where));
+        }
         if (!tableExists(db, "reg") || !tableExists(db, "reg_key")) {
-            exec(db, "BEGIN IMMEDIATE", QStringLiteral("Журнал учащихся %1 занят или закрыт для записи").arg(where));
+            exec(db, "BEGIN IMMEDIATE",
+                 QStringLiteral("Журнал учащихся %1 занят или закрыт для записи").arg(where));
             // Asked again under the lock: another copy of the program may have converted the
             // register while this one waited.
             const bool clearWords = tableExists(db, "reg") && !tableExists(db, "reg_key");
-            if (clearWords)
-                report.backupPath = backUp(where);
-            exec(db,
-                 "CREATE TABLE IF NOT EXISTS reg (Nom INTEGER, Fio TEXT, Gruppa TEXT, Rejting REAL DEFAULT 0, "
-                 "Page INTEGER DEFAULT 0, Word TEXT, ocenka REAL DEFAULT 0);"
-                 "CREATE INDEX IF NOT EXISTS fio1 ON reg (Fio);"
-                 "CREATE TABLE IF NOT EXISTS reg_key (salt BLOB NOT NULL, opslimit INTEGER NOT NULL, "
-                 "memlimit INTEGER NOT NULL);",
-                 QStringLiteral("Не удалось создать журнал учащихся ") + where);
+            if (clearWords) report.backupPath = backUp(where);
+            exec(
+                db,
+                "CREATE TABLE IF NOT EXISTS reg (Nom INTEGER, Fio TEXT, Gruppa TEXT, Rejting REAL DEFAULT 0, "
+                "Page INTEGER DEFAULT 0, Word TEXT, ocenka REAL DEFAULT 0);"
+                "CREATE INDEX IF NOT EXISTS fio1 ON reg (Fio);"
+                "CREATE TABLE IF NOT EXISTS reg_key (salt BLOB NOT NULL, opslimit INTEGER NOT NULL, "
+                "memlimit INTEGER NOT NULL);",
+                QStringLiteral("Не удалось создать журнал учащихся ") + where);
             sqlite3_stmt* count = nullptr;
             sqlite3_prepare_v2(db, "SELECT count(*) FROM reg_key", -1, &count, nullptr);
             sqlite3_step(count);
@@ -249,26 +269,24 @@ EnsureReport ensure(const QString& path)
                 unsigned char salt[crypto_pwhash_SALTBYTES];
                 randombytes_buf(salt, sizeof salt);
                 sqlite3_stmt* st = nullptr;
-                sqlite3_prepare_v2(db, "INSERT INTO reg_key (salt, opslimit, memlimit) VALUES (?, ?, ?)", -1, &st,
-                                   nullptr);
+                sqlite3_prepare_v2(db, "INSERT INTO reg_key (salt, opslimit, memlimit) VALUES (?, ?, ?)", -1,
+                                   &st, nullptr);
                 sqlite3_bind_blob(st, 1, salt, sizeof salt, SQLITE_TRANSIENT);
                 sqlite3_bind_int64(st, 2, crypto_pwhash_OPSLIMIT_INTERACTIVE);
                 sqlite3_bind_int64(st, 3, crypto_pwhash_MEMLIMIT_INTERACTIVE);
                 const int rc = sqlite3_step(st);
                 sqlite3_finalize(st);
-                if (rc != SQLITE_DONE)
-                    fail(db, QStringLiteral("Не удалось записать ключ журнала ") + where);
+                if (rc != SQLITE_DONE) fail(db, QStringLiteral("Не удалось записать ключ журнала ") + where);
             }
-            if (clearWords)
-                report.hashedWords = hashClearWords(db, where);
+            if (clearWords) report.hashedWords = hashClearWords(db, where);
             exec(db, "COMMIT", QStringLiteral("Не удалось сохранить журнал учащихся ") + where);
         }
+        requireFields(db, where);
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         plat::closeStoreConnection(db);
         // The register is as it was, so its copy would only be one more file of clear words.
-        if (!report.backupPath.isEmpty())
-            QFile::remove(report.backupPath);
+        if (!report.backupPath.isEmpty()) QFile::remove(report.backupPath);
         throw;
     }
     plat::closeStoreConnection(db);
@@ -300,7 +318,8 @@ TeacherResult storeTeacher(const QString& path, const QString& name, const QStri
         // Hashed before taking the lock: it is the slow step, and nobody has to wait for it.
         const QByteArray hash = hashCodeWord(db, codeWord).toUtf8();
         const QByteArray fio = name.toUtf8();
-        exec(db, "BEGIN IMMEDIATE", QStringLiteral("Журнал учащихся %1 занят или закрыт для записи").arg(where));
+        exec(db, "BEGIN IMMEDIATE",
+             QStringLiteral("Журнал учащихся %1 занят или закрыт для записи").arg(where));
         prepare("SELECT rowid FROM reg WHERE Nom = 1 ORDER BY Fio, rowid LIMIT 1");
         const bool replace = sqlite3_step(st) == SQLITE_ROW;
         const qint64 teacherRow = replace ? sqlite3_column_int64(st, 0) : -1;
@@ -313,12 +332,12 @@ TeacherResult storeTeacher(const QString& path, const QString& name, const QStri
             plat::closeStoreConnection(db);
             return TeacherResult::WordTaken;
         }
-        prepare(replace ? "UPDATE reg SET Fio = ?, Word = ? WHERE rowid = ?"
-                        : "INSERT INTO reg (Nom, Fio, Word, Rejting, Page, ocenka) VALUES (1, ?, ?, 0, 0, 0)");
+        prepare(replace
+                    ? "UPDATE reg SET Fio = ?, Word = ? WHERE rowid = ?"
+                    : "INSERT INTO reg (Nom, Fio, Word, Rejting, Page, ocenka) VALUES (1, ?, ?, 0, 0, 0)");
         sqlite3_bind_text(st, 1, fio.constData(), int(fio.size()), SQLITE_STATIC);
         sqlite3_bind_text(st, 2, hash.constData(), int(hash.size()), SQLITE_STATIC);
-        if (replace)
-            sqlite3_bind_int64(st, 3, teacherRow);
+        if (replace) sqlite3_bind_int64(st, 3, teacherRow);
         if (sqlite3_step(st) != SQLITE_DONE)
             fail(db, QStringLiteral("Не удалось записать учителя в журнал учащихся ") + where);
         sqlite3_finalize(st);
@@ -353,7 +372,8 @@ QString hashCodeWord(const QString& path, const QString& codeWord)
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
-        throw plat::Error(QStringLiteral("Не удалось открыть журнал учащихся ") + QFileInfo(path).absoluteFilePath());
+        throw plat::Error(QStringLiteral("Не удалось открыть журнал учащихся ") +
+                          QFileInfo(path).absoluteFilePath());
     }
     try {
         const QString hash = hashCodeWord(db, codeWord);

@@ -8,9 +8,12 @@
 #include "data/dataset.h"
 
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 QString RegisterConnection::fullPath() const
 {
@@ -205,10 +208,28 @@ void MedicineData::openRegister()
     }
 }
 
+namespace {
+
+// Whether SQLite itself opens the file for reading only, for every user and whatever the
+// file's mode: its header names a write version SQLite does not know.
+bool sqliteOnlyReads(const QString& path)
+{
+    sqlite3* db = nullptr;
+    bool onlyReads = false;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+        onlyReads = sqlite3_db_readonly(db, "main") == 1;
+    sqlite3_close(db);
+    return onlyReads;
+}
+
+} // namespace
+
 QString MedicineData::readOnlyReason(const QString& path)
 {
     const QFileInfo file(path);
-    if (!file.isWritable())
+    if (!file.isWritable() || sqliteOnlyReads(path))
         return QStringLiteral("Файл реестра %1 доступен только для чтения: список можно просматривать, "
                               "но изменения сохранить нельзя.")
             .arg(file.absoluteFilePath());

@@ -168,6 +168,13 @@ void MedFixture::create()
     m_program = std::make_unique<PharmacyProgram>();
 }
 
+void MedFixture::stop()
+{
+    if (!m_program) return;
+    m_program.reset();
+    QDir::setCurrent(m_previousDir);
+}
+
 void MedFixture::restart()
 {
     m_program.reset();

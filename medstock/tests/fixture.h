@@ -62,6 +62,8 @@ public:
     // Creates only the main window, with the current directory set to the folder; the
     // test starts the program itself (program().start()) as main() does.
     void create();
+    // Ends the program (its windows go, its files are closed), staying out of the folder.
+    void stop();
     // Ends the program and starts it again over the same folder, as a second run would.
     void restart();
     // The program start() made.

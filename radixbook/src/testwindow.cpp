@@ -48,10 +48,32 @@ void TestWindow::readQuestionFiles(const QString& questionFile, const QString& a
     m_run.answerLines = questions::readTextLines(answerFile, questions::FileKind::Answers);
 }
 
+namespace {
+
+// Whether the text holds a run of letters longer than any word a question has.
+bool hasEndlessWord(const QString& text)
+{
+    constexpr int LongestWord = 1000;
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > LongestWord) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void TestWindow::showNextQuestion()
 {
+    const QString block = m_run.readBlock().join(u'\n');
+    // Breaking a word too long for a line takes Qt's layout time that grows with the
+    // square of its length (a line of a million digits held the window for minutes); such
+    // a block is broken anywhere, others between words as usual.
+    m_questionDisplay->setWordWrapMode(hasEndlessWord(block) ? QTextOption::WrapAnywhere
+                                                             : QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_questionDisplay->clear();
-    m_questionDisplay->setPlainText(m_run.readBlock().join(u'\n'));
+    m_questionDisplay->setPlainText(block);
     if (!m_run.finished()) return;
     questions::showGrade(this, m_run);
     m_run.askedCount = 0;
