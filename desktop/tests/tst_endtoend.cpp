@@ -1,0 +1,150 @@
+// The real programs, started as a desktop menu or a terminal starts them: from some other
+// folder, with the course folder on the command line, with none (the current folder, then
+// the last one used). A program has opened a folder when it runs there (its current
+// directory, where it looks for every file) and its first window is on the display.
+#include "tests/endtoend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class StartFolderTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_root;
+
+    QString path(const QString& name) const { return m_root.filePath(name); }
+
+    static QString programsFolder()
+    {
+        const QString given = qEnvironmentVariable("COURSEWARE_PROGRAMS_DIR");
+        return given.isEmpty() ? QStringLiteral(COURSEWARE_PROGRAMS_DIR) : given;
+    }
+
+    // A visible window of the process, or empty after the timeout.
+    static QString waitForWindowOf(qint64 pid, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            const QString found =
+                endtoend::xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)})
+                    .section('\n', 0, 0);
+            if (!found.isEmpty()) return found;
+            QTest::qWait(100);
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString missing = endtoend::missing({"xdotool"});
+        if (!missing.isEmpty()) QSKIP(qPrintable(missing));
+        QVERIFY(m_root.isValid());
+    }
+
+    void opensTheFolder_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("file");    // what makes the course folder one
+        QTest::addColumn<QString>("started"); // "argument", "current" or "last used"
+
+        const QList<std::pair<const char*, const char*>> programs{{"medstock", "vuviza.mdb"},
+                                                                  {"lessonplayer", "wopr1.db"},
+                                                                  {"radixbook", "Здравствуйте.htm"},
+                                                                  {"pagebook", "Doc1.mht"},
+                                                                  {"pagebook-short", "Og.mht"}};
+        for (const auto& [program, file] : programs)
+            QTest::addRow("%s, folder argument", program) << program << file << "argument";
+        QTest::newRow("medstock in its course folder") << "medstock"
+                                                       << "vuviza.mdb"
+                                                       << "current";
+        QTest::newRow("medstock, the last folder used") << "medstock"
+                                                        << "vuviza.mdb"
+                                                        << "last used";
+    }
+
+    void opensTheFolder()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, file);
+        QFETCH(QString, started);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+
+        // The course folder and a folder elsewhere, which is not a course folder.
+        const QString course = path(tag + QStringLiteral("/Курс ") + program);
+        const QString elsewhere = path(tag + QStringLiteral("/elsewhere"));
+        const QString config = path(tag + QStringLiteral("/config"));
+        for (const QString& folder : {course, elsewhere, config})
+            QVERIFY(QDir().mkpath(folder));
+        {
+            // The file need only be there: the program is stopped once its window shows.
+            QFile marker(QDir(course).filePath(file));
+            QVERIFY(marker.open(QIODevice::WriteOnly));
+        }
+        QProcessEnvironment env = endtoend::onDisplay();
+        env.insert("XDG_CONFIG_HOME", config);
+        if (started == "last used") {
+            QSettings remembered(config + QStringLiteral("/courseware/") + program + QStringLiteral(".conf"),
+                                 QSettings::IniFormat);
+            remembered.setValue("lastCourseFolder", course);
+        }
+
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(started == "current" ? course : elsewhere);
+        process.start(QDir(programsFolder()).filePath(program),
+                      started == "argument" ? QStringList{course} : QStringList{});
+        QVERIFY(process.waitForStarted());
+        const QString window = waitForWindowOf(process.processId(), 60000);
+        const QString runsIn =
+            QFileInfo(QStringLiteral("/proc/%1/cwd").arg(process.processId())).symLinkTarget();
+        const QString remembered =
+            QSettings(config + QStringLiteral("/courseware/") + program + QStringLiteral(".conf"),
+                      QSettings::IniFormat)
+                .value("lastCourseFolder")
+                .toString();
+        process.kill();
+        process.waitForFinished();
+        QVERIFY2(!window.isEmpty(), "no window of the program appeared");
+        QCOMPARE(runsIn, course);
+        QCOMPARE(remembered, course);
+    }
+
+    // Without a display: --help and --version are answered.
+    void answersTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("program");
+        for (const char* program : {"lessonplayer", "radixbook", "pagebook", "pagebook-short", "medstock"})
+            QTest::newRow(program) << program;
+    }
+
+    void answersTheCommandLine()
+    {
+        QFETCH(QString, program);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        int code = -1;
+        const QString binary = QDir(programsFolder()).filePath(program);
+        const QString help = endtoend::run(binary, {"--help"}, env, &code);
+        QCOMPARE(code, 0);
+        QVERIFY2(help.startsWith(QStringLiteral("Использование: %1 [ПАПКА]").arg(program)), qPrintable(help));
+        QVERIFY(help.contains("--version"));
+        const QString version = endtoend::run(binary, {"--version"}, env, &code);
+        QCOMPARE(code, 0);
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^%1 \\d+\\.\\d+").arg(QRegularExpression::escape(program)))
+                .match(version)
+                .hasMatch(),
+            qPrintable(version));
+    }
+};
+
+QTEST_GUILESS_MAIN(StartFolderTest)
+#include "tst_endtoend.moc"
