@@ -87,12 +87,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("package");
         QTest::addColumn<QString>("mainWindow"); // the title of the window whose closing ends it
-        QTest::newRow("lessonplayer") << "lessonplayer" << "lessonplayer" << "^zastavka$";
+        QTest::newRow("lessonplayer") << "lessonplayer"
+                                      << "lessonplayer"
+                                      << "^zastavka$";
         // The splash gives way to the textbook window by itself.
-        QTest::newRow("radixbook") << "radixbook" << "radixbook" << "^Тестирование$";
-        QTest::newRow("pagebook") << "pagebook" << "pagebook" << "^Загрузочная форма$";
-        QTest::newRow("pagebook-short") << "pagebook-short" << "pagebook" << "^Загрузочная форма$";
-        QTest::newRow("medstock") << "medstock" << "medstock" << "^Аптека$";
+        QTest::newRow("radixbook") << "radixbook"
+                                   << "radixbook"
+                                   << "^Тестирование$";
+        QTest::newRow("pagebook") << "pagebook"
+                                  << "pagebook"
+                                  << "^Загрузочная форма$";
+        QTest::newRow("pagebook-short") << "pagebook-short"
+                                        << "pagebook"
+                                        << "^Загрузочная форма$";
+        QTest::newRow("medstock") << "medstock"
+                                  << "medstock"
+                                  << "^Аптека$";
     }
 
     void startsOnItsDemo()
@@ -140,6 +150,48 @@ private Q_SLOTS:
         }
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
+    }
+
+    // The first start with no course anywhere: the start dialog offers the demo course,
+    // Enter (its default) copies it into the documents folder, and the program opens the copy.
+    void firstStartCopiesTheDemo()
+    {
+        QTemporaryDir home;
+        const QString elsewhere = home.filePath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QProcessEnvironment env = endtoend::onDisplay();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(elsewhere);
+        process.start(m_usr + "/bin/medstock", {});
+        QVERIFY(process.waitForStarted());
+
+        const auto stop = qScopeGuard([&process] {
+            process.kill();
+            process.waitForFinished();
+        });
+        const QString dialog = endtoend::waitForWindow("^Реестр лекарств$", 60000);
+        if (dialog.isEmpty()) {
+            for (const QString& w : visibleWindowsOf(process.processId()))
+                qWarning("window %s: %s", qPrintable(w), qPrintable(endtoend::xdotool({"getwindowname", w})));
+            qWarning("%s", process.readAllStandardError().constData());
+        }
+        QVERIFY2(!dialog.isEmpty(), "the start dialog did not appear");
+        QVERIFY(endtoend::waitForFocus(dialog, 10000));
+        // The box may take a key only once it is drawn: Enter again until the register opens.
+        QString register_;
+        for (int tries = 0; tries < 20 && register_.isEmpty(); ++tries) {
+            if (!endtoend::waitForWindow("^Реестр лекарств$", 1000).isEmpty())
+                endtoend::xdotool({"key", "Return"});
+            register_ = endtoend::waitForWindow("^Аптека$", 3000);
+        }
+        QVERIFY2(!register_.isEmpty(), "the register did not open");
+
+        const QString copy = home.filePath(QStringLiteral("Documents/Реестр лекарств (демонстрация)"));
+        QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(process.processId())).symLinkTarget(), copy);
+        QVERIFY(QFileInfo(copy + "/vuviza.mdb").isWritable());
     }
 };
 
