@@ -104,16 +104,22 @@ private Q_SLOTS:
         const QString window = waitForWindowOf(process.processId(), 60000);
         const QString runsIn =
             QFileInfo(QStringLiteral("/proc/%1/cwd").arg(process.processId())).symLinkTarget();
-        const QString remembered =
-            QSettings(config + QStringLiteral("/courseware/") + program + QStringLiteral(".conf"),
-                      QSettings::IniFormat)
+        // Remembered once the window is up.
+        const auto remembered = [&] {
+            return QSettings(config + QStringLiteral("/courseware/") + program + QStringLiteral(".conf"),
+                             QSettings::IniFormat)
                 .value("lastCourseFolder")
                 .toString();
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (remembered() != course && waited.elapsed() < 10000)
+            QTest::qWait(50);
         process.kill();
         process.waitForFinished();
         QVERIFY2(!window.isEmpty(), "no window of the program appeared");
         QCOMPARE(runsIn, course);
-        QCOMPARE(remembered, course);
+        QCOMPARE(remembered(), course);
     }
 
     // Without a display: --help and --version are answered.

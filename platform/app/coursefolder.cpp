@@ -2,6 +2,7 @@
 
 #include "app/error.h"
 #include "app/messages.h"
+#include "app/startup.h"
 
 #include <QAction>
 #include <QCommandLineParser>
@@ -231,7 +232,12 @@ std::optional<int> enterCourseFolder(const CourseProgram& program)
         reportError(text);
         return 1;
     }
-    if (choice.source != FolderSource::LastUsed) rememberCourseFolder(program.command, folder);
+    // Remembered once the first window is on screen: the settings file is not read (nor
+    // perhaps written) while the window waits.
+    if (choice.source != FolderSource::LastUsed) {
+        whenWindowsShown(QCoreApplication::instance(),
+                         [command = program.command, folder] { rememberCourseFolder(command, folder); });
+    }
     return std::nullopt;
 }
 
