@@ -122,6 +122,41 @@ private Q_SLOTS:
         QCOMPARE(remembered(), course);
     }
 
+    // A folder argument that is not a folder: the reason, with the full path, on stderr and
+    // in a box; nothing is opened.
+    void refusesWhatIsNotAFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("not there") << "нет такой"
+                                   << "Папка курса не найдена: %1";
+        QTest::newRow("a file") << "vuviza.mdb"
+                                << "Указан файл, а не папка курса: %1";
+    }
+
+    void refusesWhatIsNotAFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, said);
+        const QString elsewhere = path("refused");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QFile(QDir(elsewhere).filePath("vuviza.mdb")).open(QIODevice::WriteOnly);
+        QProcess process;
+        QProcessEnvironment env = endtoend::onDisplay();
+        env.insert("XDG_CONFIG_HOME", path("refused-config"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(elsewhere);
+        process.start(QDir(programsFolder()).filePath("medstock"), {name});
+        QVERIFY(process.waitForStarted());
+        const QString box = waitForWindowOf(process.processId(), 60000);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        process.kill();
+        process.waitForFinished();
+        QVERIFY2(!box.isEmpty(), "no box");
+        QVERIFY2(err.contains(said.arg(QDir(elsewhere).filePath(name))), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(path("refused-config/courseware/medstock.conf")));
+    }
+
     // Without a display: --help and --version are answered.
     void answersTheCommandLine_data()
     {

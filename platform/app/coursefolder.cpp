@@ -219,8 +219,9 @@ std::optional<int> enterCourseFolder(const CourseProgram& program)
         if (folder.isEmpty()) return 0;
     }
     if (choice.source == FolderSource::Argument && !QFileInfo(folder).isDir()) {
-        const QString text =
-            QStringLiteral("Папка курса не найдена: %1").arg(QDir::toNativeSeparators(folder));
+        QString text = QFileInfo::exists(folder) ? QStringLiteral("Указан файл, а не папка курса: %1")
+                                                 : QStringLiteral("Папка курса не найдена: %1");
+        text = text.arg(QDir::toNativeSeparators(folder));
         printError(text);
         reportError(text);
         return 2;
