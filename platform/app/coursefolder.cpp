@@ -72,7 +72,7 @@ QString askForFolder(QWidget* parent, const CourseProgram& program, const QStrin
         if (isCourseFolder(folder, program.files)) return folder;
         MessageRequest ask;
         ask.caption = QStringLiteral("Открыть папку курса");
-        ask.text = QStringLiteral("В папке\n%1\nнет файлов курса: %2 не найден.\n\nОткрыть её всё равно?")
+        ask.text = QStringLiteral("В папке\n%1\nне найдено файлов курса (%2).\n\nОткрыть её всё равно?")
                        .arg(QDir::toNativeSeparators(folder), program.filesText);
         ask.icon = QMessageBox::Question;
         ask.buttons = QMessageBox::Yes | QMessageBox::No;
@@ -105,7 +105,8 @@ QString askAtStart(const CourseProgram& program)
         box.setEscapeButton(leave);
         box.exec();
         if (box.clickedButton() == open) {
-            const QString folder = askForFolder(nullptr, program, documents);
+            const QString folder =
+                askForFolder(nullptr, program, QFileInfo(documents).isDir() ? documents : QDir::homePath());
             if (!folder.isEmpty()) return folder;
         } else if (copy && box.clickedButton() == copy) {
             try {
