@@ -26,6 +26,7 @@ plat::CourseProgram describeProgram()
     program.filesText =
         QStringLiteral("таблица кадров урока %1").arg(QString::fromLatin1(frametable::FileName));
     program.package = QStringLiteral("lessonplayer");
+    program.desktopId = QStringLiteral("ru.courseware.LessonPlayer");
     program.moreOptions = QString::fromUtf8(teachercommand::TeacherOptionHelp);
     return program;
 }

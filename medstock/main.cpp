@@ -22,6 +22,7 @@ plat::CourseProgram describeProgram()
     program.files = {medstore::FileName};
     program.filesText = QStringLiteral("реестр лекарств %1").arg(medstore::FileName);
     program.package = QStringLiteral("medstock");
+    program.desktopId = QStringLiteral("ru.courseware.MedStock");
     return program;
 }
 

@@ -35,6 +35,8 @@ plat::CourseProgram describeProgram()
     program.filesText = QStringLiteral("хотя бы одна страница учебника (начальная — %1)")
                             .arg(QLatin1String(catalogue::StartPage));
     program.package = QStringLiteral("pagebook");
+    program.desktopId =
+        full ? QStringLiteral("ru.courseware.PageBook") : QStringLiteral("ru.courseware.PageBookShort");
     return program;
 }
 

@@ -24,6 +24,7 @@ plat::CourseProgram describeProgram()
         QStringLiteral("начальная страница %1 или файл вопросов %2 или %3")
             .arg(coursefiles::StartPage, coursefiles::TheoryQuestions, coursefiles::PracticeQuestions);
     program.package = QStringLiteral("radixbook");
+    program.desktopId = QStringLiteral("ru.courseware.RadixBook");
     return program;
 }
 

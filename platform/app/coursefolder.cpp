@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -196,6 +197,8 @@ std::optional<int> answerInfoOptions(int argc, char* argv[], const CourseProgram
 std::optional<int> enterCourseFolder(const CourseProgram& program)
 {
     runningProgram() = program;
+    // The desktop matches the windows to the menu entry (and its icon) by this name.
+    if (!program.desktopId.isEmpty()) QGuiApplication::setDesktopFileName(program.desktopId);
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("ПАПКА"), QStringLiteral("папка курса"));
     const QString tryHelp = QStringLiteral("Справка: %1 --help").arg(program.command);

@@ -21,6 +21,7 @@ struct CourseProgram
     QString filesText;   // those files in words: «файл кадров урока wopr1.db»
     QString package;     // its package: the demo course lies in share/<package>/demo
     QString moreOptions; // --help lines of options the program handles itself
+    QString desktopId;   // its desktop entry's name without .desktop: "ru.courseware.LessonPlayer"
 };
 
 // Whether folder holds any of the files (exact names, no listing of the folder).
@@ -48,8 +49,8 @@ std::optional<int> answerInfoOptions(int argc, char* argv[], const CourseProgram
 // Once the application object exists and before any window: reads the folder argument,
 // chooses the course folder (asking the person when nothing else gives one), makes it the
 // current directory, where every program looks for its files, and remembers it as the
-// last used. Returns the exit code when the program is not to go on (a bad command line,
-// a folder that is not there, the start dialog closed).
+// last used; tells the desktop which entry the windows belong to. Returns the exit code when the program is
+// not to go on (a bad command line, a folder that is not there, the start dialog closed).
 std::optional<int> enterCourseFolder(const CourseProgram& program);
 
 // The folder last used by this program (QSettings), empty when none.
