@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 class StartFolderTest : public QObject
 {
     Q_OBJECT
@@ -120,6 +122,53 @@ private Q_SLOTS:
         QVERIFY2(!window.isEmpty(), "no window of the program appeared");
         QCOMPARE(runsIn, course);
         QCOMPARE(remembered(), course);
+    }
+
+    // «Файл → Открыть папку курса…» (Ctrl+O): the folder typed into the chooser; the program
+    // ends as «Выход» ends it and starts again there.
+    void opensAnotherFolder()
+    {
+        const QString first = path("another/first");
+        const QString second = path("another/second");
+        // Real registers (the demo generator's), so no error box takes the keyboard.
+        for (const QString& folder : {first, second}) {
+            int code = -1;
+            endtoend::run(QDir(programsFolder()).filePath("medstock-demo"), {folder}, {}, &code);
+            QCOMPARE(code, 0);
+        }
+        QProcessEnvironment env = endtoend::onDisplay();
+        env.insert("XDG_CONFIG_HOME", path("another/config"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        // The program started again keeps the output of the first, as from a terminal; a
+        // pipe would be closed with the first program, and the second's first message fatal.
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(path("another/stderr.log"));
+        process.start(QDir(programsFolder()).filePath("medstock"), {first});
+        QVERIFY(process.waitForStarted());
+        const QString window = endtoend::waitForWindow("^Аптека$", 60000);
+        QVERIFY2(!window.isEmpty(), "the register did not open");
+        // Without a window manager a click gives the window the keyboard.
+        endtoend::xdotool({"mousemove", "--window", window, "800", "8", "click", "1"});
+        endtoend::xdotool({"key", "Escape"});
+        QVERIFY(endtoend::waitForFocus(window, 10000));
+        endtoend::xdotool({"key", "ctrl+o"});
+        const QString chooser = endtoend::waitForWindow("^Открыть папку курса$", 20000);
+        QVERIFY2(!chooser.isEmpty(), "the folder chooser did not open");
+        QVERIFY(endtoend::waitForFocus(chooser, 10000));
+        endtoend::xdotool({"type", "--delay", "20", second});
+        endtoend::xdotool({"key", "Return"});
+        QVERIFY2(process.waitForFinished(30000), "the program did not end");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+
+        const QString again = endtoend::waitForWindow("^Аптека$", 60000);
+        QVERIFY2(!again.isEmpty(), "the program did not start again");
+        const qint64 pid = endtoend::xdotool({"getwindowpid", again}).toLongLong();
+        QVERIFY(pid > 0 && pid != process.processId());
+        const QString runsIn = QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget();
+        ::kill(pid_t(pid), SIGKILL);
+        QCOMPARE(runsIn, second);
     }
 
     // A folder argument that is not a folder: the reason, with the full path, on stderr and

@@ -148,6 +148,7 @@ SignInWindow::SignInWindow(LessonState& state, plat::Dataset& studentRegister, Q
     // Another course folder, from the start screen: until a student has signed in there is
     // nothing of the lesson to store.
     m_openCourseFolderAction = plat::addOpenCourseFolderAction(this, [] { plat::endProgram(); });
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 
     plat::placeCentredOnScreen(this);
 }

@@ -92,6 +92,7 @@ EntryScreen::EntryScreen(QWidget* parent) : plat::Form(parent)
 
     // Another book, from the start screen; the book keeps nothing of its own to store.
     plat::addOpenCourseFolderAction(this, [] { plat::endProgram(); });
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 
     plat::placeCentredOnScreen(this);
 }

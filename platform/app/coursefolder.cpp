@@ -291,7 +291,6 @@ QAction* addOpenCourseFolderAction(QWidget* window, std::function<void()> end)
     action->setObjectName(QStringLiteral("openCourseFolderAction"));
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     window->addAction(action);
-    window->setContextMenuPolicy(Qt::ActionsContextMenu);
     QObject::connect(action, &QAction::triggered, window, [window, end = std::move(end)] {
         if (chooseAnotherCourseFolder(window)) end();
     });

@@ -73,9 +73,9 @@ QString copyDemoCourse(const QString& demo, const QString& documents, const QStr
 bool chooseAnotherCourseFolder(QWidget* parent);
 // Forgets the folder chosen, when the program was not ended after all.
 void cancelAnotherCourseFolder();
-// The command «Открыть папку курса…» (Ctrl+O) of a window: a shortcut of the window and an
-// item of its context menu (a start screen without a menu); a window with a menu adds the
-// action to it too. When a folder is chosen, end runs: the program's usual ending.
+// The command «Открыть папку курса…» (Ctrl+O) of a window: a shortcut of the window; a
+// window with a menu adds the action to it, a start screen without one to its context menu
+// (Qt::ActionsContextMenu). When a folder is chosen, end runs: the program's usual ending.
 QAction* addOpenCourseFolderAction(QWidget* window, std::function<void()> end);
 
 // Called by main() after the program's windows are gone: starts the program again on the

@@ -64,7 +64,6 @@ TextbookWindow::TextbookWindow(FocusHistory& focusHistory, QWidget* parent)
     m_courseMenu = m_menuBar->addMenu(QStringLiteral("Курс"));
     m_courseMenu->setObjectName(QStringLiteral("courseMenu"));
     m_courseMenu->addAction(plat::addOpenCourseFolderAction(this, [] { plat::endProgram(); }));
-    setContextMenuPolicy(Qt::DefaultContextMenu);
 
     m_helpMenu = new QMenu(QStringLiteral("Справка"), this);
     m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
