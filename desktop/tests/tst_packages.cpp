@@ -65,6 +65,44 @@ private Q_SLOTS:
         m_usr = m_root.filePath("usr");
     }
 
+    // What the libraries do not tell dpkg-shlibdeps: the plugins and data loaded at run time.
+    void dependsOnWhatIsLoaded_data()
+    {
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<QStringList>("needs");
+        const QStringList common{"fonts-dejavu-core", "qt6-translations-l10n"};
+        QTest::newRow("lessonplayer")
+            << "lessonplayer" << common + QStringList{"courseware-webengine", "courseware-gstreamer"};
+        QTest::newRow("radixbook") << "radixbook" << common + QStringList{"courseware-webengine"};
+        QTest::newRow("pagebook") << "pagebook"
+                                  << common + QStringList{"courseware-webengine", "courseware-gstreamer"};
+        QTest::newRow("medstock") << "medstock" << common;
+        QTest::newRow("courseware-webengine")
+            << "courseware-webengine" << QStringList{"libqt6webenginecore6-bin", "libqt6webenginecore6"};
+        QTest::newRow("courseware-gstreamer")
+            << "courseware-gstreamer"
+            << QStringList{"gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good",
+                           "gstreamer1.0-plugins-bad", "timgm6mb-soundfont", "libgstreamer1.0-0"};
+    }
+
+    void dependsOnWhatIsLoaded()
+    {
+        QFETCH(QString, package);
+        QFETCH(QStringList, needs);
+        const QDir packages(QStringLiteral(COURSEWARE_PACKAGES_DIR));
+        const QStringList debs = packages.entryList({package + "_*.deb"}, QDir::Files);
+        QCOMPARE(debs.size(), 1);
+        int code = -1;
+        const QString depends =
+            endtoend::run("dpkg-deb", {"-f", packages.filePath(debs.first()), "Depends"}, {}, &code);
+        QCOMPARE(code, 0);
+        QStringList names;
+        for (const QString& item : depends.split(',', Qt::SkipEmptyParts))
+            names << item.trimmed().section(' ', 0, 0);
+        for (const QString& need : needs)
+            QVERIFY2(names.contains(need), qPrintable(need + " not in " + depends));
+    }
+
     void entriesAreValid()
     {
         QStringList args = QDir(m_usr + "/share/applications").entryList({"*.desktop"}, QDir::Files);
