@@ -1,12 +1,37 @@
+// medstock [FOLDER]: the pharmacy's register of medicines in a folder.
+
+#include "medicinestore.h"
 #include "program.h"
 
 #include "app/application.h"
+#include "app/coursefolder.h"
 #include "app/startup.h"
 
 #include <QApplication>
 
+namespace {
+
+plat::CourseProgram describeProgram()
+{
+    plat::CourseProgram program;
+    program.command = QStringLiteral("medstock");
+    program.title = QStringLiteral("Реестр лекарств");
+    program.summary =
+        QStringLiteral("Реестр лекарств аптеки: список, добавление, правка, удаление, сортировка, "
+                       "выборка по группе или производителю, поиск.");
+    program.files = {medstore::FileName};
+    program.filesText = QStringLiteral("реестр лекарств %1").arg(medstore::FileName);
+    program.package = QStringLiteral("medstock");
+    program.desktopId = QStringLiteral("ru.courseware.MedStock");
+    return program;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    const plat::CourseProgram about = describeProgram();
+    if (const std::optional<int> code = plat::answerInfoOptions(argc, argv, about)) return *code;
     // The menu stays in the window, where the pharmacist looks for it, whatever the desktop
     // does with menus; nor does the menu bar ask the session bus about a global menu first.
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
@@ -18,8 +43,18 @@ int main(int argc, char* argv[])
     // The run ends when the main window closes or "Выход" is chosen, not when the last
     // visible window happens to close.
     app.setQuitOnLastWindowClosed(false);
+    // Before any window: the register is found in the current folder.
+    if (const std::optional<int> code = plat::enterCourseFolder(about)) {
+        fonts.wait();
+        return *code;
+    }
 
-    PharmacyProgram program;
-    program.start();
-    return app.exec();
+    int code = 0;
+    {
+        PharmacyProgram program;
+        program.start();
+        code = app.exec();
+    }
+    plat::startAgainInChosenFolder();
+    return code;
 }

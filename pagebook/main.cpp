@@ -1,30 +1,73 @@
+// pagebook [FOLDER], pagebook-short [FOLDER]: the textbook of pages in a course folder, in
+// its full or its short edition.
+
+#include "pagecatalogue.h"
 #include "program.h"
 
 #include "app/application.h"
-#include "app/startup.h"
+#include "app/coursefolder.h"
 #include "app/messages.h"
+#include "app/startup.h"
 #include "web/webview.h"
 
 #include <QApplication>
 
+namespace {
+
+#ifdef PAGEBOOK_SHORT_EDITION
+constexpr catalogue::Edition ThisEdition = catalogue::Edition::Short;
+#else
+constexpr catalogue::Edition ThisEdition = catalogue::Edition::Full;
+#endif
+
+plat::CourseProgram describeProgram()
+{
+    plat::CourseProgram program;
+    const bool full = ThisEdition == catalogue::Edition::Full;
+    program.command = full ? QStringLiteral("pagebook") : QStringLiteral("pagebook-short");
+    program.title =
+        full ? QStringLiteral("Электронный учебник") : QStringLiteral("Электронный учебник (краткий)");
+    program.summary =
+        full ? QStringLiteral("Электронный учебник: меню открывает страницы учебника, есть окно видео.")
+             : QStringLiteral("Краткая версия электронного учебника, без видео и проверки знаний.");
+    // Any page of the book: a folder a teacher is still filling is the book's folder too.
+    program.files = catalogue::pageFiles(ThisEdition);
+    program.filesText = QStringLiteral("хотя бы одна страница учебника (начальная — %1)")
+                            .arg(QLatin1String(catalogue::StartPage));
+    program.package = QStringLiteral("pagebook");
+    program.desktopId =
+        full ? QStringLiteral("ru.courseware.PageBook") : QStringLiteral("ru.courseware.PageBookShort");
+    return program;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    const plat::CourseProgram about = describeProgram();
+    if (const std::optional<int> code = plat::answerInfoOptions(argc, argv, about)) return *code;
     plat::prepareWebEngine();
     plat::FontsAhead fonts;
     QApplication app(argc, argv);
     fonts.applicationMade();
-#ifdef PAGEBOOK_SHORT_EDITION
-    app.setApplicationName(QStringLiteral("pagebook-short"));
-#else
-    app.setApplicationName(QStringLiteral("pagebook"));
-#endif
+    app.setApplicationName(about.command);
     plat::loadRussianQtTranslations();
+    plat::setApplicationTitle(QStringLiteral("Velnoras"));
     // Windows live for the whole run, hidden or not; the run ends by the program's own
     // decision (the entry screen or the catalogue closed, or "Выход из программы").
     app.setQuitOnLastWindowClosed(false);
-    plat::setApplicationTitle(QStringLiteral("Velnoras"));
+    // Before any window: the program's files are found in the current folder.
+    if (const std::optional<int> code = plat::enterCourseFolder(about)) {
+        fonts.wait();
+        return *code;
+    }
 
-    PageBookProgram program(PageBookProgram::Creation::EntryScreenFirst);
-    program.start();
-    return app.exec();
+    int code = 0;
+    {
+        PageBookProgram program(PageBookProgram::Creation::EntryScreenFirst);
+        program.start();
+        code = app.exec();
+    }
+    plat::startAgainInChosenFolder();
+    return code;
 }

@@ -23,6 +23,8 @@ PACKAGES=(
   xvfb xauth x11-xserver-utils stress imagemagick xdotool dbus at-spi2-core python3-pyatspi
   # the start-up benchmark watches windows being mapped
   libx11-dev
+  # desktop integration: icons rendered from SVG, menu entries and metainfo checked
+  librsvg2-bin desktop-file-utils appstream
   # fuzz targets: clang++ with AddressSanitizer, UBSan and libFuzzer's runtime
   clang libclang-rt-14-dev
 )

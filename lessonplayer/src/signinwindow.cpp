@@ -3,6 +3,8 @@
 #include "lessonstate.h"
 #include "registerstore.h"
 
+#include "app/application.h"
+#include "app/coursefolder.h"
 #include "app/guard.h"
 #include "app/placement.h"
 #include "app/messages.h"
@@ -143,6 +145,11 @@ SignInWindow::SignInWindow(LessonState& state, plat::Dataset& studentRegister, Q
     connect(m_titleTimer, &QTimer::timeout, this, plat::guard([this] { onTitleTick(); }));
     m_titleTimer->start();
 
+    // Another course folder, from the start screen: until a student has signed in there is
+    // nothing of the lesson to store.
+    m_openCourseFolderAction = plat::addOpenCourseFolderAction(this, [] { plat::endProgram(); });
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
     plat::placeCentredOnScreen(this);
 }
 
@@ -218,6 +225,7 @@ void SignInWindow::lookUpCodeWord()
     const bool found = m_register.locate(QString::fromLatin1(student::CodeWord), stored);
     m_studentGroup->show();
     m_codeWordGroup->hide();
+    m_openCourseFolderAction->setEnabled(false);
     fitToVisibleGroups();
     if (found) {
         m_register.edit();

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <functional>
 
+class QAction;
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -108,6 +110,8 @@ private:
     QLineEdit* m_confirmBox;
 
     QTimer* m_titleTimer;
+    // «Открыть папку курса…», while nobody has signed in yet.
+    QAction* m_openCourseFolderAction;
     int m_titlePosition = 0;
     std::function<QDate()> m_today = [] { return QDate::currentDate(); };
     bool m_soundReady = false;

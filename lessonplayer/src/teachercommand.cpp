@@ -17,19 +17,8 @@ namespace teachercommand {
 
 namespace {
 
-const char* const Usage =
-    "Использование: lessonplayer [--teacher | --help]\n"
-    "\n"
-    "Без параметров открывает урок из текущей папки.\n"
-    "\n"
-    "  --teacher  записать учителя в журнал учащихся reg.db текущей папки.\n"
-    "             Программа спрашивает ФИО учителя и дважды кодовое слово;\n"
-    "             на терминале кодовое слово не отображается. Если ввод идёт\n"
-    "             не с терминала, читаются три строки: ФИО, кодовое слово и\n"
-    "             оно же ещё раз. Прежняя строка учителя (Nom = 1) заменяется,\n"
-    "             её рейтинг, страница и оценка сохраняются. Журнала нет —\n"
-    "             он создаётся.\n"
-    "  --help     показать эту справку.\n";
+const char* const Usage = "Использование: lessonplayer --teacher [ПАПКА]\n"
+                          "Справка: lessonplayer --help\n";
 
 void say(QIODevice& device, const QString& text)
 {
@@ -141,13 +130,21 @@ int makeTeacher(const QString& registerPath, Console& c)
     }
 }
 
+const char* const TeacherOptionHelp =
+    "  --teacher [ПАПКА]  записать учителя в журнал учащихся reg.db папки курса\n"
+    "                 (или текущей папки) и выйти, без окон. Программа спрашивает\n"
+    "                 ФИО учителя и дважды кодовое слово; на терминале кодовое\n"
+    "                 слово не отображается. Если ввод идёт не с терминала,\n"
+    "                 читаются три строки: ФИО, кодовое слово и оно же ещё раз.\n"
+    "                 Прежняя строка учителя (Nom = 1) заменяется, её рейтинг,\n"
+    "                 страница и оценка сохраняются. Журнала нет — он создаётся.\n";
+
 std::optional<int> run(int argc, char* argv[])
 {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    const bool help = args.contains(QLatin1String("--help"));
-    if (!help && !args.contains(QLatin1String("--teacher")))
+    if (!args.removeOne(QLatin1String("--teacher")))
         return std::nullopt;
 
     QFile in;
@@ -156,18 +153,22 @@ std::optional<int> run(int argc, char* argv[])
     in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered);
     out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
     err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (help) {
-        out.write(Usage);
-        return 0;
-    }
-    if (args.size() != 1) {
+    // The register of the course folder given, or of the current folder.
+    if (args.size() > 1 || (args.size() == 1 && args.first().startsWith(QLatin1Char('-')))) {
         err.write(Usage);
+        return 2;
+    }
+    const QDir folder = args.isEmpty() ? QDir::current() : QDir(args.first());
+    if (!folder.exists()) {
+        err.write(QStringLiteral("Папка курса не найдена: %1\n")
+                      .arg(QDir::toNativeSeparators(folder.absolutePath()))
+                      .toUtf8());
         return 2;
     }
     Console console{in, out, err, {}};
     if (isatty(STDIN_FILENO))
         console.echo = terminalEcho;
-    return makeTeacher(QDir::current().filePath(QString::fromLatin1(registerstore::FileName)), console);
+    return makeTeacher(folder.absoluteFilePath(QString::fromLatin1(registerstore::FileName)), console);
 }
 
 } // namespace teachercommand

@@ -26,8 +26,11 @@ struct Console
 // code: 0 when the teacher is stored.
 int makeTeacher(const QString& registerPath, Console& console);
 
-// The command line: runs --teacher or --help and gives the exit code; nothing when the
-// arguments ask for the lesson itself.
+// What --help says of `--teacher`.
+extern const char* const TeacherOptionHelp;
+
+// The command line: runs `--teacher [FOLDER]` (the register of FOLDER, or of the current
+// folder) and gives the exit code; nothing when the arguments ask for the lesson itself.
 std::optional<int> run(int argc, char* argv[]);
 
 } // namespace teachercommand

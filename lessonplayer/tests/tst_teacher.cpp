@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -31,6 +32,7 @@ class TeacherTest : public QObject
 private Q_SLOTS:
     void scriptedInput_data();
     void scriptedInput();
+    void realProgramFromPipe_data();
     void realProgramFromPipe();
 };
 
@@ -132,16 +134,27 @@ void TeacherTest::scriptedInput()
         QCOMPARE(fx.signInName("sova"), QStringLiteral("Яковлев Илья")); // the students keep their words
 }
 
+void TeacherTest::realProgramFromPipe_data()
+{
+    QTest::addColumn<bool>("folderNamed"); // started elsewhere with the course folder named
+    QTest::newRow("in the course folder") << false;
+    QTest::newRow("the course folder named from elsewhere") << true;
+}
+
 void TeacherTest::realProgramFromPipe()
 {
+    QFETCH(bool, folderNamed);
     LessonFixture fx;
+    QTemporaryDir elsewhere;
     QProcess program;
-    program.setWorkingDirectory(fx.folder());
+    program.setWorkingDirectory(folderNamed ? elsewhere.path() : fx.folder());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(display));
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(LESSONPLAYER_BINARY), {QStringLiteral("--teacher")});
+    QStringList args{QStringLiteral("--teacher")};
+    if (folderNamed) args << fx.folder();
+    program.start(QStringLiteral(LESSONPLAYER_BINARY), args);
     QVERIFY(program.waitForStarted());
     program.write("Иванова Анна Петровна\nберёза7\nберёза7\n");
     program.closeWriteChannel();

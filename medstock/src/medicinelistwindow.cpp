@@ -5,6 +5,7 @@
 #include "pictures.h"
 
 #include "app/application.h"
+#include "app/coursefolder.h"
 #include "app/error.h"
 #include "app/guard.h"
 #include "app/messages.h"
@@ -73,6 +74,8 @@ const QList<MenuEntry>& mainMenuEntries()
     const Command menu{}; // a menu has no command of its own
     static const QList<MenuEntry> entries{
         {0, QStringLiteral("&Файл"), {}, 0, menu, nullptr},
+        {1, QStringLiteral("&Открыть папку курса…"), QKeySequence(Qt::CTRL | Qt::Key_O), 0,
+         Command::OpenCourseFolder, &W::openCourseFolder},
         {1, QStringLiteral("&Выход"), {}, 4, Command::Leave, &W::leave},
         {0, QStringLiteral("&Правка"), {}, 0, menu, nullptr},
         {1, QStringLiteral("&Добавить"), QKeySequence(Qt::Key_Insert), 3, Command::AddMedicine,
@@ -237,6 +240,12 @@ bool MedicineListWindow::onCloseRequested()
     // box is stored first (or dropped when nothing was typed), and a refusal is shown.
     settleAndEnd();
     return true;
+}
+
+void MedicineListWindow::openCourseFolder()
+{
+    // The program starts again on the folder once it has ended as "Выход" ends it.
+    if (plat::chooseAnotherCourseFolder(this)) settleAndEnd();
 }
 
 void MedicineListWindow::leave()

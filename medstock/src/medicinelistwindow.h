@@ -35,6 +35,7 @@ public:
         ShowAll,
         Search,
         Help,
+        OpenCourseFolder,
     };
     Q_ENUM(Command)
 
@@ -51,6 +52,7 @@ public:
     plat::DBGrid* grid() const { return m_grid; }
     QString statusText() const;
 
+    void openCourseFolder(); // «Файл → Открыть папку курса…»: the program starts again there
     void leave();
     // Starts a new medicine and opens the dialog on it.
     void addMedicine();

@@ -300,6 +300,7 @@ private Q_SLOTS:
         };
         const QStringList expected{
             "&Файл||-",
+            "  &Открыть папку курса…|Ctrl+O|-",
             "  &Выход||icon",
             "&Правка||-",
             "  &Добавить|Ins|icon",

@@ -7,6 +7,7 @@
 #include "pagepath.h"
 
 #include "app/application.h"
+#include "app/coursefolder.h"
 #include "app/error.h"
 #include "app/guard.h"
 #include "app/placement.h"
@@ -94,6 +95,9 @@ CatalogueWindow::CatalogueWindow(QWidget* parent) : plat::Form(parent)
     const int menuWidth = m_menuRows->sizeHint().width() + 2 * 8;
     resize(qMin(qMax(1024, menuWidth), screen.width() * 96 / 100), qMin(740, screen.height() * 9 / 10));
     setMinimumSize(480, 320);
+    // Ctrl+O: another book. The menu is the book's table of contents and stays as it is.
+    plat::addOpenCourseFolderAction(this, [] { plat::endProgram(); });
+
     plat::placeCentredOnScreen(this);
 }
 

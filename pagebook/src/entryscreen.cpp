@@ -3,6 +3,7 @@
 #include "designpictures.h"
 
 #include "app/application.h"
+#include "app/coursefolder.h"
 #include "app/guard.h"
 #include "app/placement.h"
 
@@ -88,6 +89,10 @@ EntryScreen::EntryScreen(QWidget* parent) : plat::Form(parent)
     m_enterButton->setAutoDefault(false);
     m_enterButton->setDefault(false);
     connect(m_enterButton, &QPushButton::clicked, this, plat::guard([this] { enter(); }));
+
+    // Another book, from the start screen; the book keeps nothing of its own to store.
+    plat::addOpenCourseFolderAction(this, [] { plat::endProgram(); });
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 
     plat::placeCentredOnScreen(this);
 }

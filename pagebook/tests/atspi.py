@@ -144,7 +144,7 @@ def main():
     env.update({"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                 # Chromium builds the page's accessible tree only when asked to.
                 "QTWEBENGINE_CHROMIUM_FLAGS": "--force-renderer-accessibility"})
-    child = subprocess.Popen([program], cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    child = subprocess.Popen([program, folder], cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         name = os.path.basename(program)
         app = wait_for(lambda: application(name), "application " + name)

@@ -30,10 +30,11 @@ public:
 
     // Call once the QGuiApplication exists.
     void applicationMade();
-
-private:
+    // Waits for the worker. Done when the event loop ends; a program that ends before its
+    // event loop ran calls it before the application object goes, which the worker uses.
     void wait();
 
+private:
     std::thread m_worker;
 };
 

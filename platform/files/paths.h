@@ -5,8 +5,9 @@
 
 namespace plat {
 
-// The program folder: the current directory when the program started. Read once, at the
-// first call; no program changes its current directory.
+// The program folder: the course folder, which main() makes the current directory before
+// any window (plat::enterCourseFolder). Read once, at the first call; nothing changes the
+// current directory after that.
 QString programFolder();
 
 // Joins a name stored in a course file ("sub\pic.jpg", "html\Урок 1.htm") to a folder.

@@ -4,6 +4,7 @@
 // outside, with xdotool as a person at the keyboard and mouse would, or over the
 // accessibility bus as a screen reader would.
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -63,15 +64,19 @@ inline QProcessEnvironment onDisplay()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The folders the programs remember go to a scratch place, not the person's settings.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"),
+               QDir::tempPath() + QStringLiteral("/courseware-tests-config"));
     return env;
 }
 
-// Starts the program on the display in folder, where it finds its files.
+// Starts the program on the display in folder, named as its course folder too, so the
+// folder is opened whether or not it already holds the program's files.
 inline void start(QProcess& program, const QString& binary, const QString& folder)
 {
     program.setProcessEnvironment(onDisplay());
     program.setWorkingDirectory(folder);
-    program.start(binary, {});
+    program.start(binary, {folder});
 }
 
 // The first visible window whose title matches, or empty after the timeout.
@@ -173,8 +178,8 @@ public:
         m_process.start(QStringLiteral("dbus-run-session"),
                         {"--", "bash", "-c",
                          "echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0\"; echo $$ > \"$1\"; "
-                         "\"$2\" --launch-immediately & exec \"$3\"",
-                         m_addressFile, m_pidFile, BusLauncher, binary});
+                         "\"$2\" --launch-immediately & exec \"$3\" \"$4\"",
+                         m_addressFile, m_pidFile, BusLauncher, binary, folder});
         if (!m_process.waitForStarted()) return false;
         QElapsedTimer t;
         t.start();

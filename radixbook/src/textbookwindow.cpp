@@ -6,6 +6,7 @@
 #include "testwindowlook.h"
 
 #include "app/application.h"
+#include "app/coursefolder.h"
 #include "app/error.h"
 #include "app/guard.h"
 #include "app/messages.h"
@@ -57,6 +58,12 @@ TextbookWindow::TextbookWindow(FocusHistory& focusHistory, QWidget* parent)
     m_practiceTestAction = m_testsMenu->addAction(QStringLiteral("Практические упражнения"));
     m_practiceTestAction->setObjectName(QStringLiteral("practiceTestAction"));
     m_practiceTestAction->setCheckable(true);
+
+    // Another textbook folder: the tests store nothing, so the program ends at once and
+    // starts again there.
+    m_courseMenu = m_menuBar->addMenu(QStringLiteral("Курс"));
+    m_courseMenu->setObjectName(QStringLiteral("courseMenu"));
+    m_courseMenu->addAction(plat::addOpenCourseFolderAction(this, [] { plat::endProgram(); }));
 
     m_helpMenu = new QMenu(QStringLiteral("Справка"), this);
     m_helpMenu->setObjectName(QStringLiteral("helpMenu"));

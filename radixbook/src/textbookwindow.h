@@ -84,6 +84,7 @@ private:
     QAction* m_theoryTestAction;
     QAction* m_practiceTestAction;
     // Never shown in the menu bar; its item's F1 still works from every window.
+    QMenu* m_courseMenu;
     QMenu* m_helpMenu;
     QAction* m_helpAction;
 };
