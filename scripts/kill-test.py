@@ -1,0 +1,646 @@
+#!/usr/bin/python3
+"""Kills the lesson player and the pharmacy register with SIGKILL at random moments while
+they store, and checks after every kill that each store they reported is there whole.
+
+Each program runs on a copy of its demo folder, on the X display, worked with xdotool as a
+person would. A store counts as reported when the program writes its courseware.store line,
+which it does once the COMMIT has returned, at the moment the person is told it is stored.
+After each kill the stores are opened with sqlite3 (which rolls back or replays a journal
+the kill left) and must pass PRAGMA integrity_check; the rows must then be exactly what the
+earlier rows and the reported stores make them, with the one store in flight at the kill
+either wholly there or wholly absent. The next round starts the program again on the same
+folder, so any damage adds up.
+
+Every wait is for a state (a window shown and holding the keyboard, a line logged) with a
+generous bound; a bound passed is reported as a timeout, never as lost data.
+
+  kill-test.py --build DIR [--count N] [--seed S] [--program lessonplayer|medstock|both]
+"""
+
+import argparse
+import os
+import queue
+import random
+import re
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+STORE_LINE = re.compile(r"stored (.+) (\w+) (insert|update|delete) rowid (-?\d+) changes (\d+)\s*$")
+WINDOW_TIMEOUT = 30.0  # a window on a loaded machine, or a program starting
+STORE_TIMEOUT = 20.0  # a store's line after the key that asks for it
+
+
+class Timeout(Exception):
+    pass
+
+
+class Ended(Exception):
+    """The program under test ended (killed by the plan) while the driver waited."""
+
+
+# The program being driven: a wait ends as soon as it has ended.
+current = None
+
+
+def xdotool(*args):
+    try:
+        return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                              timeout=30).stdout.strip()
+    except subprocess.TimeoutExpired:
+        return ""
+
+
+def wait_until(what, predicate, timeout):
+    deadline = time.monotonic() + timeout
+    while True:
+        if current is not None and current.process.poll() is not None:
+            raise Ended()
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            shots = os.environ.get("KILL_TEST_SCREENSHOTS")
+            if shots and shutil.which("import"):
+                subprocess.run(["import", "-window", "root",
+                                os.path.join(shots, f"timeout-{time.time():.0f}.png")])
+            raise Timeout(what)
+        time.sleep(0.03)
+
+
+def window(title, pid, timeout=WINDOW_TIMEOUT):
+    """The first visible window of the process whose title matches."""
+    def find():
+        ids = xdotool("search", "--all", "--onlyvisible", "--pid", pid, "--name", title).split()
+        return ids[0] if ids else None
+    return wait_until(f"window {title!r}", find, timeout)
+
+
+def gone(title, pid, timeout=WINDOW_TIMEOUT):
+    wait_until(f"window {title!r} to go",
+               lambda: not xdotool("search", "--all", "--onlyvisible", "--pid", pid, "--name", title), timeout)
+
+
+def focused(win, timeout=WINDOW_TIMEOUT):
+    wait_until(f"focus on window {win}", lambda: xdotool("getwindowfocus", "-f") == win, timeout)
+
+
+def focused_window(title, pid):
+    win = window(title, pid)
+    focused(win)
+    return win
+
+
+def geometry(win):
+    values = {}
+    for line in xdotool("getwindowgeometry", "--shell", win).splitlines():
+        key, _, value = line.partition("=")
+        values[key] = int(value) if value.isdigit() else 0
+    return values.get("WIDTH", 0), values.get("HEIGHT", 0)
+
+
+class Program:
+    """One run of a program on the display, its store lines read from its standard error."""
+
+    def __init__(self, binary, folder):
+        env = dict(os.environ)
+        env["QT_QPA_PLATFORM"] = "xcb"
+        rules = [r for r in env.get("QT_LOGGING_RULES", "").split(";") if r]
+        env["QT_LOGGING_RULES"] = ";".join(rules + ["courseware.store.info=true"])
+        if os.geteuid() == 0:
+            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        self.process = subprocess.Popen([binary], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.pid = self.process.pid
+        self.lines = queue.Queue()
+        self.killed = False
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for raw in self.process.stderr:
+            match = STORE_LINE.search(raw.decode("utf-8", "replace"))
+            if match:
+                self.lines.put((match.group(2), match.group(3), int(match.group(4)), int(match.group(5))))
+        self.lines.put(None)
+
+    def store(self, timeout=STORE_TIMEOUT):
+        """The next store line: (table, kind, rowid, changes)."""
+        try:
+            line = self.lines.get(timeout=timeout)
+        except queue.Empty:
+            raise Timeout("a store line")
+        if line is None:
+            raise Ended()
+        return line
+
+    def kill(self):
+        """SIGKILL; True when it found the program still running."""
+        if self.process.poll() is not None:
+            return False
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            return False
+        self.process.wait()
+        self.killed = self.process.returncode == -signal.SIGKILL
+        return self.killed
+
+    def finish(self, timeout=WINDOW_TIMEOUT):
+        try:
+            self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+
+    def reported(self):
+        """Store lines not yet taken, up to the end of the output."""
+        out = []
+        while True:
+            try:
+                line = self.lines.get(timeout=10)
+            except queue.Empty:
+                return out
+            if line is None:
+                return out
+            out.append(line)
+
+
+class KillPlan:
+    """Where this round's kill falls: a delay after the key that asks for store number
+    `trigger`, or (trigger None) a delay after the program's start."""
+
+    def __init__(self, rng, triggers, late_ms=3000, last_ends=False):
+        choice = rng.random()
+        if choice < 0.75:
+            self.trigger = rng.randrange(triggers)
+            # Mostly within the few milliseconds a store takes, sometimes past it; a program
+            # that ends after its last store leaves only a short time to kill it in.
+            if last_ends and self.trigger == triggers - 1:
+                self.delay = rng.uniform(0, 0.020)
+            elif rng.random() < 0.7:
+                self.delay = rng.uniform(0, 0.040)
+            else:
+                self.delay = rng.uniform(0, 0.400)
+        else:
+            self.trigger = None
+            self.delay = rng.uniform(0, late_ms / 1000)
+        self.timer = None
+
+    def describe(self):
+        where = "start" if self.trigger is None else f"store {self.trigger + 1}"
+        return f"{self.delay * 1000:.0f} ms after {where}"
+
+    def arm_at_start(self, program):
+        if self.trigger is None:
+            self.timer = threading.Timer(self.delay, program.kill)
+            self.timer.start()
+
+    def after_trigger(self, program, index):
+        """Called right after the key for store `index`; True when the round is over."""
+        if self.trigger == index:
+            time.sleep(self.delay)  # the kill moment itself, not a wait for a state
+            program.kill()
+            return True
+        return program.process.poll() is not None
+
+    def cancel(self):
+        if self.timer:
+            self.timer.cancel()
+
+
+# --- the stores' expected contents -------------------------------------------------------
+
+class Op:
+    def __init__(self, kind, table, fields, rowid=None):
+        self.kind, self.table, self.fields, self.rowid = kind, table, fields, rowid
+        self.reported = False
+
+    def __repr__(self):
+        return f"{self.kind} {self.table} rowid {self.rowid}"
+
+
+def read_table(path, table):
+    """(integrity result, {rowid: {column: value}}); opening rolls back or replays a journal."""
+    con = sqlite3.connect(f"file:{path}?mode=rw", uri=True, timeout=10)
+    try:
+        integrity = [r[0] for r in con.execute("PRAGMA integrity_check").fetchall()]
+        cur = con.execute(f'SELECT rowid AS "rowid", * FROM "{table}"')
+        names = [d[0] for d in cur.description]
+        rows = {}
+        for r in cur.fetchall():
+            row = dict(zip(names, r))
+            rows[row.pop("rowid")] = row
+        return integrity, rows
+    finally:
+        con.close()
+
+
+def integrity_of(path):
+    con = sqlite3.connect(f"file:{path}?mode=rw", uri=True, timeout=10)
+    try:
+        return [r[0] for r in con.execute("PRAGMA integrity_check").fetchall()]
+    finally:
+        con.close()
+
+
+def holds(value, want):
+    return want(value) if callable(want) else value == want
+
+
+def expectation(before, ops):
+    """Rows by rowid with what each field must be, and the inserts whose rowid is unknown."""
+    rows = {rid: dict(fields) for rid, fields in before.items()}
+    wild = []
+    for op in ops:
+        if op.kind == "insert":
+            if op.rowid is None:
+                wild.append(op.fields)
+            else:
+                rows[op.rowid] = dict(op.fields)
+        elif op.kind == "update":
+            if op.rowid in rows:
+                rows[op.rowid].update(op.fields)
+        elif op.kind == "delete":
+            rows.pop(op.rowid, None)
+    return rows, wild
+
+
+def matches(actual, rows, wild):
+    if any(rid not in actual for rid in rows):
+        return False
+    for rid, want in rows.items():
+        if not all(holds(actual[rid].get(k), v) for k, v in want.items()):
+            return False
+    extra = [actual[rid] for rid in actual if rid not in rows]
+    if len(extra) != len(wild):
+        return False
+    return all(all(holds(row.get(k), v) for k, v in want.items()) for row, want in zip(extra, wild))
+
+
+def effect_present(actual, op):
+    if op.kind == "delete":
+        return op.rowid not in actual
+    row = actual.get(op.rowid)
+    return row is not None and all(holds(row.get(k), v) for k, v in op.fields.items())
+
+
+class Tally:
+    def __init__(self, name):
+        self.name = name
+        self.rounds = self.kills = self.reported = self.checked = 0
+        self.lost = self.corrupt = self.timeouts = 0
+        self.started = time.monotonic()
+
+    def line(self):
+        return (f"{self.name}: kills {self.kills}, stores reported {self.reported}, stores checked "
+                f"{self.checked}, lost {self.lost}, corrupt {self.corrupt}, timeouts {self.timeouts}, "
+                f"rounds {self.rounds}, {time.monotonic() - self.started:.0f} s")
+
+
+def check(tally, label, path, table, before, ops, other_files=()):
+    """Compares the store with what the round's reported stores make of `before`; returns
+    the rows as they are, the next round's starting point."""
+    for extra in other_files:
+        result = integrity_of(extra)
+        if result != ["ok"]:
+            tally.corrupt += 1
+            print(f"  {label}: CORRUPT {extra}: {'; '.join(result[:5])}")
+    integrity, actual = read_table(path, table)
+    if integrity != ["ok"]:
+        tally.corrupt += 1
+        print(f"  {label}: CORRUPT {path}: {'; '.join(integrity[:5])}")
+    reported = [op for op in ops if op.reported]
+    # At most one store was asked for and not reported when the kill came: the last one.
+    inflight = [op for op in ops if not op.reported][:1]
+    tally.checked += len(reported)
+    rows, wild = expectation(before, reported)
+    if matches(actual, rows, wild):
+        return actual
+    if inflight:
+        rows, wild = expectation(before, reported + inflight)
+        if matches(actual, rows, wild):
+            return actual
+    lost = [op for op in reported if not effect_present(actual, op)]
+    if lost:
+        tally.lost += len(lost)
+        print(f"  {label}: LOST reported stores: {lost}")
+    else:
+        tally.corrupt += 1
+        changed = sorted(rid for rid in set(actual) | set(before)
+                         if actual.get(rid) != before.get(rid))
+        print(f"  {label}: CORRUPT: rows changed beyond the reported stores ({inflight} in flight): "
+              f"rowids {changed[:10]}")
+    return actual
+
+
+def take_reported(tally, program, ops):
+    """Marks the round's stores whose lines came before the end of the output."""
+    pending = [op for op in ops if not op.reported]
+    for table, kind, rowid, changes in program.reported():
+        if kind == "update" and changes == 0:
+            continue  # the row had gone: reported to the person as a failure
+        tally.reported += 1
+        for op in pending:
+            if op.kind == kind and op.table == table:
+                op.reported = True
+                if op.rowid is None:
+                    op.rowid = rowid
+                pending.remove(op)
+                break
+
+
+def expect_store(tally, program, op):
+    table, kind, rowid, changes = program.store()
+    tally.reported += 1
+    if kind != op.kind or table != op.table:
+        raise Timeout(f"{op.kind} of {op.table}, got {kind} of {table}")
+    if op.rowid is None:
+        op.rowid = rowid
+    elif op.rowid != rowid:
+        raise Timeout(f"{op.kind} of rowid {op.rowid}, got rowid {rowid}")
+    op.reported = True
+
+
+# --- the lesson player --------------------------------------------------------------------
+
+def lesson_answers(frames_path):
+    """The demo lesson's first frames as actions: (kind, point or text, the page it leaves
+    the student on, what it adds to the rating)."""
+    con = sqlite3.connect(f"file:{frames_path}?mode=ro", uri=True)
+    con.row_factory = sqlite3.Row
+    frames = {r["N"]: r for r in con.execute("SELECT * FROM wopr1")}
+    first = con.execute("SELECT N FROM wopr1 ORDER BY rowid LIMIT 1").fetchone()[0]
+    con.close()
+    steps = []
+    n = first
+    for _ in range(4):
+        f = frames[n]
+        if f["Image1"] in (None, "w") or f["Image2"] not in (None, "w"):
+            break  # a frame without a picture of its own, or moving pictures: stop there
+        zedit = (f["Zedit"] or "").strip()
+        if zedit and (f["Edit_w"] or 0) > 0:
+            steps.append(("type", zedit, f["N_werno"], 1))
+        elif zedit:
+            break  # a list: not answered here
+        else:
+            x0, y0, x1, y1 = (f[k] or 0 for k in ("Yes_x0", "Yes_y0", "Yes_x1", "Yes_y1"))
+            boxes = []
+            for p in ("Memo1", "Memo2", "Html", "List1", "Edit"):
+                w, h = f[p + "_w"] or 0, f[p + "_h"] or 0
+                if w > 0 and h > 0:
+                    boxes.append((f[p + "_x"], f[p + "_y"], w, h))
+            if x1 > x0 and y1 > y0:
+                point, nxt, right = ((x0 + x1) // 2, (y0 + y1) // 2), f["N_werno"], True
+            else:
+                point = next(((x, y) for y in range(20, 400, 20) for x in range(20, 600, 20)
+                              if not any(bx <= x <= bx + bw and by <= y <= by + bh
+                                         for bx, by, bw, bh in boxes)), None)
+                if point is None:
+                    break
+                nxt, right = f["N_Noy"], False
+            # A click is counted by the frame it leads to.
+            counted = nxt in frames and frames[nxt]["Kk"] == 1
+            steps.append(("click", point, nxt, (1 if right else -1) if counted else 0))
+        n = steps[-1][2]
+        if n not in frames:
+            break
+    return first, steps
+
+
+def lessonplayer_round(tally, binary, folder, rng, n, state, ctx):
+    code_word = f"kw{n}x{rng.randrange(10**6)}"
+    name, group = f"Kill{n}", f"G{n}"
+    answered = rng.randrange(len(state["steps"]) + 1)
+    page = state["first"] if answered == 0 else state["steps"][answered - 1][2]
+    rating = float(sum(s[3] for s in state["steps"][:answered]))
+    signin = Op("insert", "reg", {"Fio": name, "Gruppa": group, "Rejting": 0, "Page": 0, "ocenka": 0,
+                                  "Word": lambda v: isinstance(v, str) and v.startswith("argon2id:")})
+    results = Op("update", "reg", {"Page": page, "Rejting": rating, "ocenka": 0})
+    ops = ctx["ops"]
+    plan = KillPlan(rng, 2, last_ends=True)
+    print(f"  round {n}: kill {plan.describe()}, {answered} answers", flush=True)
+    global current
+    program = current = ctx["program"] = Program(binary, folder)
+    plan.arm_at_start(program)
+    try:
+        pid = program.pid
+        splash = focused_window("^zastavka", pid)
+        xdotool("mousemove", "--window", splash, 400, 300, "click", "--repeat", 2, "--delay", 80, 1)
+        signin_window = focused_window("Регистрация", pid)
+        xdotool("type", "--delay", 30, code_word)
+        xdotool("key", "Return")  # looks the word up; a new student's row is begun
+        # The registration group shown: the window grows to hold it.
+        wait_until("the registration group", lambda: geometry(signin_window)[1] > 120, WINDOW_TIMEOUT)
+        xdotool("mousemove", "--window", signin_window, 370, 43, "click", 1)  # the name box
+        xdotool("type", "--delay", 30, name)
+        xdotool("key", "Return")  # on to the group
+        xdotool("type", "--delay", 30, group)
+        xdotool("key", "Return", "Tab")  # the check box, then «Внести изменеия»
+        ops.append(signin)
+        xdotool("key", "Return")
+        if plan.after_trigger(program, 0):
+            return program, ops
+        expect_store(tally, program, signin)
+        results.rowid = signin.rowid
+
+        lesson = focused_window("^Form1", pid)
+        for kind, what, _, _ in state["steps"][:answered]:
+            if kind == "click":
+                xdotool("mousemove", "--window", lesson, what[0], what[1], "click", 1)
+            else:
+                xdotool("type", "--delay", 30, what)
+                xdotool("key", "Return")
+        width, _ = geometry(lesson)
+        xdotool("mousemove", "--window", lesson, width - 25, 20, "click", 1)  # «Закончить урок»
+        gone("^Form1", pid)
+        panel = window("^ $", pid)
+        focused(panel)
+        w, h = geometry(panel)
+        ops.append(results)
+        xdotool("mousemove", "--window", panel, w - 16, h - 16, "click", 1)  # store and end
+        if plan.after_trigger(program, 1):
+            return program, ops
+        expect_store(tally, program, results)
+        program.finish()
+        return program, ops
+    except Ended:
+        return program, ops
+    finally:
+        plan.cancel()
+
+
+def run_lessonplayer(args, rng):
+    tally = Tally("lessonplayer")
+    folder = os.path.join(args.work, "lessonplayer")
+    subprocess.run([os.path.join(args.build, "bin", "lessonplayer-demo"), folder], check=True,
+                   stdout=subprocess.DEVNULL)
+    first, steps = lesson_answers(os.path.join(folder, "wopr1.db"))
+    state = {"first": first, "steps": steps}
+    reg = os.path.join(folder, "reg.db")
+    frames = os.path.join(folder, "wopr1.db")
+    _, before = read_table(reg, "reg")
+    binary = os.path.join(args.build, "bin", "lessonplayer")
+    n = 0
+    while tally.kills < args.count and n < 5 * args.count + 10:
+        n += 1
+        tally.rounds += 1
+        ctx = {"program": None, "ops": []}
+        try:
+            lessonplayer_round(tally, binary, folder, rng, n, state, ctx)
+        except Timeout as e:
+            tally.timeouts += 1
+            print(f"  round {n}: TIMEOUT waiting for {e}")
+        program, ops = ctx["program"], ctx["ops"]
+        if program:
+            if program.kill() or program.killed:
+                tally.kills += 1
+            take_reported(tally, program, ops)
+        before = check(tally, f"round {n}", reg, "reg", before, ops, [frames])
+    return tally
+
+
+# --- the pharmacy register ----------------------------------------------------------------
+
+def medstock_round(tally, binary, folder, rng, n, ctx):
+    ops = ctx["ops"]
+    deleting = rng.random() < 0.5
+    plan = KillPlan(rng, 3 if deleting else 2, late_ms=2500)
+    print(f"  round {n}: kill {plan.describe()}{', with delete' if deleting else ''}", flush=True)
+    global current
+    program = current = ctx["program"] = Program(binary, folder)
+    plan.arm_at_start(program)
+    try:
+        pid = program.pid
+        main = window("^Аптека$", pid)
+
+        def back_to_main():
+            # Without a window manager the keyboard stays with a window that has gone.
+            xdotool("mousemove", "--window", main, 300, 20, "click", 1)
+            xdotool("key", "Escape")
+            focused(main)
+
+        back_to_main()
+        added = Op("insert", "lekarstva", {"nazvanie": f"Kill{n}a", "latinskoenazvanie": f"Necatum{n}a"})
+        xdotool("key", "Insert")  # «Добавить»
+        focused_window("^Добавление$", pid)
+        xdotool("type", "--delay", 30, added.fields["nazvanie"])
+        xdotool("key", "Tab")
+        xdotool("type", "--delay", 30, added.fields["latinskoenazvanie"])
+        ops.append(added)
+        xdotool("key", "Return")  # «Сохранить»
+        if plan.after_trigger(program, 0):
+            return program, ops
+        expect_store(tally, program, added)
+        gone("^Добавление$", pid)
+
+        edited = Op("update", "lekarstva", {"nazvanie": f"Kill{n}b", "latinskoenazvanie": f"Necatum{n}b"},
+                    added.rowid)
+        back_to_main()
+        xdotool("key", "F2")  # «Изменить» the new medicine, still current
+        focused_window("^Изменение$", pid)
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", 30, edited.fields["nazvanie"])
+        xdotool("key", "Tab")
+        xdotool("type", "--delay", 30, edited.fields["latinskoenazvanie"])
+        ops.append(edited)
+        xdotool("key", "Return")
+        if plan.after_trigger(program, 1):
+            return program, ops
+        expect_store(tally, program, edited)
+        gone("^Изменение$", pid)
+
+        if deleting:
+            removed = Op("delete", "lekarstva", {}, added.rowid)
+            back_to_main()
+            xdotool("key", "ctrl+Delete")  # «Удалить»
+            focused_window("^Внимание!$", pid)
+            ops.append(removed)
+            xdotool("key", "Return")  # «Да»
+            if plan.after_trigger(program, 2):
+                return program, ops
+            expect_store(tally, program, removed)
+            gone("^Внимание!$", pid)
+        return program, ops
+    except Ended:
+        return program, ops
+    finally:
+        plan.cancel()
+
+
+def run_medstock(args, rng):
+    tally = Tally("medstock")
+    folder = os.path.join(args.work, "medstock")
+    subprocess.run([os.path.join(args.build, "bin", "medstock-demo"), folder], check=True,
+                   stdout=subprocess.DEVNULL)
+    store = os.path.join(folder, "vuviza.mdb")
+    _, before = read_table(store, "lekarstva")
+    binary = os.path.join(args.build, "bin", "medstock")
+    for n in range(1, args.count + 1):
+        tally.rounds += 1
+        ctx = {"program": None, "ops": []}
+        try:
+            medstock_round(tally, binary, folder, rng, n, ctx)
+        except Timeout as e:
+            tally.timeouts += 1
+            print(f"  round {n}: TIMEOUT waiting for {e}")
+        program, ops = ctx["program"], ctx["ops"]
+        if program:
+            # A kill planned past the round's last store falls here, between stores.
+            if program.kill() or program.killed:
+                tally.kills += 1
+            take_reported(tally, program, ops)
+        before = check(tally, f"round {n}", store, "lekarstva", before, ops)
+    return tally
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True, help="the build folder (programs in bin/)")
+    parser.add_argument("--count", type=int, default=100, help="kills per program")
+    parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--program", choices=["lessonplayer", "medstock", "both"], default="both")
+    parser.add_argument("--keep", action="store_true", help="keep the work folder")
+    args = parser.parse_args()
+    args.build = os.path.abspath(args.build)
+    if not os.environ.get("DISPLAY"):
+        sys.exit("kill-test: no X display (run under xvfb-run)")
+    if shutil.which("xdotool") is None:
+        sys.exit("kill-test: xdotool is not installed")
+    seed = args.seed if args.seed is not None else random.SystemRandom().randrange(2**31)
+    print(f"kill-test: seed {seed} (replay with --seed {seed}), {args.count} kills each", flush=True)
+    args.work = tempfile.mkdtemp(prefix="kill-test-")
+    tallies = []
+    try:
+        for name, run in (("lessonplayer", run_lessonplayer), ("medstock", run_medstock)):
+            if args.program in (name, "both"):
+                print(f"== {name}", flush=True)
+                # One generator per program, so each replays alone with the same seed.
+                tallies.append(run(args, random.Random(f"{seed}-{name}")))
+                print(tallies[-1].line(), flush=True)
+    finally:
+        if args.keep:
+            print(f"kill-test: folders kept in {args.work}")
+        else:
+            shutil.rmtree(args.work, ignore_errors=True)
+    print()
+    for t in tallies:
+        print(t.line())
+    bad = [t for t in tallies if t.lost or t.corrupt]
+    short = [t for t in tallies if t.kills < args.count or t.timeouts]
+    if bad:
+        print("kill-test: data NOT MET: " + ", ".join(f"{t.name} lost {t.lost}, corrupt {t.corrupt}"
+                                                      for t in bad))
+    if short:
+        print("kill-test: runs not met: " + ", ".join(f"{t.name} {t.kills} kills, {t.timeouts} timeouts"
+                                                      for t in short))
+    if not bad and not short:
+        print("kill-test: every reported store survived every kill")
+    sys.exit(1 if bad or short else 0)
+
+
+if __name__ == "__main__":
+    main()
