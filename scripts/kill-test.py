@@ -173,39 +173,75 @@ class KillPlan:
     """Where this round's kill falls: a delay after the key that asks for store number
     `trigger`, or (trigger None) a delay after the program's start."""
 
-    def __init__(self, rng, triggers, late_ms=3000, last_ends=False):
+    def __init__(self, rng, triggers, store_file, late_ms=3000, last_ends=False):
         choice = rng.random()
+        self.store_file = store_file
+        # Killed the moment the store's journal shows the write under way (the rollback
+        # journal there, or the write-ahead log growing), rather than after a delay.
+        self.in_write = False
         if choice < 0.75:
             self.trigger = rng.randrange(triggers)
-            # Mostly within the few milliseconds a store takes, sometimes past it; a program
-            # that ends after its last store leaves only a short time to kill it in.
-            if last_ends and self.trigger == triggers - 1:
-                self.delay = rng.uniform(0, 0.020)
-            elif rng.random() < 0.7:
-                self.delay = rng.uniform(0, 0.040)
+            self.in_write = rng.random() < 0.3
+            # Timed from the start of the xdotool that sends the key: mostly within the
+            # milliseconds it takes the key to arrive and the store to be written,
+            # sometimes past it. A program that ends after its last store leaves only a
+            # short time to kill it in.
+            if last_ends and self.trigger == triggers - 1 or rng.random() < 0.7:
+                self.delay = rng.uniform(0, 0.030)
             else:
                 self.delay = rng.uniform(0, 0.400)
         else:
             self.trigger = None
             self.delay = rng.uniform(0, late_ms / 1000)
         self.timer = None
+        self.caught_in_write = False
 
     def describe(self):
+        if self.in_write:
+            return f"in the write of store {self.trigger + 1}"
         where = "start" if self.trigger is None else f"store {self.trigger + 1}"
         return f"{self.delay * 1000:.0f} ms after {where}"
+
+    def journal(self):
+        """What shows a write under way: the rollback journal's presence, the log's size."""
+        def size(suffix):
+            try:
+                return os.stat(self.store_file + suffix).st_size
+            except FileNotFoundError:
+                return None
+        return size("-journal") is not None, size("-wal")
 
     def arm_at_start(self, program):
         if self.trigger is None:
             self.timer = threading.Timer(self.delay, program.kill)
             self.timer.start()
 
-    def after_trigger(self, program, index):
-        """Called right after the key for store `index`; True when the round is over."""
-        if self.trigger == index:
+    def store(self, program, index, *keys):
+        """Sends the xdotool command that asks for store `index`; True when the round is
+        over. For the planned store the kill is timed from the command's start, so it can
+        fall before the program has the key, while it writes, or after."""
+        if self.trigger != index:
+            xdotool(*keys)
+            return program.process.poll() is not None
+        journal_before, wal_before = self.journal()
+        sender = subprocess.Popen(["xdotool", *map(str, keys)], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        if self.in_write:
+            deadline = time.monotonic() + STORE_TIMEOUT
+            while time.monotonic() < deadline and program.process.poll() is None:
+                journal, wal = self.journal()
+                if (journal and not journal_before) or (wal or 0) > (wal_before or 0):
+                    if program.kill():
+                        self.caught_in_write = True
+                    break
+        else:
             time.sleep(self.delay)  # the kill moment itself, not a wait for a state
-            program.kill()
-            return True
-        return program.process.poll() is not None
+        program.kill()
+        try:
+            sender.wait(30)
+        except subprocess.TimeoutExpired:
+            sender.kill()
+        return True
 
     def cancel(self):
         if self.timer:
@@ -281,24 +317,27 @@ def matches(actual, rows, wild):
     return all(all(holds(row.get(k), v) for k, v in want.items()) for row, want in zip(extra, wild))
 
 
-def effect_present(actual, op):
-    if op.kind == "delete":
-        return op.rowid not in actual
-    row = actual.get(op.rowid)
-    return row is not None and all(holds(row.get(k), v) for k, v in op.fields.items())
-
-
 class Tally:
     def __init__(self, name):
         self.name = name
         self.rounds = self.kills = self.reported = self.checked = 0
         self.lost = self.corrupt = self.timeouts = 0
+        # Kills that came after the key asking for a store and before its line: the store
+        # found not written, or written (committed, its line not yet out).
+        self.inflight_absent = self.inflight_written = 0
+        self.in_write = 0  # kills while the store's journal showed a write under way
         self.started = time.monotonic()
+        self.ended = None
+
+    def end(self):
+        self.ended = time.monotonic()
+        return self
 
     def line(self):
         return (f"{self.name}: kills {self.kills}, stores reported {self.reported}, stores checked "
                 f"{self.checked}, lost {self.lost}, corrupt {self.corrupt}, timeouts {self.timeouts}, "
-                f"rounds {self.rounds}, {time.monotonic() - self.started:.0f} s")
+                f"rounds {self.rounds}, in flight at the kill {self.inflight_absent + self.inflight_written} "
+                f"({self.inflight_written} already written), {self.in_write} in a write, {(self.ended or time.monotonic()) - self.started:.0f} s")
 
 
 def check(tally, label, path, table, before, ops, other_files=()):
@@ -319,12 +358,19 @@ def check(tally, label, path, table, before, ops, other_files=()):
     tally.checked += len(reported)
     rows, wild = expectation(before, reported)
     if matches(actual, rows, wild):
+        tally.inflight_absent += len(inflight)
         return actual
     if inflight:
         rows, wild = expectation(before, reported + inflight)
         if matches(actual, rows, wild):
+            tally.inflight_written += 1
             return actual
-    lost = [op for op in reported if not effect_present(actual, op)]
+    # A row the reported stores leave otherwise than they are: the last store to it is lost.
+    rows, _ = expectation(before, reported)
+    last = {op.rowid: op for op in reported}
+    lost = [op for rid, op in last.items()
+            if (rid in actual) != (rid in rows)
+            or (rid in rows and not all(holds(actual[rid].get(k), v) for k, v in rows[rid].items()))]
     if lost:
         tally.lost += len(lost)
         print(f"  {label}: LOST reported stores: {lost}")
@@ -367,16 +413,18 @@ def expect_store(tally, program, op):
 
 # --- the lesson player --------------------------------------------------------------------
 
-def lesson_answers(frames_path):
-    """The demo lesson's first frames as actions: (kind, point or text, the page it leaves
-    the student on, what it adds to the rating)."""
+def lesson_answers(frames_path, page):
+    """Where a student whose row holds page starts (the lesson resumes there, or at the
+    first frame), and the next frames' answers as actions: (kind, point or text, the page
+    it leaves the student on, what it adds to the rating)."""
     con = sqlite3.connect(f"file:{frames_path}?mode=ro", uri=True)
     con.row_factory = sqlite3.Row
     frames = {r["N"]: r for r in con.execute("SELECT * FROM wopr1")}
     first = con.execute("SELECT N FROM wopr1 ORDER BY rowid LIMIT 1").fetchone()[0]
     con.close()
+    start = page if page in frames else first
     steps = []
-    n = first
+    n = start
     for _ in range(4):
         f = frames[n]
         if f["Image1"] in (None, "w") or f["Image2"] not in (None, "w"):
@@ -408,21 +456,35 @@ def lesson_answers(frames_path):
         n = steps[-1][2]
         if n not in frames:
             break
-    return first, steps
+    return start, steps
 
 
 def lessonplayer_round(tally, binary, folder, rng, n, state, ctx):
-    code_word = f"kw{n}x{rng.randrange(10**6)}"
-    name, group = f"Kill{n}", f"G{n}"
-    answered = rng.randrange(len(state["steps"]) + 1)
-    page = state["first"] if answered == 0 else state["steps"][answered - 1][2]
-    rating = float(sum(s[3] for s in state["steps"][:answered]))
-    signin = Op("insert", "reg", {"Fio": name, "Gruppa": group, "Rejting": 0, "Page": 0, "ocenka": 0,
-                                  "Word": lambda v: isinstance(v, str) and v.startswith("argon2id:")})
-    results = Op("update", "reg", {"Page": page, "Rejting": rating, "ocenka": 0})
     ops = ctx["ops"]
-    plan = KillPlan(rng, 2, last_ends=True)
-    print(f"  round {n}: kill {plan.describe()}, {answered} answers", flush=True)
+    # Now and then a student of an earlier round signs in again: no store at the sign-in,
+    # and the results add to what the row holds.
+    returning = [rid for rid, row in state["before"].items() if row["Fio"] in state["code_words"]]
+    if returning and rng.random() < 0.3:
+        rowid = rng.choice(sorted(returning))
+        row = state["before"][rowid]
+        code_word, signin = state["code_words"][row["Fio"]], None
+        start, steps = lesson_answers(state["frames"], row["Page"])
+        earlier, grade = row["Rejting"], row["ocenka"]
+    else:
+        rowid, name, group = None, f"Kill{n}", f"G{n}"
+        code_word = state["code_words"][name] = f"kw{n}x{rng.randrange(10**6)}"
+        signin = Op("insert", "reg", {"Fio": name, "Gruppa": group, "Rejting": 0, "Page": 0, "ocenka": 0,
+                                      "Word": lambda v: isinstance(v, str) and v.startswith("argon2id:")})
+        start, steps = lesson_answers(state["frames"], 0)
+        earlier, grade = 0.0, 0
+    answered = rng.randrange(len(steps) + 1)
+    page = start if answered == 0 else steps[answered - 1][2]
+    rating = earlier + sum(step[3] for step in steps[:answered])
+    results = Op("update", "reg", {"Page": page, "Rejting": rating, "ocenka": grade}, rowid)
+    stores = 2 if signin else 1
+    plan = ctx["plan"] = KillPlan(rng, stores, os.path.join(folder, "reg.db"), last_ends=True)
+    print(f"  round {n}: kill {plan.describe()}, {'new student' if signin else f'rowid {rowid} again'}, "
+          f"{answered} answers", flush=True)
     global current
     program = current = ctx["program"] = Program(binary, folder)
     plan.arm_at_start(program)
@@ -435,20 +497,22 @@ def lessonplayer_round(tally, binary, folder, rng, n, state, ctx):
         xdotool("key", "Return")  # looks the word up; a new student's row is begun
         # The registration group shown: the window grows to hold it.
         wait_until("the registration group", lambda: geometry(signin_window)[1] > 120, WINDOW_TIMEOUT)
-        xdotool("mousemove", "--window", signin_window, 370, 43, "click", 1)  # the name box
-        xdotool("type", "--delay", 30, name)
-        xdotool("key", "Return")  # on to the group
-        xdotool("type", "--delay", 30, group)
-        xdotool("key", "Return", "Tab")  # the check box, then «Внести изменеия»
-        ops.append(signin)
-        xdotool("key", "Return")
-        if plan.after_trigger(program, 0):
-            return program, ops
-        expect_store(tally, program, signin)
-        results.rowid = signin.rowid
+        if signin:
+            xdotool("mousemove", "--window", signin_window, 370, 43, "click", 1)  # the name box
+            xdotool("type", "--delay", 30, signin.fields["Fio"])
+            xdotool("key", "Return")  # on to the group
+            xdotool("type", "--delay", 30, signin.fields["Gruppa"])
+            xdotool("key", "Return", "Tab")  # the check box, then «Внести изменеия»
+            ops.append(signin)
+            if plan.store(program, 0, "key", "Return"):
+                return program, ops
+            expect_store(tally, program, signin)
+            results.rowid = signin.rowid
+        else:
+            xdotool("key", "Return")  # «Внести изменеия», nothing changed: nothing written
 
         lesson = focused_window("^Form1", pid)
-        for kind, what, _, _ in state["steps"][:answered]:
+        for kind, what, _, _ in steps[:answered]:
             if kind == "click":
                 xdotool("mousemove", "--window", lesson, what[0], what[1], "click", 1)
             else:
@@ -461,8 +525,8 @@ def lessonplayer_round(tally, binary, folder, rng, n, state, ctx):
         focused(panel)
         w, h = geometry(panel)
         ops.append(results)
-        xdotool("mousemove", "--window", panel, w - 16, h - 16, "click", 1)  # store and end
-        if plan.after_trigger(program, 1):
+        # A click on the panel: store and end.
+        if plan.store(program, stores - 1, "mousemove", "--window", panel, w - 16, h - 16, "click", 1):
             return program, ops
         expect_store(tally, program, results)
         program.finish()
@@ -473,22 +537,28 @@ def lessonplayer_round(tally, binary, folder, rng, n, state, ctx):
         plan.cancel()
 
 
+def lay_out(generator, folder):
+    """The program's demo folder, as its own generator writes it."""
+    done = subprocess.run([generator, folder], capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit(f"kill-test: {generator} {folder} failed:\n{done.stdout}{done.stderr}")
+
+
 def run_lessonplayer(args, rng):
     tally = Tally("lessonplayer")
     folder = os.path.join(args.work, "lessonplayer")
-    subprocess.run([os.path.join(args.build, "bin", "lessonplayer-demo"), folder], check=True,
-                   stdout=subprocess.DEVNULL)
-    first, steps = lesson_answers(os.path.join(folder, "wopr1.db"))
-    state = {"first": first, "steps": steps}
+    lay_out(os.path.join(args.build, "bin", "lessonplayer-demo"), folder)
     reg = os.path.join(folder, "reg.db")
     frames = os.path.join(folder, "wopr1.db")
     _, before = read_table(reg, "reg")
+    # The students the rounds signed in, by name, with their code words.
+    state = {"frames": frames, "code_words": {}, "before": before}
     binary = os.path.join(args.build, "bin", "lessonplayer")
     n = 0
     while tally.kills < args.count and n < 5 * args.count + 10:
         n += 1
         tally.rounds += 1
-        ctx = {"program": None, "ops": []}
+        ctx = {"program": None, "ops": [], "plan": None}
         try:
             lessonplayer_round(tally, binary, folder, rng, n, state, ctx)
         except Timeout as e:
@@ -498,8 +568,10 @@ def run_lessonplayer(args, rng):
         if program:
             if program.kill() or program.killed:
                 tally.kills += 1
+                if ctx["plan"] and ctx["plan"].caught_in_write:
+                    tally.in_write += 1
             take_reported(tally, program, ops)
-        before = check(tally, f"round {n}", reg, "reg", before, ops, [frames])
+        before = state["before"] = check(tally, f"round {n}", reg, "reg", before, ops, [frames])
     return tally
 
 
@@ -508,7 +580,8 @@ def run_lessonplayer(args, rng):
 def medstock_round(tally, binary, folder, rng, n, ctx):
     ops = ctx["ops"]
     deleting = rng.random() < 0.5
-    plan = KillPlan(rng, 3 if deleting else 2, late_ms=2500)
+    plan = ctx["plan"] = KillPlan(rng, 3 if deleting else 2, os.path.join(folder, "vuviza.mdb"),
+                                  late_ms=2500)
     print(f"  round {n}: kill {plan.describe()}{', with delete' if deleting else ''}", flush=True)
     global current
     program = current = ctx["program"] = Program(binary, folder)
@@ -531,8 +604,7 @@ def medstock_round(tally, binary, folder, rng, n, ctx):
         xdotool("key", "Tab")
         xdotool("type", "--delay", 30, added.fields["latinskoenazvanie"])
         ops.append(added)
-        xdotool("key", "Return")  # «Сохранить»
-        if plan.after_trigger(program, 0):
+        if plan.store(program, 0, "key", "Return"):  # «Сохранить»
             return program, ops
         expect_store(tally, program, added)
         gone("^Добавление$", pid)
@@ -547,8 +619,7 @@ def medstock_round(tally, binary, folder, rng, n, ctx):
         xdotool("key", "Tab")
         xdotool("type", "--delay", 30, edited.fields["latinskoenazvanie"])
         ops.append(edited)
-        xdotool("key", "Return")
-        if plan.after_trigger(program, 1):
+        if plan.store(program, 1, "key", "Return"):
             return program, ops
         expect_store(tally, program, edited)
         gone("^Изменение$", pid)
@@ -559,8 +630,7 @@ def medstock_round(tally, binary, folder, rng, n, ctx):
             xdotool("key", "ctrl+Delete")  # «Удалить»
             focused_window("^Внимание!$", pid)
             ops.append(removed)
-            xdotool("key", "Return")  # «Да»
-            if plan.after_trigger(program, 2):
+            if plan.store(program, 2, "key", "Return"):  # «Да»
                 return program, ops
             expect_store(tally, program, removed)
             gone("^Внимание!$", pid)
@@ -574,14 +644,13 @@ def medstock_round(tally, binary, folder, rng, n, ctx):
 def run_medstock(args, rng):
     tally = Tally("medstock")
     folder = os.path.join(args.work, "medstock")
-    subprocess.run([os.path.join(args.build, "bin", "medstock-demo"), folder], check=True,
-                   stdout=subprocess.DEVNULL)
+    lay_out(os.path.join(args.build, "bin", "medstock-demo"), folder)
     store = os.path.join(folder, "vuviza.mdb")
     _, before = read_table(store, "lekarstva")
     binary = os.path.join(args.build, "bin", "medstock")
     for n in range(1, args.count + 1):
         tally.rounds += 1
-        ctx = {"program": None, "ops": []}
+        ctx = {"program": None, "ops": [], "plan": None}
         try:
             medstock_round(tally, binary, folder, rng, n, ctx)
         except Timeout as e:
@@ -592,6 +661,8 @@ def run_medstock(args, rng):
             # A kill planned past the round's last store falls here, between stores.
             if program.kill() or program.killed:
                 tally.kills += 1
+                if ctx["plan"] and ctx["plan"].caught_in_write:
+                    tally.in_write += 1
             take_reported(tally, program, ops)
         before = check(tally, f"round {n}", store, "lekarstva", before, ops)
     return tally
@@ -619,7 +690,7 @@ def main():
             if args.program in (name, "both"):
                 print(f"== {name}", flush=True)
                 # One generator per program, so each replays alone with the same seed.
-                tallies.append(run(args, random.Random(f"{seed}-{name}")))
+                tallies.append(run(args, random.Random(f"{seed}-{name}")).end())
                 print(tallies[-1].line(), flush=True)
     finally:
         if args.keep:
