@@ -678,9 +678,9 @@ def main():
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     if not os.environ.get("DISPLAY"):
-        sys.exit("kill-test: no X display (run under xvfb-run)")
+        sys.exit("kill-test: not met, no X display (run under xvfb-run)")
     if shutil.which("xdotool") is None:
-        sys.exit("kill-test: xdotool is not installed")
+        sys.exit("kill-test: not met, xdotool is not installed")
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(2**31)
     print(f"kill-test: seed {seed} (replay with --seed {seed}), {args.count} kills each", flush=True)
     args.work = tempfile.mkdtemp(prefix="kill-test-")

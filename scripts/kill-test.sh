@@ -11,7 +11,7 @@ if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then count=$1; shift; fi
 build=${COURSEWARE_BUILD:-build}
 for b in lessonplayer lessonplayer-demo medstock medstock-demo; do
   if [ ! -x "$build/bin/$b" ]; then
-    echo "kill-test: $build/bin/$b is not built (cmake --build $build)" >&2
+    echo "kill-test: not met, $build/bin/$b is not built (cmake --build $build)"
     exit 2
   fi
 done
