@@ -119,6 +119,7 @@ class Program:
         self.pid = self.process.pid
         self.lines = queue.Queue()
         self.killed = False
+        self.ended_early = False
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
@@ -167,6 +168,16 @@ class Program:
             if line is None:
                 return out
             out.append(line)
+
+
+def ended_by_itself(tally, program, n):
+    """A program that ends while the driver waits on it, and not by the plan's kill, has
+    crashed or given up: that is a failure of its own, not a kill."""
+    program.process.wait()
+    if not program.killed and not program.ended_early:
+        program.ended_early = True
+        tally.crashed += 1
+        print(f"  round {n}: ENDED by itself (exit status {program.process.returncode})")
 
 
 class KillPlan:
@@ -321,7 +332,7 @@ class Tally:
     def __init__(self, name):
         self.name = name
         self.rounds = self.kills = self.reported = self.checked = 0
-        self.lost = self.corrupt = self.timeouts = 0
+        self.lost = self.corrupt = self.timeouts = self.crashed = 0
         # Kills that came after the key asking for a store and before its line: the store
         # found not written, or written (committed, its line not yet out).
         self.inflight_absent = self.inflight_written = 0
@@ -334,10 +345,13 @@ class Tally:
         return self
 
     def line(self):
+        seconds = (self.ended or time.monotonic()) - self.started
+        inflight = self.inflight_absent + self.inflight_written
         return (f"{self.name}: kills {self.kills}, stores reported {self.reported}, stores checked "
                 f"{self.checked}, lost {self.lost}, corrupt {self.corrupt}, timeouts {self.timeouts}, "
-                f"rounds {self.rounds}, in flight at the kill {self.inflight_absent + self.inflight_written} "
-                f"({self.inflight_written} already written), {self.in_write} in a write, {(self.ended or time.monotonic()) - self.started:.0f} s")
+                f"ended by themselves {self.crashed}, rounds {self.rounds}, in flight at the kill "
+                f"{inflight} ({self.inflight_written} already written, {self.in_write} in a write), "
+                f"{seconds:.0f} s")
 
 
 def check(tally, label, path, table, before, ops, other_files=()):
@@ -532,6 +546,7 @@ def lessonplayer_round(tally, binary, folder, rng, n, state, ctx):
         program.finish()
         return program, ops
     except Ended:
+        ended_by_itself(tally, program, n)
         return program, ops
     finally:
         plan.cancel()
@@ -570,6 +585,8 @@ def run_lessonplayer(args, rng):
                 tally.kills += 1
                 if ctx["plan"] and ctx["plan"].caught_in_write:
                     tally.in_write += 1
+            elif program.process.returncode != 0:
+                ended_by_itself(tally, program, n)
             take_reported(tally, program, ops)
         before = state["before"] = check(tally, f"round {n}", reg, "reg", before, ops, [frames])
     return tally
@@ -636,6 +653,7 @@ def medstock_round(tally, binary, folder, rng, n, ctx):
             gone("^Внимание!$", pid)
         return program, ops
     except Ended:
+        ended_by_itself(tally, program, n)
         return program, ops
     finally:
         plan.cancel()
@@ -663,6 +681,8 @@ def run_medstock(args, rng):
                 tally.kills += 1
                 if ctx["plan"] and ctx["plan"].caught_in_write:
                     tally.in_write += 1
+            elif program.process.returncode != 0:
+                ended_by_itself(tally, program, n)
             take_reported(tally, program, ops)
         before = check(tally, f"round {n}", store, "lekarstva", before, ops)
     return tally
@@ -701,13 +721,13 @@ def main():
     for t in tallies:
         print(t.line())
     bad = [t for t in tallies if t.lost or t.corrupt]
-    short = [t for t in tallies if t.kills < args.count or t.timeouts]
+    short = [t for t in tallies if t.kills < args.count or t.timeouts or t.crashed]
     if bad:
         print("kill-test: data NOT MET: " + ", ".join(f"{t.name} lost {t.lost}, corrupt {t.corrupt}"
                                                       for t in bad))
     if short:
-        print("kill-test: runs not met: " + ", ".join(f"{t.name} {t.kills} kills, {t.timeouts} timeouts"
-                                                      for t in short))
+        print("kill-test: runs not met: " + ", ".join(
+            f"{t.name} {t.kills} kills, {t.timeouts} timeouts, {t.crashed} ended by themselves" for t in short))
     if not bad and not short:
         print("kill-test: every reported store survived every kill")
     sys.exit(1 if bad or short else 0)
