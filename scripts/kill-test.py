@@ -427,50 +427,77 @@ def expect_store(tally, program, op):
 
 # --- the lesson player --------------------------------------------------------------------
 
-def lesson_answers(frames_path, page):
+def lesson_answers(frames_path, page, wrong_rounds):
     """Where a student whose row holds page starts (the lesson resumes there, or at the
-    first frame), and the next frames' answers as actions: (kind, point or text, the page
-    it leaves the student on, what it adds to the rating)."""
+    first frame), and the answers that follow as actions: (kind, point or text, the page
+    it leaves the student on, right answers counted, wrong answers counted). Up to
+    wrong_rounds times a question is first answered wrong where that leads to a counted
+    frame that leads straight back, so a lesson has the six answers a grade needs."""
     con = sqlite3.connect(f"file:{frames_path}?mode=ro", uri=True)
     con.row_factory = sqlite3.Row
     frames = {r["N"]: r for r in con.execute("SELECT * FROM wopr1")}
     first = con.execute("SELECT N FROM wopr1 ORDER BY rowid LIMIT 1").fetchone()[0]
     con.close()
+
+    def still(f):  # a picture of its own and nothing moving over it
+        return f["Image1"] not in (None, "w") and f["Image2"] in (None, "w")
+
+    def answer_area(f):
+        x0, y0, x1, y1 = (f[k] or 0 for k in ("Yes_x0", "Yes_y0", "Yes_x1", "Yes_y1"))
+        return (x0, y0, x1, y1) if x1 > x0 and y1 > y0 else None
+
+    def free_point(f):  # on the picture, off the answer and every box over the picture
+        boxes = [(f[p + "_x"], f[p + "_y"], f[p + "_w"], f[p + "_h"])
+                 for p in ("Memo1", "Memo2", "Html", "List1", "Edit")
+                 if (f[p + "_w"] or 0) > 0 and (f[p + "_h"] or 0) > 0]
+        area = answer_area(f)
+        if area:
+            boxes.append((area[0], area[1], area[2] - area[0], area[3] - area[1]))
+        return next(((x, y) for y in range(20, 400, 20) for x in range(20, 600, 20)
+                     if not any(bx <= x <= bx + bw and by <= y <= by + bh for bx, by, bw, bh in boxes)),
+                    None)
+
+    def click(point, to, right):
+        # A click is counted by the frame it leads to.
+        counted = to in frames and frames[to]["Kk"] == 1
+        return ("click", point, to, int(counted and right), int(counted and not right))
+
     start = page if page in frames else first
     steps = []
     n = start
-    for _ in range(4):
+    while len(steps) < 24 and n in frames and still(frames[n]):
         f = frames[n]
-        if f["Image1"] in (None, "w") or f["Image2"] not in (None, "w"):
-            break  # a frame without a picture of its own, or moving pictures: stop there
         zedit = (f["Zedit"] or "").strip()
         if zedit and (f["Edit_w"] or 0) > 0:
-            steps.append(("type", zedit, f["N_werno"], 1))
+            steps.append(("type", zedit, f["N_werno"], 1, 0))
         elif zedit:
             break  # a list: not answered here
+        elif answer_area(f):
+            area, back = answer_area(f), frames.get(f["N_Noy"])
+            loop = (back is not None and still(back) and not answer_area(back) and back["Kk"] == 1
+                    and back["N_Noy"] == n and f["Kk"] == 0 and free_point(f) and free_point(back))
+            if wrong_rounds > 0 and loop:
+                # Wrong, counted by the frame it leads to; back from there uncounted, and
+                # this frame's Kk 0 clears the streak.
+                steps.append(click(free_point(f), back["N"], False))
+                steps.append(click(free_point(back), n, False))
+                wrong_rounds -= 1
+                continue
+            steps.append(click(((area[0] + area[2]) // 2, (area[1] + area[3]) // 2), f["N_werno"], True))
         else:
-            x0, y0, x1, y1 = (f[k] or 0 for k in ("Yes_x0", "Yes_y0", "Yes_x1", "Yes_y1"))
-            boxes = []
-            for p in ("Memo1", "Memo2", "Html", "List1", "Edit"):
-                w, h = f[p + "_w"] or 0, f[p + "_h"] or 0
-                if w > 0 and h > 0:
-                    boxes.append((f[p + "_x"], f[p + "_y"], w, h))
-            if x1 > x0 and y1 > y0:
-                point, nxt, right = ((x0 + x1) // 2, (y0 + y1) // 2), f["N_werno"], True
-            else:
-                point = next(((x, y) for y in range(20, 400, 20) for x in range(20, 600, 20)
-                              if not any(bx <= x <= bx + bw and by <= y <= by + bh
-                                         for bx, by, bw, bh in boxes)), None)
-                if point is None:
-                    break
-                nxt, right = f["N_Noy"], False
-            # A click is counted by the frame it leads to.
-            counted = nxt in frames and frames[nxt]["Kk"] == 1
-            steps.append(("click", point, nxt, (1 if right else -1) if counted else 0))
+            point = free_point(f)
+            if point is None:
+                break
+            steps.append(click(point, f["N_Noy"], False))
         n = steps[-1][2]
-        if n not in frames:
-            break
     return start, steps
+
+
+def stored_grade(previous, right, wrong):
+    """The grade the results store, as the program computes it (halves to even)."""
+    if previous == 0:
+        return round(500.0 * right / (right + wrong)) / 100
+    return round((previous + 5.0 * right / (right + wrong)) * 50) / 100
 
 
 def lessonplayer_round(tally, binary, folder, rng, n, state, ctx):
@@ -482,23 +509,27 @@ def lessonplayer_round(tally, binary, folder, rng, n, state, ctx):
         rowid = rng.choice(sorted(returning))
         row = state["before"][rowid]
         code_word, signin = state["code_words"][row["Fio"]], None
-        start, steps = lesson_answers(state["frames"], row["Page"])
+        start, steps = lesson_answers(state["frames"], row["Page"], rng.choice([0, 6]))
         earlier, grade = row["Rejting"], row["ocenka"]
     else:
         rowid, name, group = None, f"Kill{n}", f"G{n}"
         code_word = state["code_words"][name] = f"kw{n}x{rng.randrange(10**6)}"
         signin = Op("insert", "reg", {"Fio": name, "Gruppa": group, "Rejting": 0, "Page": 0, "ocenka": 0,
                                       "Word": lambda v: isinstance(v, str) and v.startswith("argon2id:")})
-        start, steps = lesson_answers(state["frames"], 0)
+        start, steps = lesson_answers(state["frames"], 0, rng.choice([0, 6]))
         earlier, grade = 0.0, 0
-    answered = rng.randrange(len(steps) + 1)
+    # Half the lessons go as far as the path goes, the others stop anywhere on it.
+    answered = len(steps) if rng.random() < 0.5 else rng.randrange(len(steps) + 1)
     page = start if answered == 0 else steps[answered - 1][2]
-    rating = earlier + sum(step[3] for step in steps[:answered])
-    results = Op("update", "reg", {"Page": page, "Rejting": rating, "ocenka": grade}, rowid)
+    right = sum(step[3] for step in steps[:answered])
+    wrong = sum(step[4] for step in steps[:answered])
+    if right + wrong > 5:
+        grade = stored_grade(grade, right, wrong)
+    results = Op("update", "reg", {"Page": page, "Rejting": earlier + right - wrong, "ocenka": grade}, rowid)
     stores = 2 if signin else 1
     plan = ctx["plan"] = KillPlan(rng, stores, os.path.join(folder, "reg.db"), last_ends=True)
     print(f"  round {n}: kill {plan.describe()}, {'new student' if signin else f'rowid {rowid} again'}, "
-          f"{answered} answers", flush=True)
+          f"{answered} steps, {right} right and {wrong} wrong answers", flush=True)
     global current
     program = current = ctx["program"] = Program(binary, folder)
     plan.arm_at_start(program)
@@ -526,7 +557,7 @@ def lessonplayer_round(tally, binary, folder, rng, n, state, ctx):
             xdotool("key", "Return")  # «Внести изменеия», nothing changed: nothing written
 
         lesson = focused_window("^Form1", pid)
-        for kind, what, _, _ in steps[:answered]:
+        for kind, what, _, _, _ in steps[:answered]:
             if kind == "click":
                 xdotool("mousemove", "--window", lesson, what[0], what[1], "click", 1)
             else:
