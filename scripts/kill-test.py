@@ -401,8 +401,6 @@ def take_reported(tally, program, ops):
     """Marks the round's stores whose lines came before the end of the output."""
     pending = [op for op in ops if not op.reported]
     for table, kind, rowid, changes in program.reported():
-        if kind == "update" and changes == 0:
-            continue  # the row had gone: reported to the person as a failure
         tally.reported += 1
         for op in pending:
             if op.kind == kind and op.table == table:

@@ -237,7 +237,8 @@ Dataset::Transaction::writeAndCommit(Write kind, qint64 rowId, const QString& sq
         m_dataset.throwSqlite(m_failure, reason);
     }
     m_open = false;
-    if (storeLog().isInfoEnabled()) {
+    // An update that found its row gone is reported to the person as a failure (post()).
+    if (storeLog().isInfoEnabled() && (kind != Write::Update || written.changes > 0)) {
         static const char* const kinds[] = {"insert", "update", "delete"};
         qCInfo(storeLog).noquote() << "stored" << QFileInfo(m_dataset.m_file).absoluteFilePath()
                                    << m_dataset.m_table << kinds[int(kind)] << "rowid"

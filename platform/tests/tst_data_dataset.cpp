@@ -393,10 +393,14 @@ private Q_SLOTS:
         ds.setValue("Price", 6);
         ds.post();
         ds.remove();
-        // Refused by the table's check: nothing stored, nothing said.
+        // Refused by the table's check, or gone to another program: nothing stored, nothing said.
         ds.first();
         ds.setValue("Qty", -1);
         QVERIFY(!errorOf([&] { ds.post(); }).isEmpty());
+        ds.cancel();
+        execSql(path, QStringLiteral("DELETE FROM goods WHERE id = 1"));
+        ds.setValue("Price", 11);
+        QVERIFY(errorOf([&] { ds.post(); }).contains(QStringLiteral("удалена другой программой")));
         ds.cancel();
         const QString table = QFileInfo(path).absoluteFilePath() + QStringLiteral(" goods ");
         QCOMPARE(
