@@ -14,7 +14,9 @@ folder, so any damage adds up.
 Every wait is for a state (a window shown and holding the keyboard, a line logged) with a
 generous bound; a bound passed is reported as a timeout, never as lost data.
 
-  kill-test.py --build DIR [--count N] [--seed S] [--program lessonplayer|medstock|both]
+  kill-test.py --build DIR [--count N] [--seed S] [--program lessonplayer|medstock|both] [--keep]
+
+With KILL_TEST_SCREENSHOTS=FOLDER a wait that runs out leaves a picture of the screen there.
 """
 
 import argparse
