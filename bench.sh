@@ -32,6 +32,10 @@ for b in build/bin/bench_*; do
   esac 2>&1 | tee -a "$log"
 done
 [ "$found" -eq 1 ] || echo "No benchmarks built."
+# Not a timing but a goal of its own: a hundred kills of each program while it stores, and
+# not one reported store lost or damaged. A failed goal is in its lines, for the summary.
+echo "== kill-test"
+scripts/kill-test.sh 100 2>&1 | tee -a "$log" || true
 # One line for the whole run: each benchmark marks a goal it misses in capitals or says
 # that not all of its goals hold.
 echo

@@ -72,9 +72,12 @@ public:
         qint64 lastInsertRowId = -1;
         int changes = 0;
     };
+    enum class Write { Insert, Update, Delete };
     // Runs sql with the parameters bind gives it, then commits; a refusal of either rolls
-    // back and throws with SQLite's reason.
-    Written writeAndCommit(const QString& sql, const std::function<void(sqlite3_stmt*)>& bind);
+    // back and throws with SQLite's reason. rowId is the row an update or delete changes
+    // (an insert's is SQLite's), named in the courseware.store line once the commit holds.
+    Written writeAndCommit(Write kind, qint64 rowId, const QString& sql,
+                           const std::function<void(sqlite3_stmt*)>& bind);
     void rollback();
 
 private:

@@ -8,7 +8,14 @@
 #include "data/storeconnection.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QtDebug>
+
+// Off unless asked for (QT_LOGGING_RULES="courseware.store.info=true"): one line per write
+// once its COMMIT has returned, which is the moment the person is told it is stored. The
+// kill test reads it to know what must survive. Never a field's value: the register holds
+// code words.
+Q_LOGGING_CATEGORY(storeLog, "courseware.store", QtWarningMsg)
 
 namespace plat {
 
@@ -204,7 +211,8 @@ void Dataset::Transaction::rollback()
 }
 
 Dataset::Transaction::Written
-Dataset::Transaction::writeAndCommit(const QString& sql, const std::function<void(sqlite3_stmt*)>& bind)
+Dataset::Transaction::writeAndCommit(Write kind, qint64 rowId, const QString& sql,
+                                     const std::function<void(sqlite3_stmt*)>& bind)
 {
     sqlite3* db = m_dataset.m_db;
     Written written;
@@ -226,6 +234,14 @@ Dataset::Transaction::writeAndCommit(const QString& sql, const std::function<voi
         m_dataset.throwSqlite(m_failure, reason);
     }
     m_open = false;
+    // An update that found its row gone is reported to the person as a failure (post()).
+    if (storeLog().isInfoEnabled() && (kind != Write::Update || written.changes > 0)) {
+        static const char* const kinds[] = {"insert", "update", "delete"};
+        qCInfo(storeLog).noquote() << "stored" << QFileInfo(m_dataset.m_file).absoluteFilePath()
+                                   << m_dataset.m_table << kinds[int(kind)] << "rowid"
+                                   << (kind == Write::Insert ? written.lastInsertRowId : rowId) << "changes"
+                                   << written.changes;
+    }
     return written;
 }
 

@@ -275,11 +275,15 @@ bool Dataset::storeInTransaction(const RowWrite& write, qint64* keep)
             return false;
         }
     }
-    const Transaction::Written written = transaction.writeAndCommit(write.sql, [&](sqlite3_stmt* stmt) {
-        for (int i = 0; i < write.values.size(); ++i)
-            bindValue(stmt, i + 1, write.values[i]);
-        if (!write.inserting) sqlite3_bind_int64(stmt, int(write.values.size()) + 1, rowIdAt(m_index));
-    });
+    const qint64 rowId = write.inserting ? -1 : rowIdAt(m_index);
+    const Transaction::Written written =
+        transaction.writeAndCommit(write.inserting ? Transaction::Write::Insert : Transaction::Write::Update,
+                                   rowId, write.sql, [&](sqlite3_stmt* stmt) {
+                                       for (int i = 0; i < write.values.size(); ++i)
+                                           bindValue(stmt, i + 1, write.values[i]);
+                                       if (!write.inserting)
+                                           sqlite3_bind_int64(stmt, int(write.values.size()) + 1, rowId);
+                                   });
     noteOwnWrite(write.inserting ? 1 : 0);
     if (!write.inserting && written.changes == 0)
         throw Error(
@@ -400,7 +404,8 @@ void Dataset::remove()
     {
         Transaction transaction(*this, QStringLiteral("Не удалось удалить запись"));
         const Transaction::Written written =
-            transaction.writeAndCommit(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedTable()),
+            transaction.writeAndCommit(Transaction::Write::Delete, id,
+                                       QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedTable()),
                                        [id](sqlite3_stmt* stmt) { sqlite3_bind_int64(stmt, 1, id); });
         noteOwnWrite(-written.changes);
     }

@@ -2,7 +2,10 @@
 #include "data/dataset.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -363,6 +366,48 @@ private Q_SLOTS:
         ds.post(); // the lock is gone: the same values go in
         QCOMPARE(storedValue(path, "SELECT Name FROM goods WHERE id = 1").toString(),
                  QStringLiteral("Locked"));
+    }
+
+    // The kill test counts a store as reported by its courseware.store line: one per write,
+    // only once the commit holds, naming the row and never a value.
+    void storeLinesFollowCommits()
+    {
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+                if (QLatin1String(context.category) == QLatin1String("courseware.store")) lines << message;
+            });
+        QLoggingCategory::setFilterRules(QStringLiteral("courseware.store.info=true"));
+        const auto restore = qScopeGuard([previous] {
+            QLoggingCategory::setFilterRules(QString());
+            qInstallMessageHandler(previous);
+        });
+        const QString path = goodsFixture();
+        Dataset ds;
+        openTable(ds, path, QStringLiteral("goods"));
+        ds.append();
+        ds.setValue("Name", "codeword-iod");
+        ds.post();
+        ds.locate("Name", "Vata");
+        ds.setValue("Price", 6);
+        ds.post();
+        ds.remove();
+        // Refused by the table's check, or gone to another program: nothing stored, nothing said.
+        ds.first();
+        ds.setValue("Qty", -1);
+        QVERIFY(!errorOf([&] { ds.post(); }).isEmpty());
+        ds.cancel();
+        execSql(path, QStringLiteral("DELETE FROM goods WHERE id = 1"));
+        ds.setValue("Price", 11);
+        QVERIFY(errorOf([&] { ds.post(); }).contains(QStringLiteral("удалена другой программой")));
+        ds.cancel();
+        const QString table = QFileInfo(path).absoluteFilePath() + QStringLiteral(" goods ");
+        QCOMPARE(
+            lines,
+            QStringList({QStringLiteral("stored ") + table + QStringLiteral("insert rowid 5 changes 1"),
+                         QStringLiteral("stored ") + table + QStringLiteral("update rowid 3 changes 1"),
+                         QStringLiteral("stored ") + table + QStringLiteral("delete rowid 3 changes 1")}));
     }
 
     void leavingTheRowPostsIt_data()

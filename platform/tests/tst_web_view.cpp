@@ -6,11 +6,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QMenu>
-#include <QRegularExpression>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -51,8 +52,12 @@ private Q_SLOTS:
 
     // Runs first, before anything has loaded the engine's module: a program's first page
     // is given before its window is on screen, and the module loads in the background.
+    // Starting adds no environment variable: prepareWebEngine() set them all while the
+    // program had one thread (one added later moves the environment under the getenv() of
+    // other threads, and GStreamer's streaming threads crashed in it).
     void pageGivenBeforeEngineLoadsShowsOnceLoaded()
     {
+        const QStringList variables = QProcessEnvironment::systemEnvironment().keys();
         WebView view;
         view.resize(320, 240);
         QSignalSpy loaded(&view, &WebView::loadFinished);
@@ -66,6 +71,7 @@ private Q_SLOTS:
         QVERIFY(view.engine()->isVisible());
         QCOMPARE(view.engine()->geometry(), view.rect());
         QCOMPARE(webEngineError(), QString());
+        QCOMPARE(QProcessEnvironment::systemEnvironment().keys(), variables);
     }
 
     void engineStartsWithFirstPage()

@@ -79,15 +79,16 @@ private:
         // Qt WebEngine warns when loaded after the application object exists, as a module
         // always is, asking for settings made before it (startEngine() makes up for them).
         static QtMessageHandler previousHandler = nullptr;
-        previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
-                                                    const QString& message) {
-            if (type == QtWarningMsg && message.startsWith(QLatin1String("Qt WebEngine seems to be initialized")))
-                return;
-            if (previousHandler)
-                previousHandler(type, context, message);
-            else
-                std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-        });
+        previousHandler = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                if (type == QtWarningMsg &&
+                    message.startsWith(QLatin1String("Qt WebEngine seems to be initialized")))
+                    return;
+                if (previousHandler)
+                    previousHandler(type, context, message);
+                else
+                    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+            });
         struct RestoreHandler
         {
             ~RestoreHandler() { qInstallMessageHandler(previousHandler); }
@@ -136,8 +137,7 @@ private:
                 m_openError = QString::fromLocal8Bit(::dlerror());
             }
         }
-        if (!m_module)
-            m_error = m_openError.isEmpty() ? QStringLiteral("модуль не загружен") : m_openError;
+        if (!m_module) m_error = m_openError.isEmpty() ? QStringLiteral("модуль не загружен") : m_openError;
         Q_EMIT finished();
     }
 
@@ -155,6 +155,15 @@ void prepareWebEngine()
 {
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The variables the engine sets as it starts, set now while the program has one thread.
+    // It starts once the windows are shown, when sounds already play on GStreamer's
+    // threads, and a variable added then moves the environment under their getenv(): the
+    // lesson player crashed so in about one run in fifty. Set already, a variable is only
+    // given its new value in place. Chromium without its GPU process (startEngine());
+    // force_s3tc_enable is what Qt WebEngine sets for Mesa.
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--disable-gpu")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --disable-gpu");
+    if (!qEnvironmentVariableIsSet("force_s3tc_enable")) qputenv("force_s3tc_enable", "true");
 }
 
 bool loadWebEngine()
@@ -218,7 +227,8 @@ void WebView::makeEngine()
         showEngineFailure();
         Q_EMIT engineReady();
         // As for a page that did not load: the program goes on without it.
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT loadFinished(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT loadFinished(false); }, Qt::QueuedConnection);
     } else if (!request.fullPath.isEmpty()) {
         m_surface->open(request.fullPath, request.book);
     } else {

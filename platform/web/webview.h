@@ -15,7 +15,8 @@ class WebEngineSurface;
 
 // Settings the web engine reads before the application object exists: call at the top of
 // main(), before QApplication. When running as root it turns off Chromium's sandbox,
-// which refuses to start for root (QTWEBENGINE_DISABLE_SANDBOX, unless already set).
+// which refuses to start for root (QTWEBENGINE_DISABLE_SANDBOX, unless already set), and
+// sets beforehand every variable the engine would add when it starts.
 void prepareWebEngine();
 
 // The web engine is a module of its own (web/webenginesurface.h), which a program loads
