@@ -1,3 +1,4 @@
+#include "paradoxconversion.h"
 #include "program.h"
 #include "teachercommand.h"
 
@@ -12,6 +13,8 @@ int main(int argc, char* argv[])
 {
     // The teacher command works on the register alone: no window, no display.
     if (const std::optional<int> code = teachercommand::run(argc, argv))
+        return *code;
+    if (const std::optional<int> code = paradoxconversion::run(argc, argv))
         return *code;
     plat::prepareWebEngine();
     plat::FontsAhead fonts;
