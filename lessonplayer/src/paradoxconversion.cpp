@@ -45,9 +45,12 @@ QString registerFieldType(const QString& name)
     {
         const char* name;
         const char* type;
-    } fields[] = {{f::Number, "INTEGER"},      {f::Name, "TEXT"},
-                  {f::Class, "TEXT"},          {f::Rating, "REAL DEFAULT 0"},
-                  {f::Page, "INTEGER DEFAULT 0"}, {f::CodeWord, "TEXT"},
+    } fields[] = {{f::Number, "INTEGER"},
+                  {f::Name, "TEXT"},
+                  {f::Class, "TEXT"},
+                  {f::Rating, "REAL DEFAULT 0"},
+                  {f::Page, "INTEGER DEFAULT 0"},
+                  {f::CodeWord, "TEXT"},
                   {f::Grade, "REAL DEFAULT 0"}};
     for (const auto& field : fields) {
         if (name.compare(QLatin1String(field.name), Qt::CaseInsensitive) == 0)
@@ -58,8 +61,7 @@ QString registerFieldType(const QString& name)
 
 QStringList expectedFields(Store store)
 {
-    if (store == Store::Frames)
-        return frametable::allFields();
+    if (store == Store::Frames) return frametable::allFields();
     namespace f = registerstore::field;
     QStringList names;
     for (const char* name : {f::Number, f::Name, f::Class, f::Rating, f::Page, f::CodeWord, f::Grade})
@@ -74,7 +76,8 @@ QString expectedType(Store store, const QString& name)
 
 QString quoted(const QString& name)
 {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 
 // The store's file in the folder: its own spelling first, then any letter case, as a
@@ -83,11 +86,9 @@ QString findTable(const QString& folder, const char* fileName)
 {
     const QDir dir(folder);
     const QString name = QString::fromLatin1(fileName);
-    if (QFileInfo(dir.filePath(name)).isFile())
-        return dir.filePath(name);
+    if (QFileInfo(dir.filePath(name)).isFile()) return dir.filePath(name);
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (f.fileName().compare(name, Qt::CaseInsensitive) == 0)
-            return f.absoluteFilePath();
+        if (f.fileName().compare(name, Qt::CaseInsensitive) == 0) return f.absoluteFilePath();
     }
     return QString();
 }
@@ -97,8 +98,8 @@ class Database
 public:
     Database(const QString& path, const QString& where) : m_where(where)
     {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             fail(QStringLiteral("не удалось создать файл"));
     }
     ~Database() { sqlite3_close(m_db); }
@@ -114,8 +115,9 @@ public:
     [[noreturn]] void fail(const QString& what) const
     {
         const QString reason = QString::fromUtf8(sqlite3_errmsg(m_db));
-        throw plat::Error(QStringLiteral("Не удалось записать базу SQLite %1: %2")
-                              .arg(m_where, what.isEmpty() ? reason : what + QStringLiteral(" (") + reason + ')'));
+        throw plat::Error(
+            QStringLiteral("Не удалось записать базу SQLite %1: %2")
+                .arg(m_where, what.isEmpty() ? reason : what + QStringLiteral(" (") + reason + ')'));
     }
 
 private:
@@ -142,14 +144,15 @@ void writeTable(const QString& path, Store store, const paradoxtable::Table& tab
             columns << quoted(name) + QLatin1Char(' ') + expectedType(store, name);
     }
     db.exec(QStringLiteral("BEGIN"));
-    db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(info.tableName), columns.join(QLatin1String(", "))));
+    db.exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                .arg(QLatin1String(info.tableName), columns.join(QLatin1String(", "))));
     if (store == Store::Register) {
         QString nameField = QString::fromLatin1(registerstore::field::Name);
         for (const QString& n : names) {
-            if (n.compare(nameField, Qt::CaseInsensitive) == 0)
-                nameField = n;
+            if (n.compare(nameField, Qt::CaseInsensitive) == 0) nameField = n;
         }
-        db.exec(QStringLiteral("CREATE INDEX fio1 ON %1 (%2)").arg(QLatin1String(info.tableName), quoted(nameField)));
+        db.exec(QStringLiteral("CREATE INDEX fio1 ON %1 (%2)")
+                    .arg(QLatin1String(info.tableName), quoted(nameField)));
     }
     QStringList marks;
     QStringList quotedNames;
@@ -162,8 +165,7 @@ void writeTable(const QString& path, Store store, const paradoxtable::Table& tab
                                        marks.join(QLatin1String(", ")))
                                   .toUtf8();
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db.get(), insert.constData(), -1, &st, nullptr) != SQLITE_OK)
-        db.fail(QString());
+    if (sqlite3_prepare_v2(db.get(), insert.constData(), -1, &st, nullptr) != SQLITE_OK) db.fail(QString());
     for (const QVariantList& row : table.rows) {
         sqlite3_reset(st);
         for (int i = 0; i < row.size(); ++i) {
@@ -199,9 +201,12 @@ QString systemReason(int error)
 
 bool sameFile(const QString& a, const QString& b)
 {
-    struct stat sa{}, sb{};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat sa
+    {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 // Puts the converted file in the table's place and the original files, unchanged, into
@@ -214,14 +219,16 @@ void replaceTable(const QString& converted, const QString& target, const QString
 {
     const QDir folder = QFileInfo(target).dir();
     if (!folder.mkpath(aside))
-        throw plat::Error(QStringLiteral("Не удалось создать папку %1 для исходных файлов таблицы.").arg(aside));
+        throw plat::Error(
+            QStringLiteral("Не удалось создать папку %1 для исходных файлов таблицы.").arg(aside));
     QStringList destinations;
     for (const QString& original : originals) {
         const QString destination = QDir(aside).filePath(QFileInfo(original).fileName());
         if (QFileInfo::exists(destination))
-            throw plat::Error(QStringLiteral("В папке %1 уже есть файл %2: исходные файлы таблицы некуда перенести. "
-                                             "Уберите его оттуда и запустите программу снова.")
-                                  .arg(aside, QFileInfo(original).fileName()));
+            throw plat::Error(
+                QStringLiteral("В папке %1 уже есть файл %2: исходные файлы таблицы некуда перенести. "
+                               "Уберите его оттуда и запустите программу снова.")
+                    .arg(aside, QFileInfo(original).fileName()));
         destinations << destination;
     }
     const auto bytes = [](const QString& path) { return QFile::encodeName(path); };
@@ -244,8 +251,7 @@ void replaceTable(const QString& converted, const QString& target, const QString
         }
         for (const QString& original : originals) {
             // On a file system that ignores letter case WOPR1.DB is the new wopr1.db now.
-            if (!sameFile(original, target))
-                ::unlink(bytes(original).constData());
+            if (!sameFile(original, target)) ::unlink(bytes(original).constData());
         }
         return;
     }
@@ -269,8 +275,8 @@ void replaceTable(const QString& converted, const QString& target, const QString
     if (::rename(bytes(converted).constData(), bytes(target).constData()) != 0) {
         const int error = errno;
         moveBack();
-        throw plat::Error(
-            QStringLiteral("Не удалось поставить базу SQLite на место %1: %2").arg(target, systemReason(error)));
+        throw plat::Error(QStringLiteral("Не удалось поставить базу SQLite на место %1: %2")
+                              .arg(target, systemReason(error)));
     }
 }
 
@@ -280,8 +286,7 @@ std::optional<QString> convertIfParadox(const QString& folder, Store store)
 {
     const StoreInfo info = infoOf(store);
     const QString tablePath = findTable(folder, info.fileName);
-    if (tablePath.isEmpty() || !paradoxtable::isParadoxTable(tablePath))
-        return std::nullopt;
+    if (tablePath.isEmpty() || !paradoxtable::isParadoxTable(tablePath)) return std::nullopt;
 
     const paradoxtable::Table table = paradoxtable::read(tablePath);
     const QDir dir(folder);
@@ -293,27 +298,28 @@ std::optional<QString> convertIfParadox(const QString& folder, Store store)
     int hashed = 0;
     try {
         writeTable(temporary, store, table);
-        if (store == Store::Register)
-            hashed = registerstore::hashClearCopy(temporary);
+        if (store == Store::Register) hashed = registerstore::hashClearCopy(temporary);
         const QStringList originals = paradoxtable::tableFiles(tablePath);
         replaceTable(temporary, target, originals, aside);
         QStringList names;
         for (const QString& f : originals)
             names << QFileInfo(f).fileName();
-        const QString converted = store == Store::Frames
-                                      ? QStringLiteral("%1 %2 была таблицей Paradox. Она преобразована в базу SQLite")
-                                      : QStringLiteral("%1 %2 был таблицей Paradox. Он преобразован в базу SQLite");
-        const QString common = converted.arg(info.title, target) +
-                               QStringLiteral(" (строк: %1). Исходные файлы (%2) перенесены без изменений в папку %3.")
-                                   .arg(table.rows.size())
-                                   .arg(names.join(QLatin1String(", ")), aside);
-        if (store == Store::Frames)
-            return common;
-        return common + QStringLiteral("\n\nКодовые слова журнала теперь хранятся в виде хешей (заменено: %1). "
-                                       "В исходных файлах в папке %2 они записаны открыто: когда убедитесь, что "
-                                       "ученики входят как прежде, храните эту папку в надёжном месте или удалите.")
-                            .arg(hashed)
-                            .arg(aside);
+        const QString converted =
+            store == Store::Frames
+                ? QStringLiteral("%1 %2 была таблицей Paradox. Она преобразована в базу SQLite")
+                : QStringLiteral("%1 %2 был таблицей Paradox. Он преобразован в базу SQLite");
+        const QString common =
+            converted.arg(info.title, target) +
+            QStringLiteral(" (строк: %1). Исходные файлы (%2) перенесены без изменений в папку %3.")
+                .arg(table.rows.size())
+                .arg(names.join(QLatin1String(", ")), aside);
+        if (store == Store::Frames) return common;
+        return common +
+               QStringLiteral("\n\nКодовые слова журнала теперь хранятся в виде хешей (заменено: %1). "
+                              "В исходных файлах в папке %2 они записаны открыто: когда убедитесь, что "
+                              "ученики входят как прежде, храните эту папку в надёжном месте или удалите.")
+                   .arg(hashed)
+                   .arg(aside);
     } catch (...) {
         QFile::remove(temporary);
         QFile::remove(temporary + QStringLiteral("-journal"));
@@ -326,8 +332,7 @@ FolderReport convertFolder(const QString& folder)
     FolderReport report;
     for (const Store store : {Store::Frames, Store::Register}) {
         try {
-            if (const std::optional<QString> done = convertIfParadox(folder, store))
-                report.done << *done;
+            if (const std::optional<QString> done = convertIfParadox(folder, store)) report.done << *done;
         } catch (const plat::Error& e) {
             report.failed << e.message() + QStringLiteral("\nФайлы таблицы оставлены как были.");
         }
@@ -344,8 +349,7 @@ void convertAtStart(const QString& folder)
         box.text = report.done.join(QLatin1String("\n\n"));
         plat::showMessage(nullptr, box);
     }
-    if (!report.failed.isEmpty())
-        throw plat::Error(report.failed.join(QLatin1String("\n\n")));
+    if (!report.failed.isEmpty()) throw plat::Error(report.failed.join(QLatin1String("\n\n")));
 }
 
 std::optional<int> run(int argc, char* argv[])
@@ -354,13 +358,14 @@ std::optional<int> run(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     const qsizetype at = args.indexOf(QLatin1String("--convert"));
-    if (at < 0)
-        return std::nullopt;
+    if (at < 0) return std::nullopt;
     QFile out;
     QFile err;
     out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
     err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    const auto say = [](QFile& device, const QString& text) { device.write((text + QLatin1Char('\n')).toUtf8()); };
+    const auto say = [](QFile& device, const QString& text) {
+        device.write((text + QLatin1Char('\n')).toUtf8());
+    };
     if (args.size() != 2 || at != 0) {
         say(err, QStringLiteral("Использование: lessonplayer --convert ПАПКА_УРОКА"));
         return 2;
@@ -376,8 +381,9 @@ std::optional<int> run(int argc, char* argv[])
     for (const QString& failed : report.failed)
         say(err, failed + QLatin1Char('\n'));
     if (report.done.isEmpty() && report.failed.isEmpty())
-        say(out, QStringLiteral("В папке %1 нет таблиц Paradox: %2 и %3 уже в формате SQLite или их нет.")
-                     .arg(folder, QLatin1String(frametable::FileName), QLatin1String(registerstore::FileName)));
+        say(out,
+            QStringLiteral("В папке %1 нет таблиц Paradox: %2 и %3 уже в формате SQLite или их нет.")
+                .arg(folder, QLatin1String(frametable::FileName), QLatin1String(registerstore::FileName)));
     return report.failed.isEmpty() ? 0 : 1;
 }
 

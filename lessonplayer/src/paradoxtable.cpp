@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTime>
 
 #include <cmath>
@@ -54,8 +55,7 @@ struct Header
 
 std::optional<Header> readHeader(const QByteArray& head)
 {
-    if (head.size() < FixedHeaderSize)
-        return std::nullopt;
+    if (head.size() < FixedHeaderSize) return std::nullopt;
     const char* p = head.constData();
     Header h;
     h.recordSize = int(le16(p));
@@ -69,8 +69,8 @@ std::optional<Header> readHeader(const QByteArray& head)
     const bool blockSize = h.maxTableSize == 1 || h.maxTableSize == 2 || h.maxTableSize == 3 ||
                            h.maxTableSize == 4 || h.maxTableSize == 8 || h.maxTableSize == 16 ||
                            h.maxTableSize == 32;
-    if (!dataTable || !blockSize || h.recordSize <= 0 || h.headerSize < FixedHeaderSize || h.fieldCount <= 0 ||
-        h.version < 3 || h.version > 15)
+    if (!dataTable || !blockSize || h.recordSize <= 0 || h.headerSize < FixedHeaderSize ||
+        h.fieldCount <= 0 || h.version < 3 || h.version > 15)
         return std::nullopt;
     return h;
 }
@@ -101,8 +101,7 @@ struct LibraryErrors
 
 void onLibraryError(pxdoc_t*, int type, const char* message, void* data)
 {
-    if (type == PX_Warning)
-        return;
+    if (type == PX_Warning) return;
     static_cast<LibraryErrors*>(data)->last = QString::fromLocal8Bit(message).trimmed();
 }
 
@@ -170,7 +169,8 @@ QString sqlTypeOf(int type)
 
 bool isBlob(int type)
 {
-    return type == pxfMemoBLOb || type == pxfFmtMemoBLOb || type == pxfBLOb || type == pxfOLE || type == pxfGraphic;
+    return type == pxfMemoBLOb || type == pxfFmtMemoBLOb || type == pxfBLOb || type == pxfOLE ||
+           type == pxfGraphic;
 }
 
 // A blob's bytes from the memo file, found from the ten bytes at the end of its field in
@@ -186,7 +186,8 @@ QByteArray memoBytes(const QByteArray& memo, quint32 pointer, quint32 length, bo
     const qsizetype offset = qsizetype(pointer & 0xffffff00u);
     const int index = int(pointer & 0xffu);
     if (offset < MemoBlockSize || offset % MemoBlockSize != 0 || offset + 12 > memo.size()) {
-        *problem = QStringLiteral("примечание указывает за пределы файла примечаний (смещение %1)").arg(offset);
+        *problem =
+            QStringLiteral("примечание указывает за пределы файла примечаний (смещение %1)").arg(offset);
         return {};
     }
     const char* block = memo.constData() + offset;
@@ -205,7 +206,8 @@ QByteArray memoBytes(const QByteArray& memo, quint32 pointer, quint32 length, bo
     if (kind == 3) { // up to 64 small blobs in one block, each found through a 5-byte entry
         const qsizetype entry = 12 + qsizetype(index) * 5;
         if (index >= 64 || offset + entry + 5 > memo.size()) {
-            *problem = QStringLiteral("в блоке примечаний по смещению %1 нет записи %2").arg(offset).arg(index);
+            *problem =
+                QStringLiteral("в блоке примечаний по смещению %1 нет записи %2").arg(offset).arg(index);
             return {};
         }
         const char* e = block + entry;
@@ -213,13 +215,66 @@ QByteArray memoBytes(const QByteArray& memo, quint32 pointer, quint32 length, bo
         const qsizetype stored = (qsizetype(quint8(e[1])) - 1) * 16 + quint8(e[4]);
         if (start == 0 || stored != qsizetype(length) || start + stored > MemoBlockSize ||
             offset + start + stored > memo.size()) {
-            *problem = QStringLiteral("запись %1 блока примечаний по смещению %2 повреждена").arg(index).arg(offset);
+            *problem =
+                QStringLiteral("запись %1 блока примечаний по смещению %2 повреждена").arg(index).arg(offset);
             return {};
         }
         return memo.mid(offset + start, stored);
     }
-    *problem = QStringLiteral("по смещению %1 файла примечаний нет примечания (блок вида %2)").arg(offset).arg(kind);
+    *problem =
+        QStringLiteral("по смещению %1 файла примечаний нет примечания (блок вида %2)").arg(offset).arg(kind);
     return {};
+}
+
+// Whether the table is kept encrypted: the key's check value is in the header, in a second
+// place for later versions.
+bool isEncrypted(const QByteArray& head)
+{
+    quint32 key = le32(head.constData() + 0x25);
+    if (key == 0xff00ff00u && head.size() >= 0x60) key = le32(head.constData() + 0x5c);
+    return key != 0;
+}
+
+// The data blocks form a chain from the header's first block, each naming the next. pxlib
+// follows that chain without checking it, and a chain that loops (a damaged file) keeps it
+// reading forever: the chain is walked here first, each block inside the file and visited
+// once, and the rows its blocks hold must be the rows the header counts.
+void checkBlocks(const QString& path, const Header& header, qint64 fileSize)
+{
+    const qint64 blockSize = qint64(header.maxTableSize) * 1024;
+    const qint64 blocksInFile = (fileSize - header.headerSize) / blockSize;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) fail(path, file.errorString());
+    file.seek(0x0e);
+    const QByteArray first = file.read(2);
+    if (first.size() != 2) fail(path, QStringLiteral("заголовок таблицы повреждён"));
+    qint64 block = le16(first.constData());
+    qint64 rows = 0;
+    QSet<qint64> visited;
+    while (block != 0) {
+        if (block > blocksInFile)
+            fail(path,
+                 QStringLiteral("цепочка блоков данных повреждена: блок %1 за концом файла (файл обрезан?)")
+                     .arg(block));
+        if (visited.contains(block))
+            fail(path, QStringLiteral("цепочка блоков данных повреждена: блок %1 встречается в ней дважды")
+                           .arg(block));
+        visited.insert(block);
+        file.seek(header.headerSize + (block - 1) * blockSize);
+        const QByteArray head = file.read(6);
+        if (head.size() != 6) fail(path, QStringLiteral("блок данных %1 не читается").arg(block));
+        const int used =
+            qint16(le16(head.constData() + 4)); // bytes after the first row; -recordSize when empty
+        if (used + header.recordSize > blockSize - 6 || used < -header.recordSize)
+            fail(path, QStringLiteral("блок данных %1 повреждён").arg(block));
+        rows += used / header.recordSize + 1;
+        block = le16(head.constData());
+    }
+    file.seek(6);
+    const QByteArray count = file.read(4);
+    const qint64 counted = count.size() == 4 ? qint64(le32(count.constData())) : -1;
+    if (rows != counted)
+        fail(path, QStringLiteral("в заголовке %1 строк, а в блоках данных %2").arg(counted).arg(rows));
 }
 
 QString isoDate(long days)
@@ -234,8 +289,7 @@ QString isoDate(long days)
 bool isParadoxTable(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    if (!file.open(QIODevice::ReadOnly)) return false;
     return readHeader(file.read(FixedHeaderSize)).has_value();
 }
 
@@ -246,7 +300,8 @@ QStringList tableFiles(const QString& tablePath)
         QStringLiteral("^(MB|PX|VAL|TV|FAM|X[0-9A-F]{2}|Y[0-9A-F]{2}|XG[0-9A-F]|YG[0-9A-F])$"),
         QRegularExpression::CaseInsensitiveOption);
     QStringList files{table.absoluteFilePath()};
-    const QFileInfoList beside = table.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QFileInfoList beside =
+        table.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& f : beside) {
         if (f.completeBaseName().compare(table.completeBaseName(), Qt::CaseInsensitive) == 0 &&
             companion.match(f.suffix()).hasMatch())
@@ -258,36 +313,34 @@ QStringList tableFiles(const QString& tablePath)
 Table read(const QString& path)
 {
     QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly))
-        fail(path, probe.errorString());
+    if (!probe.open(QIODevice::ReadOnly)) fail(path, probe.errorString());
     const qint64 fileSize = probe.size();
     const QByteArray head = probe.read(FixedHeaderSize);
     probe.close();
     const std::optional<Header> header = readHeader(head);
-    if (!header)
-        fail(path, QStringLiteral("это не таблица Paradox"));
+    if (!header) fail(path, QStringLiteral("это не таблица Paradox"));
     // What pxlib will rely on, checked first: the header and its field list lie in the file.
-    if (header->headerSize > fileSize || FixedHeaderSize + 2 * qint64(header->fieldCount) > header->headerSize)
+    if (header->headerSize > fileSize ||
+        FixedHeaderSize + 2 * qint64(header->fieldCount) > header->headerSize)
         fail(path, QStringLiteral("заголовок таблицы повреждён (файл короче заголовка)"));
 
+    if (isEncrypted(head))
+        fail(path, QStringLiteral("таблица зашифрована паролем; снимите пароль в Paradox и повторите"));
+    checkBlocks(path, *header, fileSize);
+
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(QFile::encodeName(path).constData(), "rb"));
-    if (!file)
-        fail(path, QStringLiteral("файл не открывается"));
+    if (!file) fail(path, QStringLiteral("файл не открывается"));
     LibraryErrors errors;
     std::unique_ptr<pxdoc_t, DocumentCloser> doc(PX_new3(onLibraryError, nullptr, nullptr, nullptr, &errors));
-    if (!doc)
-        fail(path, QStringLiteral("недостаточно памяти"));
+    if (!doc) fail(path, QStringLiteral("недостаточно памяти"));
     if (PX_open_fp(doc.get(), file.get()) < 0)
         fail(path, errors.last.isEmpty() ? QStringLiteral("заголовок таблицы повреждён") : errors.last);
     pxhead_t* h = doc->px_head;
-    if (h->px_encryption != 0)
-        fail(path, QStringLiteral("таблица зашифрована паролем; снимите пароль в Paradox и повторите"));
 
     Table table;
     table.codePage = h->px_doscodepage;
     const char* charset = charsetOf(table.codePage);
-    if (!charset)
-        fail(path, QStringLiteral("неизвестная кодовая страница %1").arg(table.codePage));
+    if (!charset) fail(path, QStringLiteral("неизвестная кодовая страница %1").arg(table.codePage));
 
     const int fieldCount = PX_get_num_fields(doc.get());
     const pxfield_t* fields = PX_get_fields(doc.get());
@@ -301,7 +354,8 @@ Table read(const QString& path)
         const QString name = QString::fromLatin1(f.px_fname ? f.px_fname : "");
         const QString type = sqlTypeOf(quint8(f.px_ftype));
         if (type.isEmpty())
-            fail(path, QStringLiteral("поле %1 неизвестного вида (код %2)").arg(name).arg(quint8(f.px_ftype)));
+            fail(path,
+                 QStringLiteral("поле %1 неизвестного вида (код %2)").arg(name).arg(quint8(f.px_ftype)));
         if (name.isEmpty() || f.px_flen <= 0 || (isBlob(quint8(f.px_ftype)) && f.px_flen < 10))
             fail(path, QStringLiteral("описание поля %1 повреждено").arg(i + 1));
         needsMemo = needsMemo || isBlob(quint8(f.px_ftype));
@@ -315,11 +369,11 @@ Table read(const QString& path)
     bool memoFound = false;
     if (needsMemo) {
         for (const QString& f : tableFiles(path)) {
-            if (QFileInfo(f).suffix().compare(QLatin1String("mb"), Qt::CaseInsensitive) != 0)
-                continue;
+            if (QFileInfo(f).suffix().compare(QLatin1String("mb"), Qt::CaseInsensitive) != 0) continue;
             QFile memoFile(f);
             if (!memoFile.open(QIODevice::ReadOnly))
-                fail(path, QStringLiteral("файл примечаний %1 не открывается: %2").arg(f, memoFile.errorString()));
+                fail(path,
+                     QStringLiteral("файл примечаний %1 не открывается: %2").arg(f, memoFile.errorString()));
             memo = memoFile.readAll();
             memoFound = true;
             break;
@@ -327,8 +381,7 @@ Table read(const QString& path)
     }
 
     const int rowCount = PX_get_num_records(doc.get());
-    if (rowCount < 0)
-        fail(path, QStringLiteral("число строк в заголовке повреждено"));
+    if (rowCount < 0) fail(path, QStringLiteral("число строк в заголовке повреждено"));
     // Every row must fit in the file after the header: a damaged count cannot send pxlib
     // (or the memory for the rows) beyond it.
     if (qint64(rowCount) * recordSize > fileSize - header->headerSize)
@@ -353,21 +406,25 @@ Table read(const QString& path)
             const QString& name = table.columns[i].name;
             const auto bad = [&](const QString& reason) { failAt(path, row + 1, name, reason); };
             QVariant value;
+            // A blank field is all zero bytes (a stored number has its sign bit set, so even 0
+            // is not). Told here, not by pxlib: 0.6.8's test for a blank long field reads a
+            // C long, eight bytes on this platform, past the field's four.
+            if (!isBlob(type) && type != pxfAlpha && QByteArrayView(data, len).count('\0') == len) {
+                values.append(QVariant());
+                continue;
+            }
             switch (type) {
             case pxfAlpha: {
                 const qsizetype end = QByteArrayView(data, len).indexOf('\0');
                 const QByteArray bytes(data, end < 0 ? len : end);
-                if (!bytes.isEmpty())
-                    value = plat::decodeCharset(bytes, charset);
+                if (!bytes.isEmpty()) value = plat::decodeCharset(bytes, charset);
                 break;
             }
             case pxfShort: {
                 short v = 0;
                 const int r = PX_get_data_short(doc.get(), data, len, &v);
-                if (r < 0)
-                    bad(QStringLiteral("число не читается"));
-                if (r > 0)
-                    value = qint64(v);
+                if (r < 0) bad(QStringLiteral("число не читается"));
+                if (r > 0) value = qint64(v);
                 break;
             }
             case pxfLong:
@@ -376,15 +433,16 @@ Table read(const QString& path)
             case pxfTime: {
                 long v = 0;
                 const int r = PX_get_data_long(doc.get(), data, len, &v);
-                if (r < 0)
-                    bad(QStringLiteral("число не читается"));
-                if (r > 0) {
-                    if (type == pxfDate)
-                        value = isoDate(v);
-                    else if (type == pxfTime)
-                        value = QTime::fromMSecsSinceStartOfDay(int(v % 86400000)).toString(Qt::ISODate);
-                    else
-                        value = qint64(v);
+                if (r < 0) bad(QStringLiteral("число не читается"));
+                if (r > 0 && type == pxfDate) {
+                    if (v < 1 || v > 3652059) // 1 January of year 1 to 31 December 9999
+                        bad(QStringLiteral("дата вне допустимых пределов"));
+                    value = isoDate(v);
+                } else if (r > 0 && type == pxfTime) {
+                    if (v < 0 || v >= 86400000) bad(QStringLiteral("время вне допустимых пределов"));
+                    value = QTime::fromMSecsSinceStartOfDay(int(v)).toString(Qt::ISODate);
+                } else if (r > 0) {
+                    value = qint64(v);
                 }
                 break;
             }
@@ -393,12 +451,10 @@ Table read(const QString& path)
             case pxfTimestamp: {
                 double v = 0;
                 const int r = PX_get_data_double(doc.get(), data, len, &v);
-                if (r < 0 || !std::isfinite(v))
-                    bad(QStringLiteral("число не читается"));
+                if (r < 0 || !std::isfinite(v)) bad(QStringLiteral("число не читается"));
                 if (r > 0 && type == pxfTimestamp) {
                     const double days = std::floor(v / 86400000.0);
-                    if (days < 1 || days > 3652059)
-                        bad(QStringLiteral("дата вне допустимых пределов"));
+                    if (days < 1 || days > 3652059) bad(QStringLiteral("дата вне допустимых пределов"));
                     const int ms = int(v - days * 86400000.0);
                     value = isoDate(long(days)) + QLatin1Char(' ') +
                             QTime::fromMSecsSinceStartOfDay(ms).toString(Qt::ISODate);
@@ -410,56 +466,47 @@ Table read(const QString& path)
             case pxfLogical: {
                 char v = 0;
                 const int r = PX_get_data_byte(doc.get(), data, len, &v);
-                if (r < 0)
-                    bad(QStringLiteral("логическое значение не читается"));
-                if (r > 0)
-                    value = qint64(v != 0 ? 1 : 0);
+                if (r < 0) bad(QStringLiteral("логическое значение не читается"));
+                if (r > 0) value = qint64(v != 0 ? 1 : 0);
                 break;
             }
             case pxfBCD: {
                 char* text = nullptr;
-                const int r = PX_get_data_bcd(doc.get(), reinterpret_cast<unsigned char*>(data), f.px_fdc, &text);
-                if (r < 0)
-                    bad(QStringLiteral("число не читается"));
+                const int r =
+                    PX_get_data_bcd(doc.get(), reinterpret_cast<unsigned char*>(data), f.px_fdc, &text);
+                if (r < 0) bad(QStringLiteral("число не читается"));
                 if (r > 0 && text) {
                     bool ok = false;
                     const double v = QString::fromLatin1(text).toDouble(&ok);
                     doc->free(doc.get(), text);
-                    if (!ok)
-                        bad(QStringLiteral("число не читается"));
+                    if (!ok) bad(QStringLiteral("число не читается"));
                     value = v;
                 }
                 break;
             }
             case pxfBytes: {
                 const QByteArray bytes(data, len);
-                if (bytes.count('\0') != len)
-                    value = bytes;
+                if (bytes.count('\0') != len) value = bytes;
                 break;
             }
             default: { // the blob kinds: memo, formatted memo, binary, OLE, graphic
                 const int leader = len - 10;
                 const quint32 pointer = le32(data + leader);
                 const quint32 length = le32(data + leader + 4);
-                if (length == 0)
-                    break;
+                if (length == 0) break;
                 QByteArray bytes;
                 if (length <= quint32(leader)) {
                     bytes = QByteArray(data, int(length)); // short enough to live in the row
                 } else {
-                    if (!memoFound)
-                        bad(QStringLiteral("нет файла примечаний %1.MB рядом с таблицей")
-                                .arg(QFileInfo(path).completeBaseName()));
+                    if (!memoFound) bad(QStringLiteral("рядом с таблицей нет её файла примечаний (.MB)"));
                     QString problem;
                     bytes = memoBytes(memo, pointer, length, type == pxfGraphic, &problem);
-                    if (!problem.isEmpty())
-                        bad(problem);
+                    if (!problem.isEmpty()) bad(problem);
                 }
                 if (type == pxfMemoBLOb || type == pxfFmtMemoBLOb) {
                     while (bytes.endsWith('\0'))
                         bytes.chop(1);
-                    if (!bytes.isEmpty())
-                        value = plat::decodeCharset(bytes, charset);
+                    if (!bytes.isEmpty()) value = plat::decodeCharset(bytes, charset);
                 } else {
                     value = bytes;
                 }
