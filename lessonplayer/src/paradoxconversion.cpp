@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 #include <cerrno>
 #include <cstring>
@@ -340,14 +341,20 @@ FolderReport convertFolder(const QString& folder)
     return report;
 }
 
-void convertAtStart(const QString& folder)
+void convertAtStart(const QString& folder, QWidget* parent)
 {
     const FolderReport report = convertFolder(folder);
     if (!report.done.isEmpty()) {
         plat::MessageRequest box;
         box.caption = QStringLiteral("Таблицы Paradox");
         box.text = report.done.join(QLatin1String("\n\n"));
-        plat::showMessage(nullptr, box);
+        plat::showMessage(parent, box);
+        // The keys go back to the window under the box, as a window manager would give them:
+        // the splash is waiting for its double click or Enter.
+        if (parent && parent->isVisible()) {
+            parent->raise();
+            parent->activateWindow();
+        }
     }
     if (!report.failed.isEmpty()) throw plat::Error(report.failed.join(QLatin1String("\n\n")));
 }

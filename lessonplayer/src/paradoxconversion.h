@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+class QWidget;
+
 // Lesson folders from the Windows era keep the frame table wopr1.db and the register
 // reg.db as Paradox tables. Each is taken over once: its rows go into an SQLite table of
 // the same name and fields, and the original files, untouched, into the sub-folder
@@ -33,8 +35,8 @@ struct FolderReport
 FolderReport convertFolder(const QString& folder);
 
 // At start-up, before any window opens a store: converts and tells the teacher what
-// was done, in a box; a failure is shown as an error.
-void convertAtStart(const QString& folder);
+// was done, in a box over parent (the splash); a failure is thrown as plat::Error.
+void convertAtStart(const QString& folder, QWidget* parent);
 
 // `lessonplayer --convert FOLDER`: converts without starting the lesson, says what it did
 // on standard output (failures on standard error) and gives the exit code, 0 when nothing

@@ -31,7 +31,7 @@ void LessonProgram::createOtherWindows()
     if (m_signIn) return;
     // A lesson folder from the Windows era has Paradox tables: they become SQLite here,
     // before any window opens a store.
-    plat::guarded([] { paradoxconversion::convertAtStart(QDir::currentPath()); });
+    plat::guarded([this] { paradoxconversion::convertAtStart(QDir::currentPath(), m_splash.get()); });
     m_signIn = std::make_unique<SignInWindow>(m_state, *m_register);
     plat::guarded([this] { m_signIn->openRegister(); });
     m_results = std::make_unique<ResultsWindow>(m_state, *m_register, *m_frames);
