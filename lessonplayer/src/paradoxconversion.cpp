@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QWidget>
 
 #include <cerrno>
@@ -289,8 +290,24 @@ std::optional<QString> convertIfParadox(const QString& folder, Store store)
     const QString tablePath = findTable(folder, info.fileName);
     if (tablePath.isEmpty() || !paradoxtable::isParadoxTable(tablePath)) return std::nullopt;
 
-    const paradoxtable::Table table = paradoxtable::read(tablePath);
+    // Several computers of a class may start the lesson from one shared folder at once: one
+    // converts, the others wait and then find SQLite. A lock left by a crash is taken over.
     const QDir dir(folder);
+    QLockFile lock(dir.filePath(QStringLiteral(".paradox-conversion.lock")));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(10 * 60 * 1000)) {
+        throw plat::Error(
+            lock.error() == QLockFile::LockFailedError
+                ? QStringLiteral(
+                      "Таблицу Paradox %1 уже преобразует другая копия программы, и она не закончила "
+                      "за 10 минут.")
+                      .arg(tablePath)
+                : QStringLiteral("Таблицу Paradox %1 нельзя преобразовать: в папку %2 нельзя записывать.")
+                      .arg(tablePath, dir.absolutePath()));
+    }
+    if (!QFileInfo::exists(tablePath) || !paradoxtable::isParadoxTable(tablePath)) return std::nullopt;
+
+    const paradoxtable::Table table = paradoxtable::read(tablePath);
     const QString target = QFileInfo(dir.filePath(QString::fromLatin1(info.fileName))).absoluteFilePath();
     const QString temporary = target + QStringLiteral(".converting");
     const QString aside = QFileInfo(dir.filePath(QString::fromLatin1(OriginalsFolder))).absoluteFilePath();

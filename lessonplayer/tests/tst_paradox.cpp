@@ -7,6 +7,7 @@
 #include "lessonstate.h"
 #include "lessonwindow.h"
 #include "paradoxconversion.h"
+#include "teachercommand.h"
 
 #include "app/guard.h"
 #include "app/widgets.h"
@@ -14,6 +15,7 @@
 #include "data/dbwidgets.h"
 #include "text/encoding.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QListWidget>
@@ -173,6 +175,8 @@ private Q_SLOTS:
     void unreadableTableLeftAsItWas_data();
     void unreadableTableLeftAsItWas();
     void convertCommand();
+    void twoCopiesConvertOnce();
+    void teacherCommandTakesOverTheRegister();
 };
 
 void ParadoxTest::framesConverted_data()
@@ -497,6 +501,56 @@ void ParadoxTest::convertCommand()
     QCOMPARE(code, 1);
     QVERIFY2(err.contains(broken.path("wopr1.db")) && err.contains("Memo1"), qPrintable(err));
     QVERIFY(!isSqlite(broken.path("wopr1.db")));
+}
+
+void ParadoxTest::twoCopiesConvertOnce()
+{
+    // Two computers of a class open the same shared folder at once.
+    LessonFixture fx;
+    fx.writeParadoxFrames(threeFrames());
+    fx.writeParadoxRegister({{{"Nom", 2}, {"Fio", "Петров"}, {"Word", "sova7"}}});
+    const QMap<QString, QByteArray> before = hashes(fx.folder());
+    QProcess first;
+    QProcess second;
+    for (QProcess* p : {&first, &second})
+        p->start(QStringLiteral(LESSONPLAYER_BINARY), {"--convert", fx.folder()});
+    QStringList said;
+    for (QProcess* p : {&first, &second}) {
+        QVERIFY(p->waitForFinished(60000));
+        QCOMPARE(p->exitCode(), 0);
+        said << QString::fromUtf8(p->readAllStandardOutput());
+    }
+    QCOMPARE(said.filter("была таблицей Paradox").size(), 1);
+    QCOMPARE(said.filter("был таблицей Paradox").size(), 1);
+    QCOMPARE(hashes(fx.path("paradox-original")), before);
+    QCOMPARE(hashes(fx.folder()).keys(), QStringList({"reg.db", "wopr1.db"}));
+    QCOMPARE(rowsOf(fx.path("wopr1.db"), "wopr1").size(), 3);
+    QCOMPARE(fx.signInName("sova7"), QString("Петров"));
+}
+
+void ParadoxTest::teacherCommandTakesOverTheRegister()
+{
+    LessonFixture fx;
+    fx.writeParadoxRegister(
+        {{{"Nom", 1}, {"Fio", "Прежний учитель"}, {"Gruppa", "учителя"}, {"Word", "старое"}},
+         {{"Nom", 2}, {"Fio", "Петров"}, {"Word", "sova7"}}});
+    QByteArray input("Иванова Анна Петровна\nновое\nновое\n");
+    QBuffer in(&input);
+    QBuffer out;
+    QBuffer err;
+    in.open(QIODevice::ReadOnly);
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    teachercommand::Console console{in, out, err, {}};
+    QCOMPARE(teachercommand::makeTeacher(fx.path("reg.db"), console), 0);
+    const QString said = QString::fromUtf8(out.data());
+    QVERIFY2(said.contains("был таблицей Paradox") && said.contains("paradox-original"), qPrintable(said));
+    QCOMPARE(err.data(), QByteArray());
+    // The teacher's row is replaced, as in any register: its group stays.
+    QCOMPARE(fx.signInName("новое"), QString("Иванова Анна Петровна"));
+    QCOMPARE(fx.registerRow("Иванова Анна Петровна").value("Gruppa").toString(), QString("учителя"));
+    QCOMPARE(fx.signInName("sova7"), QString("Петров"));
+    QCOMPARE(fx.registerCount(), 2);
 }
 
 QTEST_MAIN(ParadoxTest)
