@@ -26,8 +26,7 @@ void write(const QString& path, const QByteArray& bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir folder;
-    if (size < 2)
-        return 0;
+    if (size < 2) return 0;
     const size_t tableSize = std::min<size_t>(size - 2, size_t(data[0]) | size_t(data[1]) << 8);
     const QString table = QDir(folder.path()).filePath(QStringLiteral("wopr1.db"));
     const QString memo = QDir(folder.path()).filePath(QStringLiteral("WOPR1.MB"));
@@ -36,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         write(memo, fuzzcheck::bytes(data + 2 + tableSize, size - 2 - tableSize));
     else
         QFile::remove(memo);
-    if (!paradoxtable::isParadoxTable(table))
-        return 0;
+    if (!paradoxtable::isParadoxTable(table)) return 0;
     try {
         const paradoxtable::Table t = paradoxtable::read(table);
         for (const QVariantList& row : t.rows)

@@ -205,6 +205,20 @@ INPUTS["paradox_table"] = {
 }
 
 
+
+def regression_old_version_key_marker():
+    # A table of version 3.5 whose first key field holds the marker that sends later
+    # versions to the second header part: pxlib took a key from memory it never filled and
+    # walked garbage block numbers without end.
+    data = bytearray(INPUTS["paradox_table"]["register"])
+    data[2 + 0x39] = 4
+    data[2 + 0x25:2 + 0x29] = b"\x00\xff\x00\xff"
+    return bytes(data)
+
+
+INPUTS["paradox_table"]["regression_old_version_key_marker"] = regression_old_version_key_marker()
+
+
 def main():
     for target, inputs in INPUTS.items():
         folder = os.path.join(CORPUS, target)

@@ -226,13 +226,27 @@ QByteArray memoBytes(const QByteArray& memo, quint32 pointer, quint32 length, bo
     return {};
 }
 
-// Whether the table is kept encrypted: the key's check value is in the header, in a second
-// place for later versions.
-bool isEncrypted(const QByteArray& head)
+// Tables of version 4 and later have a second header part (code page, a second key check).
+bool hasDataHeader(const Header& header)
+{
+    return header.version >= 5;
+}
+
+// Whether the table is kept encrypted: the key's check value is in the header, in the
+// second header part for later versions (the first then holds a marker). An older table
+// with that marker is damaged: pxlib would take its key from a header part the file does
+// not have (memory it never filled) and decode every block with it, walking a chain of
+// garbage block numbers.
+enum class Encryption { None, Encrypted, Damaged };
+
+Encryption encryptionOf(const QByteArray& head, const Header& header)
 {
     quint32 key = le32(head.constData() + 0x25);
-    if (key == 0xff00ff00u && head.size() >= 0x60) key = le32(head.constData() + 0x5c);
-    return key != 0;
+    if (key == 0xff00ff00u) {
+        if (!hasDataHeader(header)) return Encryption::Damaged;
+        key = le32(head.constData() + 0x5c);
+    }
+    return key == 0 ? Encryption::None : Encryption::Encrypted;
 }
 
 // The data blocks form a chain from the header's first block, each naming the next. pxlib
@@ -324,8 +338,12 @@ Table read(const QString& path)
         FixedHeaderSize + 2 * qint64(header->fieldCount) > header->headerSize)
         fail(path, QStringLiteral("заголовок таблицы повреждён (файл короче заголовка)"));
 
-    if (isEncrypted(head))
+    const Encryption encryption = encryptionOf(head, *header);
+    if (encryption == Encryption::Encrypted)
         fail(path, QStringLiteral("таблица зашифрована паролем; снимите пароль в Paradox и повторите"));
+    if (encryption == Encryption::Damaged)
+        fail(path,
+             QStringLiteral("заголовок таблицы повреждён (признак шифрования в таблице старой версии)"));
     checkBlocks(path, *header, fileSize);
 
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(QFile::encodeName(path).constData(), "rb"));
@@ -338,7 +356,8 @@ Table read(const QString& path)
     pxhead_t* h = doc->px_head;
 
     Table table;
-    table.codePage = h->px_doscodepage;
+    // Only later versions name a code page; for older ones pxlib leaves the value unset.
+    table.codePage = hasDataHeader(*header) ? h->px_doscodepage : 0;
     const char* charset = charsetOf(table.codePage);
     if (!charset) fail(path, QStringLiteral("неизвестная кодовая страница %1").arg(table.codePage));
 

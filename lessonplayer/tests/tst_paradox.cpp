@@ -172,6 +172,7 @@ private Q_SLOTS:
     void framesConverted();
     void lessonPlaysTheSameFrames();
     void registerTakenOver();
+    void fieldsInAnyCaseAndMissingOnes();
     void unreadableTableLeftAsItWas_data();
     void unreadableTableLeftAsItWas();
     void convertCommand();
@@ -379,6 +380,32 @@ void ParadoxTest::registerTakenOver()
     QCOMPARE(hashes(fx.folder()).keys(), QStringList({"reg.db", "wopr1.db"}));
 }
 
+void ParadoxTest::fieldsInAnyCaseAndMissingOnes()
+{
+    // An older register: fewer fields, spelt in other letter cases.
+    LessonFixture fx;
+    fx.writeFrames({LessonFixture::frame(1)});
+    fx.writeParadoxTable(
+        "reg.db", {{"NOM", pxfShort, 2}, {"fio", pxfAlpha, 40}, {"WORD", pxfAlpha, 20}},
+        {{{"NOM", 1}, {"fio", "Учитель"}, {"WORD", "слово"}}, {{"NOM", 2}, {"fio", "Петров"}}});
+    fx.start();
+    QCOMPARE(fx.messages.size(), 1);
+    QStringList names;
+    for (const Column& c : columnsOf(fx.path("reg.db"), "reg"))
+        names << c.name + ' ' + c.declared;
+    QCOMPARE(names, QStringList({"NOM INTEGER", "fio TEXT", "WORD TEXT", "Gruppa TEXT", "Rejting REAL",
+                                 "Page INTEGER", "ocenka REAL"}));
+    QCOMPARE(fx.signInName("слово"), QString("Учитель"));
+    // The program reads and writes the fields by its own names; new rows start at 0.
+    QVERIFY(fx.state().signedIn);
+    QCOMPARE(fx.studentRegister().asString("Fio"), QString("Петров"));
+    fx.studentRegister().append();
+    fx.studentRegister().setValue("Fio", "Новый");
+    fx.studentRegister().post();
+    QCOMPARE(fx.registerRow("Новый").value("Rejting").toDouble(), 0.0);
+    QCOMPARE(fx.registerRow("Новый").value("Page"), QVariant(qint64(0)));
+}
+
 void ParadoxTest::unreadableTableLeftAsItWas_data()
 {
     QTest::addColumn<QString>("damage");
@@ -394,6 +421,9 @@ void ParadoxTest::unreadableTableLeftAsItWas_data()
     QTest::newRow("chain of data blocks loops") << "loop" << QStringList{"цепочка блоков данных повреждена"};
     QTest::newRow("header counts rows the blocks lack") << "count" << QStringList{"в заголовке 5 строк"};
     QTest::newRow("encrypted") << "encrypted" << QStringList{"зашифрована"};
+    // pxlib would take the key from a header part such a table does not have.
+    QTest::newRow("older version with the later versions' key marker")
+        << "old key marker" << QStringList{"заголовок таблицы повреждён", "шифрования"};
     QTest::newRow("header cut short") << "header" << QStringList{"заголовок"};
 }
 
@@ -444,6 +474,11 @@ void ParadoxTest::unreadableTableLeftAsItWas()
     } else if (damage == "encrypted") {
         table.seek(0x25);
         table.write(QByteArray("\x13\x57\x9b\xdf", 4));
+    } else if (damage == "old key marker") {
+        table.seek(0x25);
+        table.write(QByteArray("\x00\xff\x00\xff", 4));
+        table.seek(0x39);
+        table.write(QByteArray(1, char(4)));
     } else if (damage == "header") {
         table.resize(0x200);
     }
