@@ -219,6 +219,19 @@ def regression_old_version_key_marker():
 INPUTS["paradox_table"]["regression_old_version_key_marker"] = regression_old_version_key_marker()
 
 
+def regression_long_number_field():
+    # The register's first field, a number, given 16 bytes in the row instead of 8 (and the
+    # record 8 bytes longer to match): pxlib copied the 16 bytes into its 8-byte buffer.
+    data = bytearray(INPUTS["paradox_table"]["register"])
+    size = struct.unpack_from("<H", data, 2)[0]
+    struct.pack_into("<H", data, 2, size + 8)
+    data[2 + 0x79] = 16
+    return bytes(data)
+
+
+INPUTS["paradox_table"]["regression_long_number_field"] = regression_long_number_field()
+
+
 def main():
     for target, inputs in INPUTS.items():
         folder = os.path.join(CORPUS, target)

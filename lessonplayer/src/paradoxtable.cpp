@@ -167,6 +167,35 @@ QString sqlTypeOf(int type)
     }
 }
 
+// Whether a field of this kind may have this length in the row. The fixed kinds have one
+// length; pxlib copies the field into a buffer of that size, so a damaged length would
+// overrun it.
+bool lengthFits(int type, int length)
+{
+    switch (type) {
+    case pxfShort:
+        return length == 2;
+    case pxfLong:
+    case pxfAutoInc:
+    case pxfDate:
+    case pxfTime:
+        return length == 4;
+    case pxfNumber:
+    case pxfCurrency:
+    case pxfTimestamp:
+        return length == 8;
+    case pxfLogical:
+        return length == 1;
+    case pxfBCD:
+        return length == 17;
+    case pxfAlpha:
+    case pxfBytes:
+        return length >= 1 && length <= 255;
+    default:
+        return length >= 10 && length <= 250; // the blob kinds: in-row part and the 10-byte tail
+    }
+}
+
 bool isBlob(int type)
 {
     return type == pxfMemoBLOb || type == pxfFmtMemoBLOb || type == pxfBLOb || type == pxfOLE ||
@@ -375,8 +404,10 @@ Table read(const QString& path)
         if (type.isEmpty())
             fail(path,
                  QStringLiteral("поле %1 неизвестного вида (код %2)").arg(name).arg(quint8(f.px_ftype)));
-        if (name.isEmpty() || f.px_flen <= 0 || (isBlob(quint8(f.px_ftype)) && f.px_flen < 10))
-            fail(path, QStringLiteral("описание поля %1 повреждено").arg(i + 1));
+        // A BCD number's decimals (pxlib gives them as px_fdc) are at most 32 of its 32 digits.
+        const bool decimalsFit = quint8(f.px_ftype) != pxfBCD || (f.px_fdc >= 0 && f.px_fdc <= 32);
+        if (name.isEmpty() || !lengthFits(quint8(f.px_ftype), f.px_flen) || !decimalsFit)
+            fail(path, QStringLiteral("описание поля %1 повреждено (длина %2)").arg(i + 1).arg(f.px_flen));
         needsMemo = needsMemo || isBlob(quint8(f.px_ftype));
         sum += f.px_flen;
         table.columns.append({name, type});

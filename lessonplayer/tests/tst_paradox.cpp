@@ -421,6 +421,9 @@ void ParadoxTest::unreadableTableLeftAsItWas_data()
     QTest::newRow("chain of data blocks loops") << "loop" << QStringList{"цепочка блоков данных повреждена"};
     QTest::newRow("header counts rows the blocks lack") << "count" << QStringList{"в заголовке 5 строк"};
     QTest::newRow("encrypted") << "encrypted" << QStringList{"зашифрована"};
+    // pxlib would copy the field into a buffer of a number's size.
+    QTest::newRow("number field longer than a number")
+        << "long number" << QStringList{"описание поля 3 повреждено"};
     // pxlib would take the key from a header part such a table does not have.
     QTest::newRow("older version with the later versions' key marker")
         << "old key marker" << QStringList{"заголовок таблицы повреждён", "шифрования"};
@@ -474,6 +477,16 @@ void ParadoxTest::unreadableTableLeftAsItWas()
     } else if (damage == "encrypted") {
         table.seek(0x25);
         table.write(QByteArray("\x13\x57\x9b\xdf", 4));
+    } else if (damage == "long number") {
+        const int recordSize = int(quint8(header[0])) | int(quint8(header[1])) << 8;
+        table.seek(0);
+        table.write(QByteArray(1, char((recordSize + 8) & 0xff)) +
+                    QByteArray(1, char((recordSize + 8) >> 8)));
+        table.seek(0x78 + 2 * 2 + 1); // N_Noy, a number
+        table.write(QByteArray(1, char(16)));
+        const int used = 2 * (recordSize + 8); // the block's three rows, of the longer size
+        table.seek(headerSize + 4);
+        table.write(QByteArray(1, char(used & 0xff)) + QByteArray(1, char(used >> 8)));
     } else if (damage == "old key marker") {
         table.seek(0x25);
         table.write(QByteArray("\x00\xff\x00\xff", 4));
