@@ -220,7 +220,13 @@ void replaceTable(const QString& converted, const QString& target, const QString
                   const QString& aside)
 {
     const QDir folder = QFileInfo(target).dir();
-    if (!folder.mkpath(aside))
+    // The register's originals hold the code words in the clear: like the copy an SQLite
+    // register leaves when its words are hashed, the folder is its owner's alone.
+    const bool made = !QFileInfo::exists(aside);
+    if (made && folder.mkpath(aside))
+        QFile::setPermissions(aside,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!QFileInfo(aside).isDir())
         throw plat::Error(
             QStringLiteral("Не удалось создать папку %1 для исходных файлов таблицы.").arg(aside));
     QStringList destinations;
@@ -341,6 +347,7 @@ std::optional<QString> convertIfParadox(const QString& folder, Store store)
     } catch (...) {
         QFile::remove(temporary);
         QFile::remove(temporary + QStringLiteral("-journal"));
+        QDir().rmdir(aside); // only when nothing went into it
         throw;
     }
 }

@@ -350,6 +350,8 @@ void ParadoxTest::registerTakenOver()
     moved.insert("reg.db", before.value("reg.db"));
     moved.insert("REG.PX", before.value("REG.PX"));
     QCOMPARE(hashes(fx.path("paradox-original")), moved);
+    // Only the owner may look in: the original register holds the code words in the clear.
+    QCOMPARE(QFileInfo(fx.path("paradox-original")).permissions() & 0x0077, QFileDevice::Permissions());
     QVERIFY(isSqlite(fx.path("reg.db")));
     QVERIFY(!QFile::exists(fx.path("REG.PX")));
 
