@@ -308,7 +308,8 @@ std::optional<QString> convertIfParadox(const QString& folder, Store store)
                       "Таблицу Paradox %1 уже преобразует другая копия программы, и она не закончила "
                       "за 10 минут.")
                       .arg(tablePath)
-                : QStringLiteral("Таблицу Paradox %1 нельзя преобразовать: в папку %2 нельзя записывать.")
+                : QStringLiteral("Таблицу Paradox %1 нельзя преобразовать: в папку %2 не удалось записать "
+                                 "(нет права записи или места на диске).")
                       .arg(tablePath, dir.absolutePath()));
     }
     if (!QFileInfo::exists(tablePath) || !paradoxtable::isParadoxTable(tablePath)) return std::nullopt;

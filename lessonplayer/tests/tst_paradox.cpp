@@ -175,6 +175,7 @@ private Q_SLOTS:
     void fieldsInAnyCaseAndMissingOnes();
     void unreadableTableLeftAsItWas_data();
     void unreadableTableLeftAsItWas();
+    void fullDiskLeavesTheFolder();
     void convertCommand();
     void twoCopiesConvertOnce();
     void teacherCommandTakesOverTheRegister();
@@ -516,6 +517,27 @@ void ParadoxTest::unreadableTableLeftAsItWas()
     QVERIFY(!fx.messages.isEmpty());
     QVERIFY2(fx.messages.first().contains(text.left(40)), qPrintable(fx.messages.first()));
     QCOMPARE(hashes(fx.folder()).value("wopr1.db"), before.value("wopr1.db"));
+}
+
+void ParadoxTest::fullDiskLeavesTheFolder()
+{
+    LessonFixture fx;
+    fx.writeParadoxFrames(threeFrames());
+    fx.writeParadoxRegister({{{"Nom", 1}, {"Fio", "Учитель"}, {"Word", "слово"}}});
+    const QMap<QString, QByteArray> before = hashes(fx.folder());
+    paradoxconversion::FolderReport report;
+    {
+        NoRoomForFiles full;
+        report = paradoxconversion::convertFolder(fx.folder());
+    }
+    QCOMPARE(report.done, QStringList());
+    QCOMPARE(report.failed.size(), 2);
+    QVERIFY2(report.failed[0].contains(fx.path("wopr1.db")), qPrintable(report.failed[0]));
+    QVERIFY2(report.failed[1].contains(fx.path("reg.db")), qPrintable(report.failed[1]));
+    QCOMPARE(hashes(fx.folder()), before);
+    QVERIFY(!QFileInfo::exists(fx.path("paradox-original")));
+    // With room again, the next start converts.
+    QCOMPARE(paradoxconversion::convertFolder(fx.folder()).done.size(), 2);
 }
 
 void ParadoxTest::convertCommand()
