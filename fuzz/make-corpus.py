@@ -198,7 +198,7 @@ FRAME_FIELDS = [(b"N", PX_LONG, 4), (b"N_werno", PX_SHORT, 2), (b"Yes_x0", PX_NU
 INPUTS["paradox_table"] = {
     "frames": paradox_table(FRAME_FIELDS, [
         (1, 2, 10.5, "Схемы\\узел.jpg", 1, r"{\rtf1\ansi\ansicpg1251 \'d3\'e7\'e5\'eb\par}", "да\r\nнет"),
-        (2, 3, None, "w", 0, "Текст " * 800, "д"),
+        (2, 3, None, "w", 0, "Текст " * 400, "д"),
         (3, 1, 0.0, None, None, None, "Ответ " * 30)]),
     "register": paradox_table([(b"Nom", PX_NUMBER, 8), (b"Fio", PX_ALPHA, 40), (b"Word", PX_ALPHA, 20)], [
         (1.0, "Иванова Анна", "учитель"), (2.0, "Петров", "sova7")]),
