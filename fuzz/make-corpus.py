@@ -232,6 +232,17 @@ def regression_long_number_field():
 INPUTS["paradox_table"]["regression_long_number_field"] = regression_long_number_field()
 
 
+def regression_unknown_version_key_marker():
+    # The same marker in a table of a version byte pxlib does not know (13): it reads no
+    # second header part for it either.
+    data = bytearray(regression_old_version_key_marker())
+    data[2 + 0x39] = 13
+    return bytes(data)
+
+
+INPUTS["paradox_table"]["regression_unknown_version_key_marker"] = regression_unknown_version_key_marker()
+
+
 def main():
     for target, inputs in INPUTS.items():
         folder = os.path.join(CORPUS, target)

@@ -70,7 +70,7 @@ std::optional<Header> readHeader(const QByteArray& head)
                            h.maxTableSize == 4 || h.maxTableSize == 8 || h.maxTableSize == 16 ||
                            h.maxTableSize == 32;
     if (!dataTable || !blockSize || h.recordSize <= 0 || h.headerSize < FixedHeaderSize ||
-        h.fieldCount <= 0 || h.version < 3 || h.version > 15)
+        h.fieldCount <= 0 || h.version < 3 || h.version > 12)
         return std::nullopt;
     return h;
 }
@@ -255,7 +255,8 @@ QByteArray memoBytes(const QByteArray& memo, quint32 pointer, quint32 length, bo
     return {};
 }
 
-// Tables of version 4 and later have a second header part (code page, a second key check).
+// Tables of version 4 and later (version bytes 5 to 12; the header check admits 3 to 12,
+// the versions pxlib knows) have a second header part (code page, a second key check).
 bool hasDataHeader(const Header& header)
 {
     return header.version >= 5;
