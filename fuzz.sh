@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
 BUILD=$ROOT/build-fuzz
-TARGETS=(text_encoding stored_path command_line question_file rtf web_archive frame_table)
+TARGETS=(text_encoding stored_path command_line question_file rtf web_archive frame_table paradox_table)
 # One input taking longer than this is a finding: course files are small.
 PER_INPUT_TIMEOUT=10
 

@@ -4,12 +4,15 @@
 The starting inputs are small files of the kinds the programs read, written here from scratch:
 question files in windows-1251 and UTF-8, stored names, command lines, RTF as a rich-text
 box saves it, web archives as office suites and browsers write them, and frame tables in
-the fuzz_frame_table input form. Run it again after changing it; it rewrites the folders.
+the fuzz_frame_table input form, Paradox tables written with pxlib (as the lesson tests write
+them) in the fuzz_paradox_table input form. Run it again after changing it; it rewrites the folders.
 """
 import base64
+import ctypes
 import os
 import shutil
 import struct
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
@@ -125,6 +128,119 @@ INPUTS["frame_table"] = {
     "blank_and_odd_values": (cell(0, 0) + cell(0, 3, b"1") + cell(1, 5) + cell(2, 2, 2.0)
                              + cell(12, 4, b"\x00\xff") + cell(0, 0) + cell(0, 2, 1.5) + cell(13, 3, b"x")),
 }
+
+
+# fuzz_paradox_table's input: the data file's length (2 bytes, little-endian), the data
+# file, then the memo file. The tables are written with pxlib's own writer, as the lesson
+# player's tests write theirs; the memo file is padded to whole 4 KB blocks as Paradox does.
+PX_ALPHA, PX_SHORT, PX_LONG, PX_NUMBER, PX_LOGICAL, PX_MEMO, PX_FMTMEMO = 0x01, 0x03, 0x04, 0x06, 0x09, 0x0C, 0x0E
+
+
+class ParadoxField(ctypes.Structure):
+    _fields_ = [("name", ctypes.c_char_p), ("type", ctypes.c_char), ("length", ctypes.c_int),
+                ("decimals", ctypes.c_int)]
+
+
+def paradox_table(fields, rows):
+    px = ctypes.CDLL("libpx.so.0")
+    px.PX_new.restype = ctypes.c_void_p
+    px.PX_create_file.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
+    px.PX_set_blob_file.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+    px.PX_get_recordsize.argtypes = [ctypes.c_void_p]
+    for name in ("PX_put_data_alpha", "PX_put_data_blob"):
+        getattr(px, name).argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int, ctypes.c_char_p] + (
+            [ctypes.c_int] if name == "PX_put_data_blob" else [])
+    px.PX_put_data_short.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int, ctypes.c_short]
+    px.PX_put_data_long.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+    px.PX_put_data_double.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int, ctypes.c_double]
+    px.PX_put_data_byte.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int, ctypes.c_char]
+    px.PX_put_record.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    px.PX_close.argtypes = [ctypes.c_void_p]
+    with tempfile.TemporaryDirectory() as folder:
+        table, memo = os.path.join(folder, "t.db"), os.path.join(folder, "t.mb")
+        # pxlib keeps the field list: it lives as long as this script (PX_delete would free it).
+        array = (ParadoxField * len(fields))(*[ParadoxField(n, bytes([t]), l, 0) for n, t, l in fields])
+        paradox_table.keep = array
+        doc = px.PX_new()
+        px.PX_create_file(doc, ctypes.addressof(array), len(fields), table.encode(), 2)
+        px.PX_set_blob_file(doc, memo.encode())
+        size = px.PX_get_recordsize(doc)
+        for row in rows:
+            record = ctypes.create_string_buffer(size)
+            at = ctypes.addressof(record)
+            for (name, kind, length), value in zip(fields, row):
+                if value is None:
+                    pass
+                elif kind == PX_ALPHA:
+                    px.PX_put_data_alpha(doc, at, length, cp(value))
+                elif kind == PX_SHORT:
+                    px.PX_put_data_short(doc, at, length, value)
+                elif kind == PX_LONG:
+                    px.PX_put_data_long(doc, at, length, value)
+                elif kind == PX_NUMBER:
+                    px.PX_put_data_double(doc, at, length, value)
+                elif kind == PX_LOGICAL:
+                    px.PX_put_data_byte(doc, at, length, bytes([value]))
+                else:
+                    data = cp(value)
+                    px.PX_put_data_blob(doc, at, length, data, len(data))
+                at += length
+            px.PX_put_record(doc, ctypes.addressof(record))
+        px.PX_close(doc)
+        data, blobs = open(table, "rb").read(), open(memo, "rb").read()
+    blobs += bytes(-len(blobs) % 4096)
+    return struct.pack("<H", len(data)) + data + blobs
+
+
+FRAME_FIELDS = [(b"N", PX_LONG, 4), (b"N_werno", PX_SHORT, 2), (b"Yes_x0", PX_NUMBER, 8),
+                (b"Image1", PX_ALPHA, 20), (b"Kk", PX_LOGICAL, 1), (b"Memo1", PX_FMTMEMO, 14),
+                (b"Memo2", PX_MEMO, 11)]
+INPUTS["paradox_table"] = {
+    "frames": paradox_table(FRAME_FIELDS, [
+        (1, 2, 10.5, "Схемы\\узел.jpg", 1, r"{\rtf1\ansi\ansicpg1251 \'d3\'e7\'e5\'eb\par}", "да\r\nнет"),
+        (2, 3, None, "w", 0, "Текст " * 400, "д"),
+        (3, 1, 0.0, None, None, None, "Ответ " * 30)]),
+    "register": paradox_table([(b"Nom", PX_NUMBER, 8), (b"Fio", PX_ALPHA, 40), (b"Word", PX_ALPHA, 20)], [
+        (1.0, "Иванова Анна", "учитель"), (2.0, "Петров", "sova7")]),
+}
+
+
+
+def regression_old_version_key_marker():
+    # A table of version 3.5 whose first key field holds the marker that sends later
+    # versions to the second header part: pxlib took a key from memory it never filled and
+    # walked garbage block numbers without end.
+    data = bytearray(INPUTS["paradox_table"]["register"])
+    data[2 + 0x39] = 4
+    data[2 + 0x25:2 + 0x29] = b"\x00\xff\x00\xff"
+    return bytes(data)
+
+
+INPUTS["paradox_table"]["regression_old_version_key_marker"] = regression_old_version_key_marker()
+
+
+def regression_long_number_field():
+    # The register's first field, a number, given 16 bytes in the row instead of 8 (and the
+    # record 8 bytes longer to match): pxlib copied the 16 bytes into its 8-byte buffer.
+    data = bytearray(INPUTS["paradox_table"]["register"])
+    size = struct.unpack_from("<H", data, 2)[0]
+    struct.pack_into("<H", data, 2, size + 8)
+    data[2 + 0x79] = 16
+    return bytes(data)
+
+
+INPUTS["paradox_table"]["regression_long_number_field"] = regression_long_number_field()
+
+
+def regression_unknown_version_key_marker():
+    # The same marker in a table of a version byte pxlib does not know (13): it reads no
+    # second header part for it either.
+    data = bytearray(regression_old_version_key_marker())
+    data[2 + 0x39] = 13
+    return bytes(data)
+
+
+INPUTS["paradox_table"]["regression_unknown_version_key_marker"] = regression_unknown_version_key_marker()
 
 
 def main():

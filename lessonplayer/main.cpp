@@ -1,6 +1,7 @@
 // lessonplayer [FOLDER]: the branching lesson of a course folder, with the student register.
 
 #include "frametable.h"
+#include "paradoxconversion.h"
 #include "program.h"
 #include "teachercommand.h"
 
@@ -27,7 +28,10 @@ plat::CourseProgram describeProgram()
         QStringLiteral("таблица кадров урока %1").arg(QString::fromLatin1(frametable::FileName));
     program.package = QStringLiteral("lessonplayer");
     program.desktopId = QStringLiteral("ru.courseware.LessonPlayer");
-    program.moreOptions = QString::fromUtf8(teachercommand::TeacherOptionHelp);
+    program.moreOptions = QString::fromUtf8(teachercommand::TeacherOptionHelp) +
+                          QStringLiteral("  --convert ПАПКА  перевести таблицы Paradox wopr1.db и reg.db папки урока\n"
+                                         "                 в SQLite (подлинники уходят в paradox-original/)\n"
+                                         "                 и выйти, без окон.\n");
     return program;
 }
 
@@ -39,6 +43,7 @@ int main(int argc, char* argv[])
     if (const std::optional<int> code = plat::answerInfoOptions(argc, argv, about)) return *code;
     // The teacher command works on the register alone: no window, no display.
     if (const std::optional<int> code = teachercommand::run(argc, argv)) return *code;
+    if (const std::optional<int> code = paradoxconversion::run(argc, argv)) return *code;
     plat::prepareWebEngine();
     plat::FontsAhead fonts;
     QApplication app(argc, argv);

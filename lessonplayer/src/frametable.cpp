@@ -52,6 +52,15 @@ QStringList gridFields()
     return names;
 }
 
+QString fieldType(const QString& name)
+{
+    for (const auto& f : Fields) {
+        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(f.type);
+    }
+    return QString();
+}
+
 QString createStatement()
 {
     QStringList columns;

@@ -65,6 +65,9 @@ inline constexpr Geometry AnswerBox{"Edit_x", "Edit_y", "Edit_w", "Edit_h"};
 QStringList gridFields();
 // Every field, with the text and the note last.
 QStringList allFields();
+// The stored type of a field named in any letter case (INTEGER, REAL or TEXT); empty for
+// a name that is not a field of the frame table.
+QString fieldType(const QString& name);
 // The CREATE TABLE statement: whole numbers INTEGER, numbers REAL, texts TEXT.
 QString createStatement();
 // Whether some frame of the table in the file shows a web page: its page field holds

@@ -3,6 +3,7 @@
 #include "frameeditorwindow.h"
 #include "journalwindow.h"
 #include "lessonwindow.h"
+#include "paradoxconversion.h"
 #include "resultswindow.h"
 #include "signinwindow.h"
 #include "splashwindow.h"
@@ -10,6 +11,8 @@
 #include "app/guard.h"
 #include "app/startup.h"
 #include "data/dataset.h"
+
+#include <QDir>
 
 LessonProgram::LessonProgram(Creation creation)
     : m_register(std::make_unique<plat::Dataset>()), m_frames(std::make_unique<plat::Dataset>())
@@ -26,6 +29,9 @@ LessonProgram::LessonProgram(Creation creation)
 void LessonProgram::createOtherWindows()
 {
     if (m_signIn) return;
+    // A lesson folder from the Windows era has Paradox tables: they become SQLite here,
+    // before any window opens a store.
+    plat::guarded([this] { paradoxconversion::convertAtStart(QDir::currentPath(), m_splash.get()); });
     m_signIn = std::make_unique<SignInWindow>(m_state, *m_register);
     plat::guarded([this] { m_signIn->openRegister(); });
     m_results = std::make_unique<ResultsWindow>(m_state, *m_register, *m_frames);

@@ -228,6 +228,30 @@ void requireFields(sqlite3* db, const QString& where)
     }
 }
 
+// The register's salt and hashing limits, made once: a register without them has no hashes yet.
+void addKeyIfMissing(sqlite3* db, const QString& where)
+{
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM reg_key", -1, &count, nullptr);
+    sqlite3_step(count);
+    const bool hasKey = sqlite3_column_int(count, 0) > 0;
+    sqlite3_finalize(count);
+    if (!hasKey) {
+        unsigned char salt[crypto_pwhash_SALTBYTES];
+        randombytes_buf(salt, sizeof salt);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO reg_key (salt, opslimit, memlimit) VALUES (?, ?, ?)", -1, &st,
+                           nullptr);
+        sqlite3_bind_blob(st, 1, salt, sizeof salt, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, crypto_pwhash_OPSLIMIT_INTERACTIVE);
+        sqlite3_bind_int64(st, 3, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            fail(db, QStringLiteral("Не удалось записать ключ журнала ") + where);
+    }
+}
+
 } // namespace
 
 EnsureReport ensure(const QString& path)
@@ -252,32 +276,14 @@ EnsureReport ensure(const QString& path)
             // register while this one waited.
             const bool clearWords = tableExists(db, "reg") && !tableExists(db, "reg_key");
             if (clearWords) report.backupPath = backUp(where);
-            exec(
-                db,
-                "CREATE TABLE IF NOT EXISTS reg (Nom INTEGER, Fio TEXT, Gruppa TEXT, Rejting REAL DEFAULT 0, "
-                "Page INTEGER DEFAULT 0, Word TEXT, ocenka REAL DEFAULT 0);"
-                "CREATE INDEX IF NOT EXISTS fio1 ON reg (Fio);"
-                "CREATE TABLE IF NOT EXISTS reg_key (salt BLOB NOT NULL, opslimit INTEGER NOT NULL, "
-                "memlimit INTEGER NOT NULL);",
-                QStringLiteral("Не удалось создать журнал учащихся ") + where);
-            sqlite3_stmt* count = nullptr;
-            sqlite3_prepare_v2(db, "SELECT count(*) FROM reg_key", -1, &count, nullptr);
-            sqlite3_step(count);
-            const bool hasKey = sqlite3_column_int(count, 0) > 0;
-            sqlite3_finalize(count);
-            if (!hasKey) {
-                unsigned char salt[crypto_pwhash_SALTBYTES];
-                randombytes_buf(salt, sizeof salt);
-                sqlite3_stmt* st = nullptr;
-                sqlite3_prepare_v2(db, "INSERT INTO reg_key (salt, opslimit, memlimit) VALUES (?, ?, ?)", -1,
-                                   &st, nullptr);
-                sqlite3_bind_blob(st, 1, salt, sizeof salt, SQLITE_TRANSIENT);
-                sqlite3_bind_int64(st, 2, crypto_pwhash_OPSLIMIT_INTERACTIVE);
-                sqlite3_bind_int64(st, 3, crypto_pwhash_MEMLIMIT_INTERACTIVE);
-                const int rc = sqlite3_step(st);
-                sqlite3_finalize(st);
-                if (rc != SQLITE_DONE) fail(db, QStringLiteral("Не удалось записать ключ журнала ") + where);
-            }
+            exec(db,
+                 "CREATE TABLE IF NOT EXISTS reg (Nom INTEGER, Fio TEXT, Gruppa TEXT, Rejting REAL DEFAULT 0, "
+                 "Page INTEGER DEFAULT 0, Word TEXT, ocenka REAL DEFAULT 0);"
+                 "CREATE INDEX IF NOT EXISTS fio1 ON reg (Fio);"
+                 "CREATE TABLE IF NOT EXISTS reg_key (salt BLOB NOT NULL, opslimit INTEGER NOT NULL, "
+                 "memlimit INTEGER NOT NULL);",
+                 QStringLiteral("Не удалось создать журнал учащихся ") + where);
+            addKeyIfMissing(db, where);
             if (clearWords) report.hashedWords = hashClearWords(db, where);
             exec(db, "COMMIT", QStringLiteral("Не удалось сохранить журнал учащихся ") + where);
         }
@@ -291,6 +297,34 @@ EnsureReport ensure(const QString& path)
     }
     plat::closeStoreConnection(db);
     return report;
+}
+
+int hashClearCopy(const QString& path)
+{
+    initSodium();
+    const QString where = QFileInfo(path).absoluteFilePath();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw plat::Error(QStringLiteral("Не удалось открыть журнал учащихся %1: %2").arg(where, reason));
+    }
+    try {
+        exec(db, "BEGIN IMMEDIATE", QStringLiteral("Журнал учащихся %1 занят или закрыт для записи").arg(where));
+        exec(db,
+             "CREATE TABLE IF NOT EXISTS reg_key (salt BLOB NOT NULL, opslimit INTEGER NOT NULL, "
+             "memlimit INTEGER NOT NULL);",
+             QStringLiteral("Не удалось создать ключ журнала ") + where);
+        addKeyIfMissing(db, where);
+        const int hashed = hashClearWords(db, where);
+        exec(db, "COMMIT", QStringLiteral("Не удалось сохранить журнал учащихся ") + where);
+        sqlite3_close(db);
+        return hashed;
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        throw;
+    }
 }
 
 QString conversionNotice(const QString& path, const EnsureReport& report)

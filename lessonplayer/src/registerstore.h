@@ -43,6 +43,13 @@ struct EnsureReport
 // is then left as it was.
 EnsureReport ensure(const QString& path);
 
+// Hashes the clear code words of a register that is not in use yet (the SQLite copy made
+// from a register of another kind, before it takes the register's place): gives it the
+// key table and replaces its words by their hashes, in one transaction, with no copy kept
+// beside it (the caller keeps the original). Returns how many words were hashed. Throws
+// plat::Error naming the path when the file cannot be changed.
+int hashClearCopy(const QString& path);
+
 // What the teacher is told after a conversion: the register's code words are hashes now,
 // and where the copy with the words in the clear is.
 QString conversionNotice(const QString& path, const EnsureReport& report);

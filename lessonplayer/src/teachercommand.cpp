@@ -1,5 +1,6 @@
 #include "teachercommand.h"
 
+#include "paradoxconversion.h"
 #include "registerstore.h"
 
 #include "app/error.h"
@@ -85,6 +86,10 @@ int makeTeacher(const QString& registerPath, Console& c)
 {
     const QString where = QFileInfo(registerPath).absoluteFilePath();
     try {
+        // A register from the Windows era is a Paradox table: it becomes SQLite first.
+        if (const std::optional<QString> converted = paradoxconversion::convertIfParadox(
+                QFileInfo(registerPath).absolutePath(), paradoxconversion::Store::Register))
+            say(c.out, *converted);
         const registerstore::EnsureReport report = registerstore::ensure(registerPath);
         if (report.converted())
             say(c.out, registerstore::conversionNotice(registerPath, report));

@@ -9,14 +9,24 @@
 #include "app/form.h"
 #include "app/messages.h"
 #include "media/soundfiles.h"
+#include "text/encoding.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 #include <sqlite3.h>
+
+extern "C" {
+#include <paradox.h>
+}
 
 namespace {
 
@@ -146,6 +156,146 @@ void LessonFixture::writeClearRegister(const QList<QVariantMap>& rows)
     for (const QVariantMap& r : rows)
         insertRow(db, QStringLiteral("reg"), r);
     sqlite3_close(db);
+}
+
+void LessonFixture::writeParadoxTable(const QString& relative, const QList<ParadoxField>& fields,
+                                      const QList<QVariantMap>& rows, const QString& memoName, int codePage)
+{
+    const QString file = path(relative);
+    QFile::remove(file);
+    pxdoc_t* px = PX_new();
+    // pxlib takes the field list as its own and frees it with the document.
+    auto* list =
+        static_cast<pxfield_t*>(px->malloc(px, sizeof(pxfield_t) * size_t(fields.size()), "fixture"));
+    for (int i = 0; i < fields.size(); ++i) {
+        const QByteArray name = fields[i].name.toLatin1();
+        list[i].px_fname = static_cast<char*>(px->malloc(px, size_t(name.size() + 1), "fixture"));
+        std::memcpy(list[i].px_fname, name.constData(), size_t(name.size() + 1));
+        list[i].px_ftype = char(fields[i].type);
+        list[i].px_flen = fields[i].length;
+        list[i].px_fdc = 0;
+    }
+    if (PX_create_file(px, list, int(fields.size()), QFile::encodeName(file).constData(),
+                       pxfFileTypNonIndexDB) < 0)
+        qFatal("fixture: cannot create the Paradox table %s", qPrintable(file));
+    px->px_head->px_doscodepage = codePage;
+    const QString memo = memoName.isEmpty() ? QString() : QFileInfo(file).dir().filePath(memoName);
+    if (!memo.isEmpty() && PX_set_blob_file(px, QFile::encodeName(memo).constData()) < 0)
+        qFatal("fixture: cannot create the memo file %s", qPrintable(memo));
+    QByteArray record(PX_get_recordsize(px), '\0');
+    for (const QVariantMap& row : rows) {
+        record.fill('\0');
+        char* at = record.data();
+        for (const ParadoxField& f : fields) {
+            char* data = at;
+            at += f.length;
+            const QVariant v = row.value(f.name);
+            if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) continue;
+            switch (f.type) {
+            case pxfAlpha: {
+                QByteArray bytes = plat::encodeCp1251(v.toString());
+                bytes.truncate(f.length);
+                PX_put_data_alpha(px, data, f.length, bytes.data());
+                break;
+            }
+            case pxfShort:
+                PX_put_data_short(px, data, f.length, short(v.toInt()));
+                break;
+            case pxfLong:
+            case pxfAutoInc:
+                PX_put_data_long(px, data, f.length, v.toInt());
+                break;
+            case pxfNumber:
+            case pxfCurrency:
+                PX_put_data_double(px, data, f.length, v.toDouble());
+                break;
+            case pxfLogical:
+                PX_put_data_byte(px, data, f.length, char(v.toBool() ? 1 : 0));
+                break;
+            case pxfDate: {
+                const QDate d = v.toDate();
+                PX_put_data_long(px, data, f.length,
+                                 int(PX_GregorianToSdn(d.year(), d.month(), d.day()) - 1721425));
+                break;
+            }
+            case pxfTime:
+                PX_put_data_long(px, data, f.length, v.toTime().msecsSinceStartOfDay());
+                break;
+            case pxfTimestamp: {
+                const QDateTime t = v.toDateTime();
+                const double days =
+                    double(PX_GregorianToSdn(t.date().year(), t.date().month(), t.date().day()) - 1721425);
+                PX_put_data_double(px, data, f.length, days * 86400000.0 + t.time().msecsSinceStartOfDay());
+                break;
+            }
+            case pxfMemoBLOb:
+            case pxfFmtMemoBLOb:
+            case pxfBLOb: {
+                QByteArray bytes =
+                    v.typeId() == QMetaType::QByteArray ? v.toByteArray() : plat::encodeCp1251(v.toString());
+                PX_put_data_blob(px, data, f.length, bytes.data(), int(bytes.size()));
+                break;
+            }
+            default:
+                qFatal("fixture: no writer for Paradox field type %d", f.type);
+            }
+        }
+        if (PX_put_record(px, record.data()) < 0)
+            qFatal("fixture: cannot write a row of %s", qPrintable(file));
+    }
+    PX_close(px);
+    PX_delete(px);
+    if (!memo.isEmpty()) {
+        // pxlib leaves the last block short; Paradox writes whole blocks.
+        QFile m(memo);
+        if (m.size() % 4096) m.resize(m.size() + 4096 - m.size() % 4096);
+    }
+}
+
+QList<ParadoxField> LessonFixture::paradoxFrameFields()
+{
+    const QHash<QString, ParadoxField> special{
+        {"N", {"N", pxfLong, 4}},
+        {"N_Noy", {"N_Noy", pxfNumber, 8}},
+        {"Typ_exe", {"Typ_exe", pxfNumber, 8}},
+        {"Yes_x0", {"Yes_x0", pxfCurrency, 8}},
+        {"Memo1", {"Memo1", pxfFmtMemoBLOb, 20}},
+        {"Memo2", {"Memo2", pxfMemoBLOb, 11}},
+    };
+    QList<ParadoxField> fields;
+    for (const QString& name : frametable::allFields()) {
+        const QString type = frametable::fieldType(name);
+        if (special.contains(name))
+            fields << special.value(name);
+        else if (type == "INTEGER")
+            fields << ParadoxField{name, pxfShort, 2};
+        else if (type == "REAL")
+            fields << ParadoxField{name, pxfNumber, 8};
+        else
+            fields << ParadoxField{name, pxfAlpha, 40};
+    }
+    return fields;
+}
+
+void LessonFixture::writeParadoxFrames(const QList<QVariantMap>& frames)
+{
+    writeParadoxTable(QStringLiteral("wopr1.db"), paradoxFrameFields(), frames, QStringLiteral("WOPR1.MB"));
+    for (const char* index : {"WOPR1.PX", "WOPR1.X01", "WOPR1.Y01"})
+        writeText(QString::fromLatin1(index), QByteArray(2048, char(0x5a)) + index);
+}
+
+void LessonFixture::writeParadoxRegister(const QList<QVariantMap>& rows)
+{
+    writeParadoxTable(QStringLiteral("reg.db"),
+                      {{"Nom", pxfNumber, 8},
+                       {"Fio", pxfAlpha, 60},
+                       {"Gruppa", pxfAlpha, 20},
+                       {"Rejting", pxfNumber, 8},
+                       {"Page", pxfShort, 2},
+                       {"Word", pxfAlpha, 30},
+                       {"ocenka", pxfNumber, 8}},
+                      rows);
+    writeText(QStringLiteral("REG.PX"), QByteArray(2048, char(0x3c)));
 }
 
 QVariantMap LessonFixture::registerRow(const QString& fio) const

@@ -24,6 +24,15 @@ namespace plat {
 class Dataset;
 }
 
+// A field of a Paradox table: its name, pxlib's type code (pxfAlpha, pxfLong, ...) and its
+// length in the row.
+struct ParadoxField
+{
+    QString name;
+    int type;
+    int length;
+};
+
 // A course folder of the lesson player made for one test: frames, register, pictures and
 // sounds written on demand; start() creates the program from it. Messages the
 // program would show in boxes are collected instead, and the end of the run is recorded.
@@ -46,6 +55,20 @@ public:
     void writeRegister(const QList<QVariantMap>& rows);
     // A register from before hashing: the same table with its code words in the clear, no key.
     void writeClearRegister(const QList<QVariantMap>& rows);
+    // A Paradox table as lesson folders from the Windows era have them, written with pxlib:
+    // the data file at relative and, when a field is a memo, its memo file memoName beside it,
+    // padded to whole 4 KB blocks as Paradox leaves it. Texts go in windows-1251 and the header
+    // names codePage (0: none). A field a row lacks, or holds null or "" in, is blank.
+    void writeParadoxTable(const QString& relative, const QList<ParadoxField>& fields,
+                           const QList<QVariantMap>& rows, const QString& memoName = {}, int codePage = 1251);
+    // The frames of frame() as the Paradox table wopr1.db: whole numbers in fields of several
+    // kinds (long, short, number), the answer rectangle's left edge as money, the text a
+    // formatted memo and the note a memo in WOPR1.MB; index files WOPR1.PX, WOPR1.X01 and
+    // WOPR1.Y01 lie beside it (their bytes are the fixture's own: they are only moved).
+    void writeParadoxFrames(const QList<QVariantMap>& frames);
+    static QList<ParadoxField> paradoxFrameFields();
+    // The register as the Paradox table reg.db, code words in the clear.
+    void writeParadoxRegister(const QList<QVariantMap>& rows);
     // The stored register row with this name (empty when none), read from the file.
     QVariantMap registerRow(const QString& fio) const;
     int registerCount() const;

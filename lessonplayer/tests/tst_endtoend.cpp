@@ -50,8 +50,9 @@ class EndToEndTest : public QObject
 
     QString m_skip;
 
-    // Frame 1 asks for a typed answer, frame 2 offers a list, frame 3 ends the lesson.
-    static void writeKeyboardLesson(LessonFixture& fx)
+    // Frame 1 asks for a typed answer, frame 2 offers a list, frame 3 ends the lesson; the
+    // tables in SQLite, or as the Paradox tables of a lesson folder from the Windows era.
+    static void writeKeyboardLesson(LessonFixture& fx, bool paradox = false)
     {
         const QVariantMap base{{"Form1_type", 1}, {"Kk", 1}, {"N_Noy", 1}, {"No_x0", 1}};
         QVariantMap typed = base;
@@ -62,9 +63,17 @@ class EndToEndTest : public QObject
                      {"Memo2", "HEAD\r\nNIL\r\nTAIL"}, {"N_werno", 3}, {"N_Noy", 2}});
         QVariantMap last = base;
         last.insert({{"Image2", "EXIT"}, {"N_werno", 3}, {"N_Noy", 3}});
-        fx.writeFrames({LessonFixture::frame(1, typed), LessonFixture::frame(2, list),
-                        LessonFixture::frame(3, last)});
-        fx.writeRegister({{{"Nom", 2}, {"Fio", "Petrov"}, {"Gruppa", "7B"}, {"Word", "sova7"}, {"Rejting", 5.0}}});
+        const QList<QVariantMap> frames{LessonFixture::frame(1, typed), LessonFixture::frame(2, list),
+                                        LessonFixture::frame(3, last)};
+        const QList<QVariantMap> students{
+            {{"Nom", 2}, {"Fio", "Petrov"}, {"Gruppa", "7B"}, {"Word", "sova7"}, {"Rejting", 5.0}}};
+        if (paradox) {
+            fx.writeParadoxFrames(frames);
+            fx.writeParadoxRegister(students);
+        } else {
+            fx.writeFrames(frames);
+            fx.writeRegister(students);
+        }
     }
 
     static bool start(endtoend::AccessibleProgram& program, const LessonFixture& fx)
@@ -122,6 +131,7 @@ private Q_SLOTS:
     void keyboardThroughALesson();
     void lockedRegisterAtSignIn();
     void lockedRegisterAtTheEnd();
+    void paradoxFolderThroughALesson();
 };
 
 void EndToEndTest::clickThroughToResults()
@@ -243,6 +253,35 @@ void EndToEndTest::lockedRegisterAtTheEnd()
     const QVariantMap row = fx.registerRow("Petrov");
     QCOMPARE(row.value("Rejting").toDouble(), 5.0);
     QCOMPARE(row.value("Page").toInt(), 0); // the sign-in stored the row as it was
+}
+
+void EndToEndTest::paradoxFolderThroughALesson()
+{
+    if (!m_skip.isEmpty()) QSKIP(qPrintable(m_skip));
+    LessonFixture fx;
+    writeKeyboardLesson(fx, true);
+    endtoend::AccessibleProgram program("lessonplayer", LESSONPLAYER_PROBE);
+    QVERIFY(start(program, fx));
+    // Both tables are converted at start-up, before any window opens them, and the teacher
+    // is told so in a box over the splash; Enter closes it.
+    QVERIFY(!program.shownText("была таблицей Paradox").isEmpty());
+    QVERIFY(!program.shownText("был таблицей Paradox").isEmpty());
+    const QString box = waitForWindow("Таблицы Paradox", 10000);
+    QVERIFY2(!box.isEmpty() && waitForFocus(box, 10000), "the conversion box did not take the focus");
+    xdotool({"key", "Return"});
+    QVERIFY(endtoend::waitUntilGone("Таблицы Paradox", 10000));
+    // Then the lesson goes as from an SQLite folder: the student's code word still signs in.
+    QVERIFY2(signIn("sova7"), "the sign-in window did not take the keys");
+    QVERIFY2(answerByKeyboard(), "the lesson window did not take the keys");
+    QVERIFY(!program.shownText("Ваш   Результат").isEmpty());
+    clickResultsPanel(program);
+    QVERIFY2(program.process().waitForFinished(20000), "the program did not end after the results");
+    const QVariantMap row = fx.registerRow("Petrov");
+    QCOMPARE(row.value("Rejting").toDouble(), 7.0);
+    QCOMPARE(row.value("Page").toInt(), 3);
+    QVERIFY(row.value("Word").toString().startsWith("argon2id:"));
+    for (const char* original : {"wopr1.db", "WOPR1.MB", "WOPR1.PX", "reg.db", "REG.PX"})
+        QVERIFY2(QFile::exists(fx.path("paradox-original/") + original), original);
 }
 
 QTEST_MAIN(EndToEndTest)

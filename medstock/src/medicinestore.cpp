@@ -176,6 +176,25 @@ QSet<QString> columnsOf(const Connection& db, const QString& table, const QStrin
     return present;
 }
 
+// A register from the Windows program is an Access file. Said as such, with what to do:
+// SQLite would only call it "not a database". Access files name their engine at byte 4.
+void refuseAccessFile(const QString& full)
+{
+    QFile file(full);
+    if (!file.open(QIODevice::ReadOnly)) return; // SQLite says why it cannot be read
+    const QByteArray head = file.read(20);
+    const bool jet = head.mid(4, 15) == "Standard Jet DB";
+    if (!jet && head.mid(4, 15) != "Standard ACE DB") return;
+    throw plat::Error(
+        QStringLiteral(
+            "Файл %1 — база данных Microsoft Access (%2), а программа читает реестр лекарств только "
+            "в формате SQLite.\n\nПеренесите таблицы lekarstva, gruppa и proizvoditel в базу SQLite "
+            "(например, программой mdb-export из пакета mdbtools и программой sqlite3) и положите её "
+            "на место этого файла под тем же именем, а прежний файл сохраните в другой папке.")
+            .arg(full,
+                 jet ? QStringLiteral("Jet, Access 97–2003") : QStringLiteral("ACE, Access 2007 и новее")));
+}
+
 } // namespace
 
 QString caselessKey(const QString& text)
@@ -285,6 +304,7 @@ void checkStore(const QString& path)
         throw plat::Error(QStringLiteral("Не найден файл базы данных: %1").arg(full));
     if (QFileInfo(full).isDir())
         throw plat::Error(QStringLiteral("Вместо файла базы данных найдена папка: %1").arg(full));
+    refuseAccessFile(full);
     Connection db(full, SQLITE_OPEN_READWRITE);
     if (!db.ok())
         throw plat::Error(

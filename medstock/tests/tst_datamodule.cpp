@@ -373,12 +373,19 @@ private Q_SLOTS:
 
     void wrongRegisterIsReportedOnce_data()
     {
-        QTest::addColumn<QString>("setup");    // SQL run on a fresh register, or "text"
+        QTest::addColumn<QString>("setup");    // SQL run on a fresh register, or "text", "Jet", "ACE"
         QTest::addColumn<QString>("expected"); // %1 is the register's full path
 
         QTest::newRow("not an SQLite file")
             << "text"
             << "Не удалось открыть файл %1: файл не является базой данных SQLite (file is not a database).";
+        const QString access =
+            "Файл %1 — база данных Microsoft Access (%2), а программа читает реестр лекарств только в "
+            "формате SQLite.\n\nПеренесите таблицы lekarstva, gruppa и proizvoditel в базу SQLite "
+            "(например, программой mdb-export из пакета mdbtools и программой sqlite3) и положите её "
+            "на место этого файла под тем же именем, а прежний файл сохраните в другой папке.";
+        QTest::newRow("Access 97-2003 file") << "Jet" << access.arg("%1", "Jet, Access 97–2003");
+        QTest::newRow("Access 2007 file") << "ACE" << access.arg("%1", "ACE, Access 2007 и новее");
         QTest::newRow("no makers table") << "DROP TABLE proizvoditel"
                                          << "В файле %1 нет таблицы proizvoditel.";
         QTest::newRow("no date field")
@@ -396,6 +403,12 @@ private Q_SLOTS:
             QFile f(fx.registerPath());
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray("Парацетамол;Paracetamolum\n").repeated(200));
+        } else if (setup == "Jet" || setup == "ACE") {
+            // The first page of an Access file as far as it is looked at: the engine's name at byte 4.
+            QFile f(fx.registerPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("\x00\x01\x00\x00", 4) + "Standard " + setup.toLatin1() + " DB" +
+                    QByteArray(4077, '\0'));
         } else {
             fx.writeRegister();
             fx.execute(setup);
