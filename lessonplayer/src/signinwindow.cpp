@@ -6,8 +6,8 @@
 #include "app/application.h"
 #include "app/coursefolder.h"
 #include "app/guard.h"
-#include "app/placement.h"
 #include "app/messages.h"
+#include "app/placement.h"
 #include "data/dataset.h"
 #include "data/dbwidgets.h"
 #include "files/paths.h"
@@ -24,9 +24,10 @@
 #include <QScreen>
 #include <QTimer>
 
-const QString SignInWindow::CreditLine = QString(10, QLatin1Char(' ')) +
-                                         QStringLiteral("Научный руководитель проекта: доцент кафедры информатики Елена В. Морозова.") +
-                                         QString(7, QLatin1Char(' '));
+const QString SignInWindow::CreditLine =
+    QString(10, QLatin1Char(' ')) +
+    QStringLiteral("Научный руководитель проекта: доцент кафедры информатики Елена В. Морозова.") +
+    QString(7, QLatin1Char(' '));
 
 namespace {
 
@@ -35,8 +36,7 @@ namespace student = registerstore::field;
 QLabel* makeLabel(const QString& text, QWidget* parent, QWidget* buddy = nullptr)
 {
     auto* label = new QLabel(text, parent);
-    if (buddy)
-        label->setBuddy(buddy);
+    if (buddy) label->setBuddy(buddy);
     return label;
 }
 
@@ -198,16 +198,14 @@ void SignInWindow::onActivated()
         m_declineButton->setFocus();
     else
         m_codeWordBox->setFocus();
-    if (m_soundReady)
-        m_farewellSound->play();
+    if (m_soundReady) m_farewellSound->play();
 }
 
 void SignInWindow::fitToVisibleGroups()
 {
     QRect used;
     for (QGroupBox* g : {m_codeWordGroup, m_studentGroup, m_newCodeWordGroup}) {
-        if (!g->isHidden())
-            used |= g->geometry();
+        if (!g->isHidden()) used |= g->geometry();
     }
     resize(width(), used.bottom() + 8);
 }
@@ -235,8 +233,7 @@ void SignInWindow::lookUpCodeWord()
         qint64 next = 2;
         for (int i = 0; i < m_register.recordCount(); ++i) {
             const QVariant nom = m_register.valueAt(i, QString::fromLatin1(student::Number));
-            if (!nom.isNull())
-                next = std::max(next, nom.toLongLong() + 1);
+            if (!nom.isNull()) next = std::max(next, nom.toLongLong() + 1);
         }
         m_register.insert();
         m_register.setValue(QString::fromLatin1(student::CodeWord), stored);
@@ -254,8 +251,7 @@ void SignInWindow::toggleCodeWordChange()
     m_newCodeWordGroup->move(m_newCodeWordGroup->x(), m_studentGroup->y() + m_studentGroup->height() + 4);
     m_newCodeWordGroup->setVisible(m_changeCodeWordCheck->isChecked());
     fitToVisibleGroups();
-    if (m_changeCodeWordCheck->isChecked())
-        m_newCodeWordBox->setFocus();
+    if (m_changeCodeWordCheck->isChecked()) m_newCodeWordBox->setFocus();
 }
 
 void SignInWindow::confirmNewCodeWord()
@@ -287,13 +283,13 @@ void SignInWindow::storeStudent()
         // lesson: they may try again, or learn without their results being kept.
         plat::MessageRequest box;
         box.caption = QStringLiteral("Журнал учащихся");
-        box.text = e.message() + QStringLiteral("\n\nЗапись в журнал не сохранена. Начать урок без сохранения "
-                                                "результатов?\n«Нет» — остаться и попробовать ещё раз.");
+        box.text =
+            e.message() + QStringLiteral("\n\nЗапись в журнал не сохранена. Начать урок без сохранения "
+                                         "результатов?\n«Нет» — остаться и попробовать ещё раз.");
         box.icon = QMessageBox::Warning;
         box.buttons = QMessageBox::Yes | QMessageBox::No;
         box.defaultButton = QMessageBox::No;
-        if (plat::showMessage(this, box) == QMessageBox::Yes)
-            declineSignIn();
+        if (plat::showMessage(this, box) == QMessageBox::Yes) declineSignIn();
         return;
     }
     m_state.signedInRow = m_register.rowId();
@@ -306,9 +302,18 @@ void SignInWindow::storeStudent()
 void SignInWindow::declineSignIn()
 {
     m_state.signedIn = false;
-    if (m_register.isOpen())
-        m_register.cancel();
+    if (m_register.isOpen()) m_register.cancel();
     showLesson();
+}
+
+bool SignInWindow::onCloseRequested()
+{
+    // Closed from the window's frame before the student is through: with no other window
+    // shown the program would go on invisibly, so the run ends, as from the splash. A
+    // registration not confirmed with «Внести изменеия» is not stored.
+    if (m_register.isOpen()) plat::guarded([this] { m_register.cancel(); });
+    plat::endProgram();
+    return true;
 }
 
 void SignInWindow::showLesson()
@@ -323,8 +328,7 @@ void SignInWindow::onTitleTick()
         const int from = std::max(m_titlePosition, 1);
         plat::setApplicationTitle(CreditLine.mid(from - 1, 20));
         ++m_titlePosition;
-        if (m_titlePosition > CreditLine.size())
-            m_titlePosition = 1;
+        if (m_titlePosition > CreditLine.size()) m_titlePosition = 1;
     } else {
         plat::setApplicationTitle(QStringLiteral("Teskavor"));
     }
@@ -332,16 +336,11 @@ void SignInWindow::onTitleTick()
 
 std::function<void()> SignInWindow::enterAction(QObject* box)
 {
-    if (box == m_codeWordBox)
-        return [this] { lookUpCodeWord(); };
-    if (box == m_nameBox)
-        return [this] { m_classBox->setFocus(); };
-    if (box == m_classBox)
-        return [this] { m_changeCodeWordCheck->setFocus(); };
-    if (box == m_newCodeWordBox)
-        return [this] { m_confirmBox->setFocus(); };
-    if (box == m_confirmBox)
-        return [this] { confirmNewCodeWord(); };
+    if (box == m_codeWordBox) return [this] { lookUpCodeWord(); };
+    if (box == m_nameBox) return [this] { m_classBox->setFocus(); };
+    if (box == m_classBox) return [this] { m_changeCodeWordCheck->setFocus(); };
+    if (box == m_newCodeWordBox) return [this] { m_confirmBox->setFocus(); };
+    if (box == m_confirmBox) return [this] { confirmNewCodeWord(); };
     return {};
 }
 
@@ -354,8 +353,7 @@ bool SignInWindow::eventFilter(QObject* watched, QEvent* event)
         if (enter || key->text().startsWith(QChar(13))) {
             if (const std::function<void()> action = enterAction(watched)) {
                 plat::guarded(action);
-                if (enter)
-                    return true;
+                if (enter) return true;
             }
         }
     }

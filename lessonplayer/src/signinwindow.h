@@ -64,6 +64,7 @@ Q_SIGNALS:
 
 protected:
     void onActivated() override;
+    bool onCloseRequested() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -31,10 +31,11 @@ private:
     static void startWithStudents(LessonFixture& fx)
     {
         fx.writeFrames({LessonFixture::frame(1), LessonFixture::frame(2), LessonFixture::frame(3)});
-        fx.writeRegister({{{"Nom", 1}, {"Fio", "Учитель"}, {"Word", "Kafedra"}, {"Page", 1}},
-                          {{"Nom", 3}, {"Fio", "Яковлев Илья"}, {"Word", "sova"}, {"Page", 3}, {"Rejting", 12.5}},
-                          {{"Nom", 2}, {"Fio", "Андреева Анна"}, {"Word", "sova"}, {"Page", 2}, {"Rejting", 4.0}},
-                          {{"Fio", "Борисов"}, {"Word", "nonom"}}});
+        fx.writeRegister(
+            {{{"Nom", 1}, {"Fio", "Учитель"}, {"Word", "Kafedra"}, {"Page", 1}},
+             {{"Nom", 3}, {"Fio", "Яковлев Илья"}, {"Word", "sova"}, {"Page", 3}, {"Rejting", 12.5}},
+             {{"Nom", 2}, {"Fio", "Андреева Анна"}, {"Word", "sova"}, {"Page", 2}, {"Rejting", 4.0}},
+             {{"Fio", "Борисов"}, {"Word", "nonom"}}});
         fx.start();
         fx.splashWindow().showActive();
         fx.splashWindow().finish();
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void newStudentGetsNewRow();
     void emptyCodeWordDeclines();
     void declineKeepsRegisterAsItWas();
+    void closingTheWindowEndsTheRun_data();
+    void closingTheWindowEndsTheRun();
     void changeCodeWord_data();
     void changeCodeWord();
     void codeWordsAreNeverStoredInClear();
@@ -87,10 +90,13 @@ void SignInTest::codeWordFindsRow_data()
     QTest::addColumn<QString>("fio");
     QTest::addColumn<bool>("teacher");
     QTest::addColumn<int>("firstFrame");
-    QTest::newRow("teacher") << "Kafedra" << "Учитель" << true << 1;
+    QTest::newRow("teacher") << "Kafedra"
+                             << "Учитель" << true << 1;
     // Two rows share the word: the first by name is taken.
-    QTest::newRow("first of duplicates by name") << "sova" << "Андреева Анна" << false << 2;
-    QTest::newRow("blank Nom is no teacher") << "nonom" << "Борисов" << false << 1;
+    QTest::newRow("first of duplicates by name") << "sova"
+                                                 << "Андреева Анна" << false << 2;
+    QTest::newRow("blank Nom is no teacher") << "nonom"
+                                             << "Борисов" << false << 1;
 }
 
 void SignInTest::codeWordFindsRow()
@@ -164,16 +170,53 @@ void SignInTest::declineKeepsRegisterAsItWas()
     QCOMPARE(fx.registerCount(), 4);
 }
 
+void SignInTest::closingTheWindowEndsTheRun_data()
+{
+    QTest::addColumn<QString>("codeWord"); // typed before the close; empty: none
+    QTest::addColumn<QString>("name");     // typed into the name box after it
+    QTest::addColumn<QString>("storedName");
+    QTest::newRow("at the code word") << QString() << QString() << QString();
+    QTest::newRow("new student, name typed") << "nova"
+                                             << "Новиков Олег" << QString();
+    QTest::newRow("known student, name changed") << "sova"
+                                                 << "Другое имя"
+                                                 << "Андреева Анна";
+}
+
+void SignInTest::closingTheWindowEndsTheRun()
+{
+    QFETCH(QString, codeWord);
+    QFETCH(QString, name);
+    QFETCH(QString, storedName);
+    LessonFixture fx;
+    startWithStudents(fx);
+    if (!codeWord.isEmpty()) {
+        typeCodeWord(fx, codeWord);
+        fx.signInWindow().nameBox()->setText(name);
+    }
+    // As the window's frame closes it: without an end the program would run on unseen.
+    QVERIFY(fx.signInWindow().close());
+    QVERIFY(fx.ended);
+    QVERIFY(!fx.lessonWindow().isVisible());
+    // Nothing left pending for the register's close to store.
+    QCOMPARE(fx.studentRegister().state(), plat::Dataset::State::Browse);
+    QCOMPARE(fx.registerCount(), 4);
+    if (!storedName.isEmpty()) QCOMPARE(fx.signInName(codeWord), storedName);
+}
+
 void SignInTest::changeCodeWord_data()
 {
     QTest::addColumn<QString>("newWord");
     QTest::addColumn<QString>("confirmation");
     QTest::addColumn<bool>("mismatch");
     QTest::addColumn<QString>("wordAfter"); // the word that finds the row afterwards
-    QTest::newRow("matching") << "filin" << "filin" << false << "filin";
+    QTest::newRow("matching") << "filin"
+                              << "filin" << false << "filin";
     // What the confirmation box holds at storing becomes the code word.
-    QTest::newRow("mismatched") << "filin" << "Filin" << true << "Filin";
-    QTest::newRow("left empty keeps the old word") << "" << "" << false << "sova";
+    QTest::newRow("mismatched") << "filin"
+                                << "Filin" << true << "Filin";
+    QTest::newRow("left empty keeps the old word") << ""
+                                                   << "" << false << "sova";
 }
 
 void SignInTest::changeCodeWord()
@@ -237,8 +280,9 @@ void SignInTest::refusedStoreKeepsRegistration()
     // root, who runs the tests in CI).
     fx.studentRegister().setValue("Fio", QVariant());
     sqlite3* db = fx.studentRegister().connection();
-    sqlite3_exec(db, "CREATE TRIGGER no_blank_names BEFORE UPDATE ON reg WHEN NEW.Fio IS NULL "
-                     "BEGIN SELECT RAISE(ABORT, 'пустое имя'); END",
+    sqlite3_exec(db,
+                 "CREATE TRIGGER no_blank_names BEFORE UPDATE ON reg WHEN NEW.Fio IS NULL "
+                 "BEGIN SELECT RAISE(ABORT, 'пустое имя'); END",
                  nullptr, nullptr, nullptr);
     fx.messages.clear();
     QTest::mouseClick(fx.signInWindow().storeButton(), Qt::LeftButton);
@@ -335,10 +379,10 @@ void SignInTest::titleTimer_data()
     QTest::addColumn<int>("positionAfter");
     const QString line = SignInWindow::CreditLine;
     QTest::newRow("1 January 2007") << QDate(2007, 1, 1) << 0 << QStringList{"Teskavor", "Teskavor"} << 0;
-    QTest::newRow("2 January 2007 scrolls") << QDate(2007, 1, 2) << 0
-                                            << QStringList{line.left(20), line.left(20), line.mid(1, 20)} << 3;
-    QTest::newRow("end of the line wraps") << QDate(2026, 12, 15) << 91
-                                           << QStringList{line.mid(90, 20), line.mid(91), line.left(20)} << 2;
+    QTest::newRow("2 January 2007 scrolls")
+        << QDate(2007, 1, 2) << 0 << QStringList{line.left(20), line.left(20), line.mid(1, 20)} << 3;
+    QTest::newRow("end of the line wraps")
+        << QDate(2026, 12, 15) << 91 << QStringList{line.mid(90, 20), line.mid(91), line.left(20)} << 2;
 }
 
 void SignInTest::titleTimer()
