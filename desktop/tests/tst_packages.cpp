@@ -72,7 +72,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("needs");
         const QStringList common{"fonts-dejavu-core", "qt6-translations-l10n"};
         QTest::newRow("lessonplayer")
-            << "lessonplayer" << common + QStringList{"courseware-webengine", "courseware-gstreamer"};
+            << "lessonplayer"
+            << common + QStringList{"courseware-webengine", "courseware-gstreamer", "pxlib1"};
         QTest::newRow("radixbook") << "radixbook" << common + QStringList{"courseware-webengine"};
         QTest::newRow("pagebook") << "pagebook"
                                   << common + QStringList{"courseware-webengine", "courseware-gstreamer"};

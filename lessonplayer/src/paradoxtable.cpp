@@ -22,6 +22,11 @@ extern "C" {
 #include <paradox.h>
 }
 
+#include <dlfcn.h>
+
+#include <type_traits>
+#include <utility>
+
 namespace paradoxtable {
 
 namespace {
@@ -93,6 +98,66 @@ QString fullPath(const QString& path)
                           .arg(field, reason));
 }
 
+// pxlib comes with GLib, GIO, libgsf and libxml2. Linked into the program they would be
+// loaded at every start of every lesson, for folders that almost never hold a Paradox
+// table, so the library is opened at the first table read instead.
+struct PxLibrary
+{
+    decltype(&::PX_close) PX_close = nullptr;
+    decltype(&::PX_delete) PX_delete = nullptr;
+    decltype(&::PX_SdnToGregorian) PX_SdnToGregorian = nullptr;
+    decltype(&::PX_new3) PX_new3 = nullptr;
+    decltype(&::PX_open_fp) PX_open_fp = nullptr;
+    decltype(&::PX_get_num_fields) PX_get_num_fields = nullptr;
+    decltype(&::PX_get_fields) PX_get_fields = nullptr;
+    decltype(&::PX_get_recordsize) PX_get_recordsize = nullptr;
+    decltype(&::PX_get_num_records) PX_get_num_records = nullptr;
+    decltype(&::PX_get_record2) PX_get_record2 = nullptr;
+    decltype(&::PX_get_data_short) PX_get_data_short = nullptr;
+    decltype(&::PX_get_data_long) PX_get_data_long = nullptr;
+    decltype(&::PX_get_data_double) PX_get_data_double = nullptr;
+    decltype(&::PX_get_data_byte) PX_get_data_byte = nullptr;
+    decltype(&::PX_get_data_bcd) PX_get_data_bcd = nullptr;
+};
+
+const PxLibrary& pxlib()
+{
+    static const std::pair<PxLibrary, QString> loaded = [] {
+        PxLibrary library;
+        void* handle = ::dlopen("libpx.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return std::pair(library, QString::fromLocal8Bit(::dlerror()));
+        QString missing;
+        const auto bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            if (!function && missing.isEmpty()) missing = QString::fromLatin1(name);
+        };
+        bind(library.PX_close, "PX_close");
+        bind(library.PX_delete, "PX_delete");
+        bind(library.PX_SdnToGregorian, "PX_SdnToGregorian");
+        bind(library.PX_new3, "PX_new3");
+        bind(library.PX_open_fp, "PX_open_fp");
+        bind(library.PX_get_num_fields, "PX_get_num_fields");
+        bind(library.PX_get_fields, "PX_get_fields");
+        bind(library.PX_get_recordsize, "PX_get_recordsize");
+        bind(library.PX_get_num_records, "PX_get_num_records");
+        bind(library.PX_get_record2, "PX_get_record2");
+        bind(library.PX_get_data_short, "PX_get_data_short");
+        bind(library.PX_get_data_long, "PX_get_data_long");
+        bind(library.PX_get_data_double, "PX_get_data_double");
+        bind(library.PX_get_data_byte, "PX_get_data_byte");
+        bind(library.PX_get_data_bcd, "PX_get_data_bcd");
+        // Kept open for the rest of the run: a converted folder may be followed by another.
+        return std::pair(library, missing.isEmpty()
+                                      ? QString()
+                                      : QStringLiteral("в libpx.so.0 нет функции %1").arg(missing));
+    }();
+    if (!loaded.second.isEmpty())
+        throw plat::Error(
+            QStringLiteral("Таблицы Paradox не могут быть прочитаны: не загружается библиотека pxlib (%1).")
+                .arg(loaded.second));
+    return loaded.first;
+}
+
 // pxlib reports through a handler; the last error is kept for the message the program shows.
 struct LibraryErrors
 {
@@ -109,8 +174,8 @@ struct DocumentCloser
 {
     void operator()(pxdoc_t* doc) const
     {
-        PX_close(doc);
-        PX_delete(doc);
+        pxlib().PX_close(doc);
+        pxlib().PX_delete(doc);
     }
 };
 
@@ -324,7 +389,7 @@ void checkBlocks(const QString& path, const Header& header, qint64 fileSize)
 QString isoDate(long days)
 {
     int year = 0, month = 0, day = 0;
-    PX_SdnToGregorian(days + DayOffset, &year, &month, &day);
+    pxlib().PX_SdnToGregorian(days + DayOffset, &year, &month, &day);
     return QDate(year, month, day).toString(Qt::ISODate);
 }
 
@@ -379,9 +444,10 @@ Table read(const QString& path)
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(QFile::encodeName(path).constData(), "rb"));
     if (!file) fail(path, QStringLiteral("файл не открывается"));
     LibraryErrors errors;
-    std::unique_ptr<pxdoc_t, DocumentCloser> doc(PX_new3(onLibraryError, nullptr, nullptr, nullptr, &errors));
+    std::unique_ptr<pxdoc_t, DocumentCloser> doc(
+        pxlib().PX_new3(onLibraryError, nullptr, nullptr, nullptr, &errors));
     if (!doc) fail(path, QStringLiteral("недостаточно памяти"));
-    if (PX_open_fp(doc.get(), file.get()) < 0)
+    if (pxlib().PX_open_fp(doc.get(), file.get()) < 0)
         fail(path, errors.last.isEmpty() ? QStringLiteral("заголовок таблицы повреждён") : errors.last);
     pxhead_t* h = doc->px_head;
 
@@ -391,9 +457,9 @@ Table read(const QString& path)
     const char* charset = charsetOf(table.codePage);
     if (!charset) fail(path, QStringLiteral("неизвестная кодовая страница %1").arg(table.codePage));
 
-    const int fieldCount = PX_get_num_fields(doc.get());
-    const pxfield_t* fields = PX_get_fields(doc.get());
-    const int recordSize = PX_get_recordsize(doc.get());
+    const int fieldCount = pxlib().PX_get_num_fields(doc.get());
+    const pxfield_t* fields = pxlib().PX_get_fields(doc.get());
+    const int recordSize = pxlib().PX_get_recordsize(doc.get());
     if (fieldCount <= 0 || !fields || recordSize <= 0)
         fail(path, QStringLiteral("заголовок таблицы повреждён (нет полей)"));
     qint64 sum = 0;
@@ -431,7 +497,7 @@ Table read(const QString& path)
         }
     }
 
-    const int rowCount = PX_get_num_records(doc.get());
+    const int rowCount = pxlib().PX_get_num_records(doc.get());
     if (rowCount < 0) fail(path, QStringLiteral("число строк в заголовке повреждено"));
     // Every row must fit in the file after the header: a damaged count cannot send pxlib
     // (or the memory for the rows) beyond it.
@@ -442,7 +508,7 @@ Table read(const QString& path)
     for (int row = 0; row < rowCount; ++row) {
         int deleted = 0;
         errors.last.clear();
-        if (!PX_get_record2(doc.get(), row, record.data(), &deleted, nullptr))
+        if (!pxlib().PX_get_record2(doc.get(), row, record.data(), &deleted, nullptr))
             failAt(path, row + 1, table.columns.first().name,
                    errors.last.isEmpty() ? QStringLiteral("строка не читается") : errors.last);
         QVariantList values;
@@ -473,7 +539,7 @@ Table read(const QString& path)
             }
             case pxfShort: {
                 short v = 0;
-                const int r = PX_get_data_short(doc.get(), data, len, &v);
+                const int r = pxlib().PX_get_data_short(doc.get(), data, len, &v);
                 if (r < 0) bad(QStringLiteral("число не читается"));
                 if (r > 0) value = qint64(v);
                 break;
@@ -483,7 +549,7 @@ Table read(const QString& path)
             case pxfDate:
             case pxfTime: {
                 long v = 0;
-                const int r = PX_get_data_long(doc.get(), data, len, &v);
+                const int r = pxlib().PX_get_data_long(doc.get(), data, len, &v);
                 if (r < 0) bad(QStringLiteral("число не читается"));
                 if (r > 0 && type == pxfDate) {
                     if (v < 1 || v > 3652059) // 1 January of year 1 to 31 December 9999
@@ -501,7 +567,7 @@ Table read(const QString& path)
             case pxfCurrency:
             case pxfTimestamp: {
                 double v = 0;
-                const int r = PX_get_data_double(doc.get(), data, len, &v);
+                const int r = pxlib().PX_get_data_double(doc.get(), data, len, &v);
                 if (r < 0 || !std::isfinite(v)) bad(QStringLiteral("число не читается"));
                 if (r > 0 && type == pxfTimestamp) {
                     const double days = std::floor(v / 86400000.0);
@@ -516,15 +582,15 @@ Table read(const QString& path)
             }
             case pxfLogical: {
                 char v = 0;
-                const int r = PX_get_data_byte(doc.get(), data, len, &v);
+                const int r = pxlib().PX_get_data_byte(doc.get(), data, len, &v);
                 if (r < 0) bad(QStringLiteral("логическое значение не читается"));
                 if (r > 0) value = qint64(v != 0 ? 1 : 0);
                 break;
             }
             case pxfBCD: {
                 char* text = nullptr;
-                const int r =
-                    PX_get_data_bcd(doc.get(), reinterpret_cast<unsigned char*>(data), f.px_fdc, &text);
+                const int r = pxlib().PX_get_data_bcd(doc.get(), reinterpret_cast<unsigned char*>(data),
+                                                      f.px_fdc, &text);
                 if (r < 0) bad(QStringLiteral("число не читается"));
                 if (r > 0 && text) {
                     bool ok = false;
