@@ -28,10 +28,11 @@ plat::CourseProgram describeProgram()
         QStringLiteral("таблица кадров урока %1").arg(QString::fromLatin1(frametable::FileName));
     program.package = QStringLiteral("lessonplayer");
     program.desktopId = QStringLiteral("ru.courseware.LessonPlayer");
-    program.moreOptions = QString::fromUtf8(teachercommand::TeacherOptionHelp) +
-                          QStringLiteral("  --convert ПАПКА  перевести таблицы Paradox wopr1.db и reg.db папки урока\n"
-                                         "                 в SQLite (подлинники уходят в paradox-original/)\n"
-                                         "                 и выйти, без окон.\n");
+    program.moreOptions =
+        QString::fromUtf8(teachercommand::TeacherOptionHelp) +
+        QStringLiteral("  --convert ПАПКА  перевести таблицы Paradox wopr1.db и reg.db папки урока\n"
+                       "                 в SQLite (подлинники уходят в paradox-original/)\n"
+                       "                 и выйти, без окон.\n");
     return program;
 }
 
@@ -54,18 +55,10 @@ int main(int argc, char* argv[])
     // Windows live for the whole run, hidden or not; the run ends by the program's own
     // decision, not when the last visible window closes.
     app.setQuitOnLastWindowClosed(false);
-    // Before any window: the program's files are found in the current folder.
-    if (const std::optional<int> code = plat::enterCourseFolder(about)) {
-        fonts.wait();
-        return *code;
-    }
-
-    int code = 0;
-    {
+    // The course folder becomes the current folder before any window; the files are found there.
+    return plat::runInCourseFolder(about, fonts, [] {
         LessonProgram program(LessonProgram::Creation::SplashFirst);
         program.start();
-        code = app.exec();
-    }
-    plat::startAgainInChosenFolder();
-    return code;
+        return QApplication::exec();
+    });
 }

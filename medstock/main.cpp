@@ -43,18 +43,10 @@ int main(int argc, char* argv[])
     // The run ends when the main window closes or "Выход" is chosen, not when the last
     // visible window happens to close.
     app.setQuitOnLastWindowClosed(false);
-    // Before any window: the register is found in the current folder.
-    if (const std::optional<int> code = plat::enterCourseFolder(about)) {
-        fonts.wait();
-        return *code;
-    }
-
-    int code = 0;
-    {
+    // The course folder becomes the current folder before any window; the files are found there.
+    return plat::runInCourseFolder(about, fonts, [] {
         PharmacyProgram program;
         program.start();
-        code = app.exec();
-    }
-    plat::startAgainInChosenFolder();
-    return code;
+        return QApplication::exec();
+    });
 }

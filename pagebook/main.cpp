@@ -56,18 +56,10 @@ int main(int argc, char* argv[])
     // Windows live for the whole run, hidden or not; the run ends by the program's own
     // decision (the entry screen or the catalogue closed, or "Выход из программы").
     app.setQuitOnLastWindowClosed(false);
-    // Before any window: the program's files are found in the current folder.
-    if (const std::optional<int> code = plat::enterCourseFolder(about)) {
-        fonts.wait();
-        return *code;
-    }
-
-    int code = 0;
-    {
+    // The course folder becomes the current folder before any window; the files are found there.
+    return plat::runInCourseFolder(about, fonts, [] {
         PageBookProgram program(PageBookProgram::Creation::EntryScreenFirst);
         program.start();
-        code = app.exec();
-    }
-    plat::startAgainInChosenFolder();
-    return code;
+        return QApplication::exec();
+    });
 }

@@ -47,18 +47,10 @@ int main(int argc, char* argv[])
     // The windows live for the whole run, hidden or not; the run ends only through the
     // textbook window's exit question.
     app.setQuitOnLastWindowClosed(false);
-    // Before any window: the program's files are found in the current folder.
-    if (const std::optional<int> code = plat::enterCourseFolder(about)) {
-        fonts.wait();
-        return *code;
-    }
-
-    int code = 0;
-    {
+    // The course folder becomes the current folder before any window; the files are found there.
+    return plat::runInCourseFolder(about, fonts, [] {
         TextbookProgram program;
         program.start();
-        code = app.exec();
-    }
-    plat::startAgainInChosenFolder();
-    return code;
+        return QApplication::exec();
+    });
 }

@@ -38,42 +38,14 @@ StoreInfo infoOf(Store store)
     return {registerstore::FileName, registerstore::TableName, QStringLiteral("Журнал учащихся")};
 }
 
-// The register's fields as the sign-in and results windows keep them; a new student's
-// rating, page and grade start at 0.
-QString registerFieldType(const QString& name)
-{
-    namespace f = registerstore::field;
-    const struct
-    {
-        const char* name;
-        const char* type;
-    } fields[] = {{f::Number, "INTEGER"},
-                  {f::Name, "TEXT"},
-                  {f::Class, "TEXT"},
-                  {f::Rating, "REAL DEFAULT 0"},
-                  {f::Page, "INTEGER DEFAULT 0"},
-                  {f::CodeWord, "TEXT"},
-                  {f::Grade, "REAL DEFAULT 0"}};
-    for (const auto& field : fields) {
-        if (name.compare(QLatin1String(field.name), Qt::CaseInsensitive) == 0)
-            return QString::fromLatin1(field.type);
-    }
-    return QString();
-}
-
 QStringList expectedFields(Store store)
 {
-    if (store == Store::Frames) return frametable::allFields();
-    namespace f = registerstore::field;
-    QStringList names;
-    for (const char* name : {f::Number, f::Name, f::Class, f::Rating, f::Page, f::CodeWord, f::Grade})
-        names << QString::fromLatin1(name);
-    return names;
+    return store == Store::Frames ? frametable::allFields() : registerstore::allFields();
 }
 
 QString expectedType(Store store, const QString& name)
 {
-    return store == Store::Frames ? frametable::fieldType(name) : registerFieldType(name);
+    return store == Store::Frames ? frametable::fieldType(name) : registerstore::fieldType(name);
 }
 
 QString quoted(const QString& name)

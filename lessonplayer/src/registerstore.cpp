@@ -35,6 +35,35 @@ struct KeyParams
     qint64 memLimit = 0;
 };
 
+struct FieldType
+{
+    const char* name;
+    const char* type;
+};
+
+const FieldType Fields[] = {{field::Number, "INTEGER"},
+                            {field::Name, "TEXT"},
+                            {field::Class, "TEXT"},
+                            {field::Rating, "REAL DEFAULT 0"},
+                            {field::Page, "INTEGER DEFAULT 0"},
+                            {field::CodeWord, "TEXT"},
+                            {field::Grade, "REAL DEFAULT 0"}};
+
+// The register's tables, made where they are missing.
+QByteArray createStatement()
+{
+    QStringList columns;
+    for (const FieldType& f : Fields)
+        columns << QStringLiteral("%1 %2").arg(QLatin1String(f.name), QLatin1String(f.type));
+    return QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS reg (%1);"
+               "CREATE INDEX IF NOT EXISTS fio1 ON reg (Fio);"
+               "CREATE TABLE IF NOT EXISTS reg_key (salt BLOB NOT NULL, opslimit INTEGER NOT NULL, "
+               "memlimit INTEGER NOT NULL);")
+        .arg(columns.join(QLatin1String(", ")))
+        .toUtf8();
+}
+
 [[noreturn]] void fail(sqlite3* db, const QString& what)
 {
     throw plat::Error(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))));
@@ -220,11 +249,10 @@ void requireFields(sqlite3* db, const QString& where)
     while (sqlite3_step(st) == SQLITE_ROW)
         present << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toLower();
     sqlite3_finalize(st);
-    for (const char* name : {field::Number, field::Name, field::Class, field::Rating, field::Page,
-                             field::CodeWord, field::Grade}) {
-        if (!present.contains(QString::fromLatin1(name).toLower()))
-            throw plat::Error(QStringLiteral("В журнале учащихся %1 в таблице reg нет поля %2.")
-                                  .arg(where, QString::fromLatin1(name)));
+    for (const QString& name : allFields()) {
+        if (!present.contains(name.toLower()))
+            throw plat::Error(
+                QStringLiteral("В журнале учащихся %1 в таблице reg нет поля %2.").arg(where, name));
     }
 }
 
@@ -247,12 +275,27 @@ void addKeyIfMissing(sqlite3* db, const QString& where)
         sqlite3_bind_int64(st, 3, crypto_pwhash_MEMLIMIT_INTERACTIVE);
         const int rc = sqlite3_step(st);
         sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            fail(db, QStringLiteral("Не удалось записать ключ журнала ") + where);
+        if (rc != SQLITE_DONE) fail(db, QStringLiteral("Не удалось записать ключ журнала ") + where);
     }
 }
 
 } // namespace
+
+QStringList allFields()
+{
+    QStringList names;
+    for (const FieldType& f : Fields)
+        names << QString::fromLatin1(f.name);
+    return names;
+}
+
+QString fieldType(const QString& name)
+{
+    for (const FieldType& f : Fields) {
+        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0) return QString::fromLatin1(f.type);
+    }
+    return QString();
+}
 
 EnsureReport ensure(const QString& path)
 {
@@ -276,12 +319,7 @@ EnsureReport ensure(const QString& path)
             // register while this one waited.
             const bool clearWords = tableExists(db, "reg") && !tableExists(db, "reg_key");
             if (clearWords) report.backupPath = backUp(where);
-            exec(db,
-                 "CREATE TABLE IF NOT EXISTS reg (Nom INTEGER, Fio TEXT, Gruppa TEXT, Rejting REAL DEFAULT 0, "
-                 "Page INTEGER DEFAULT 0, Word TEXT, ocenka REAL DEFAULT 0);"
-                 "CREATE INDEX IF NOT EXISTS fio1 ON reg (Fio);"
-                 "CREATE TABLE IF NOT EXISTS reg_key (salt BLOB NOT NULL, opslimit INTEGER NOT NULL, "
-                 "memlimit INTEGER NOT NULL);",
+            exec(db, createStatement().constData(),
                  QStringLiteral("Не удалось создать журнал учащихся ") + where);
             addKeyIfMissing(db, where);
             if (clearWords) report.hashedWords = hashClearWords(db, where);
@@ -303,14 +341,10 @@ int hashClearCopy(const QString& path)
 {
     initSodium();
     const QString where = QFileInfo(path).absoluteFilePath();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        throw plat::Error(QStringLiteral("Не удалось открыть журнал учащихся %1: %2").arg(where, reason));
-    }
+    sqlite3* db = openRegister(path, SQLITE_OPEN_READWRITE);
     try {
-        exec(db, "BEGIN IMMEDIATE", QStringLiteral("Журнал учащихся %1 занят или закрыт для записи").arg(where));
+        exec(db, "BEGIN IMMEDIATE",
+             QStringLiteral("Журнал учащихся %1 занят или закрыт для записи").arg(where));
         exec(db,
              "CREATE TABLE IF NOT EXISTS reg_key (salt BLOB NOT NULL, opslimit INTEGER NOT NULL, "
              "memlimit INTEGER NOT NULL);",
@@ -318,11 +352,11 @@ int hashClearCopy(const QString& path)
         addKeyIfMissing(db, where);
         const int hashed = hashClearWords(db, where);
         exec(db, "COMMIT", QStringLiteral("Не удалось сохранить журнал учащихся ") + where);
-        sqlite3_close(db);
+        plat::closeStoreConnection(db);
         return hashed;
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        plat::closeStoreConnection(db);
         throw;
     }
 }

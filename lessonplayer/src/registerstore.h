@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -18,14 +19,20 @@ inline constexpr const char* TableName = "reg";
 
 // The fields of a student's row.
 namespace field {
-inline constexpr const char* Number = "Nom";      // 1 is the teacher
+inline constexpr const char* Number = "Nom"; // 1 is the teacher
 inline constexpr const char* Name = "Fio";
 inline constexpr const char* Class = "Gruppa";
 inline constexpr const char* Rating = "Rejting";
-inline constexpr const char* Page = "Page";       // the frame the student resumes at
-inline constexpr const char* CodeWord = "Word";   // its hash
+inline constexpr const char* Page = "Page";     // the frame the student resumes at
+inline constexpr const char* CodeWord = "Word"; // its hash
 inline constexpr const char* Grade = "ocenka";
 } // namespace field
+
+// Every field of a student's row, in the table's order, and the column type a new
+// register gives it (a new student's rating, page and grade start at 0); empty for a name
+// that is no field of the register, in any letter case.
+QStringList allFields();
+QString fieldType(const QString& name);
 
 // What ensure() did beyond creating: a register from before hashing (code words in the
 // clear, no key table) is copied aside and its code words replaced by their hashes.

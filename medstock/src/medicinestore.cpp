@@ -40,10 +40,7 @@ public:
     Connection(const QString& path, int flags)
     {
         m_rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
-        if (m_rc == SQLITE_OK)
-            plat::prepareStoreConnection(m_db, path);
-        else if (m_db)
-            sqlite3_busy_timeout(m_db, plat::StoreBusyTimeoutMs);
+        if (m_rc == SQLITE_OK) plat::prepareStoreConnection(m_db, path);
     }
     ~Connection() { plat::closeStoreConnection(m_db); }
     Connection(const Connection&) = delete;

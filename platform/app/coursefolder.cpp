@@ -312,4 +312,15 @@ void startAgainInChosenFolder()
                        .arg(QDir::toNativeSeparators(folder)));
 }
 
+int runInCourseFolder(const CourseProgram& program, FontsAhead& fonts, const std::function<int()>& run)
+{
+    if (const std::optional<int> code = enterCourseFolder(program)) {
+        fonts.wait();
+        return *code;
+    }
+    const int code = run();
+    startAgainInChosenFolder();
+    return code;
+}
+
 } // namespace plat

@@ -82,4 +82,12 @@ QAction* addOpenCourseFolderAction(QWidget* window, std::function<void()> end);
 // folder chosen, if any.
 void startAgainInChosenFolder();
 
+class FontsAhead;
+// main()'s run once the application object exists: enters the course folder
+// (enterCourseFolder), then runs the program, which makes and shows its windows and returns
+// the event loop's exit code, and once they are gone starts again on a folder chosen
+// meanwhile. A program that ends before its windows waits for fonts first, since the
+// worker uses the application object.
+int runInCourseFolder(const CourseProgram& program, FontsAhead& fonts, const std::function<int()>& run);
+
 } // namespace plat

@@ -327,7 +327,8 @@ private:
     QString m_file;
     QString m_table;
     sqlite3* m_db = nullptr;
-    bool m_writeAhead = false; // the file goes into WAL at our first store (storeconnection.h)
+    // The file is to go into WAL at our next store (storeconnection.h); false once it is.
+    mutable bool m_writeAhead = false;
     State m_state = State::Inactive;
     QVector<Column> m_columns;
     QHash<QString, int> m_columnByLowerName;

@@ -193,7 +193,8 @@ qint64 Dataset::dataVersion() const
 Dataset::Transaction::Transaction(const Dataset& dataset, const QString& failure)
     : m_dataset(dataset), m_failure(failure)
 {
-    if (m_dataset.m_writeAhead) enterWriteAhead(m_dataset.m_db);
+    // Asked only until the file is in WAL: each ask reads the header, on every store.
+    if (m_dataset.m_writeAhead && enterWriteAhead(m_dataset.m_db)) m_dataset.m_writeAhead = false;
     if (sqlite3_exec(m_dataset.m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         m_dataset.throwSqlite(m_failure);
     m_open = true;

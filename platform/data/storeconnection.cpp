@@ -124,9 +124,11 @@ bool prepareStoreConnection(sqlite3* db, const QString& path, const FileSystemCh
     return false;
 }
 
-void enterWriteAhead(sqlite3* db)
+bool enterWriteAhead(sqlite3* db)
 {
-    if (journalMode(db) != JournalMode::WriteAhead) setMode(db, "PRAGMA journal_mode = WAL");
+    if (journalMode(db) == JournalMode::WriteAhead) return true;
+    setMode(db, "PRAGMA journal_mode = WAL");
+    return journalMode(db) == JournalMode::WriteAhead;
 }
 
 void closeStoreConnection(sqlite3* db)

@@ -50,8 +50,10 @@ bool prepareStoreConnection(sqlite3* db, const QString& path, const FileSystemCh
 // prepareStoreConnection gave true; does nothing when it is in WAL already. Only stores
 // switch it, so a file that is only read is never written to. The switch needs the file
 // to itself for a moment: while another program is reading it, this store goes through
-// the rollback journal and the next one tries again.
-void enterWriteAhead(sqlite3* db);
+// the rollback journal and the next one tries again. Returns whether the file is in WAL
+// now: then it stays so while this connection is open (leaving WAL needs the file to
+// itself), and later stores need not ask again.
+bool enterWriteAhead(sqlite3* db);
 
 // The journal mode the file is in now, as the connection reads it.
 JournalMode journalMode(sqlite3* db);
