@@ -14,7 +14,7 @@ folder, so any damage adds up.
 Every wait is for a state (a window shown and holding the keyboard, a line logged) with a
 generous bound; a bound passed is reported as a timeout, never as lost data.
 
-  kill-test.py --build DIR [--count N] [--seed S] [--program lessonplayer|medstock|both] [--keep]
+  kill-test.py --build DIR [--count N] [--replay N] [--program lessonplayer|medstock|both] [--keep]
 
 With KILL_TEST_SCREENSHOTS=FOLDER a wait that runs out leaves a picture of the screen there.
 """
@@ -723,7 +723,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True, help="the build folder (programs in bin/)")
     parser.add_argument("--count", type=int, default=100, help="kills per program")
-    parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--replay", type=int, default=None)
     parser.add_argument("--program", choices=["lessonplayer", "medstock", "both"], default="both")
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     args = parser.parse_args()
@@ -732,16 +732,16 @@ def main():
         sys.exit("kill-test: not met, no X display (run under xvfb-run)")
     if shutil.which("xdotool") is None:
         sys.exit("kill-test: not met, xdotool is not installed")
-    seed = args.seed if args.seed is not None else random.SystemRandom().randrange(2**31)
-    print(f"kill-test: seed {seed} (replay with --seed {seed}), {args.count} kills each", flush=True)
+    number = args.replay if args.replay is not None else random.SystemRandom().randrange(2**31)
+    print(f"kill-test: run {number} (replay with --replay {number}), {args.count} kills each", flush=True)
     args.work = tempfile.mkdtemp(prefix="kill-test-")
     tallies = []
     try:
         for name, run in (("lessonplayer", run_lessonplayer), ("medstock", run_medstock)):
             if args.program in (name, "both"):
                 print(f"== {name}", flush=True)
-                # One generator per program, so each replays alone with the same seed.
-                tallies.append(run(args, random.Random(f"{seed}-{name}")).end())
+                # One generator per program, so each replays alone with the same number.
+                tallies.append(run(args, random.Random(f"{number}-{name}")).end())
                 print(tallies[-1].line(), flush=True)
     finally:
         if args.keep:

@@ -3,7 +3,7 @@
 # SIGKILL at random moments, many of them while a store is being written, and checks after
 # each kill that every store the program reported is there whole (scripts/kill-test.py).
 # Needs the programs and their demo generators built in build/ (or $COURSEWARE_BUILD).
-#   scripts/kill-test.sh [COUNT] [--seed N] [--program lessonplayer|medstock]
+#   scripts/kill-test.sh [COUNT] [--replay N] [--program lessonplayer|medstock]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count=100

@@ -65,9 +65,9 @@ inline QString changes(const QMap<QString, QByteArray>& before, const QMap<QStri
 }
 
 // The same bytes on every run, so a failing row fails again.
-inline QByteArray randomBytes(qsizetype size, quint32 seed = 20270102)
+inline QByteArray randomBytes(qsizetype size, quint32 start = 20270102)
 {
-    QRandomGenerator generator(seed);
+    QRandomGenerator generator(start);
     QByteArray bytes(size, Qt::Uninitialized);
     for (char& c : bytes)
         c = char(generator.bounded(256));
