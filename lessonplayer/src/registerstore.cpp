@@ -1,6 +1,7 @@
 #include "registerstore.h"
 
 #include "app/error.h"
+#include "data/sqliteconnection.h"
 #include "data/storeconnection.h"
 
 #include <QCursor>
@@ -84,20 +85,19 @@ bool tableExists(sqlite3* db, const char* table)
     return found;
 }
 
-KeyParams readKey(sqlite3* db)
+KeyParams readKey(plat::Connection& connection)
 {
     KeyParams key;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT salt, opslimit, memlimit FROM reg_key LIMIT 1", -1, &st, nullptr) !=
-        SQLITE_OK)
-        fail(db, QStringLiteral("Не удалось прочитать ключ журнала"));
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        key.salt =
-            QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
-        key.opsLimit = sqlite3_column_int64(st, 1);
-        key.memLimit = sqlite3_column_int64(st, 2);
+    plat::Query read =
+        connection.query(QStringLiteral("SELECT salt, opslimit, memlimit FROM reg_key LIMIT 1"));
+    if (!read.ok() || (!read.next() && read.failed()))
+        throw plat::Error(QStringLiteral("Не удалось прочитать ключ журнала %1: %2")
+                              .arg(connection.location(), connection.reason()));
+    if (!read.failed()) {
+        key.salt = read.value(0).toByteArray();
+        key.opsLimit = read.int64(1);
+        key.memLimit = read.int64(2);
     }
-    sqlite3_finalize(st);
     if (key.salt.size() != crypto_pwhash_SALTBYTES || key.opsLimit <= 0 || key.memLimit <= 0)
         throw plat::Error(QStringLiteral("Ключ журнала учащихся повреждён (таблица reg_key)."));
     return key;
@@ -215,9 +215,10 @@ int hashClearWords(sqlite3* db, const QString& where)
 
     QHash<QString, QString> hashes; // students who share a word share its hash: hash it once
     {
+        plat::SqliteConnection connection(db, where, plat::SqliteConnection::Borrowed{});
         const BusyCursor busy;
         for (const auto& row : rows) {
-            if (!hashes.contains(row.second)) hashes.insert(row.second, hashCodeWord(db, row.second));
+            if (!hashes.contains(row.second)) hashes.insert(row.second, hashCodeWord(connection, row.second));
         }
     }
     if (sqlite3_prepare_v2(db, "UPDATE reg SET Word = ? WHERE rowid = ?", -1, &st, nullptr) != SQLITE_OK)
@@ -384,7 +385,8 @@ TeacherResult storeTeacher(const QString& path, const QString& name, const QStri
     };
     try {
         // Hashed before taking the lock: it is the slow step, and nobody has to wait for it.
-        const QByteArray hash = hashCodeWord(db, codeWord).toUtf8();
+        plat::SqliteConnection connection(db, where, plat::SqliteConnection::Borrowed{});
+        const QByteArray hash = hashCodeWord(connection, codeWord).toUtf8();
         const QByteArray fio = name.toUtf8();
         exec(db, "BEGIN IMMEDIATE",
              QStringLiteral("Журнал учащихся %1 занят или закрыт для записи").arg(where));
@@ -421,10 +423,10 @@ TeacherResult storeTeacher(const QString& path, const QString& name, const QStri
     return TeacherResult::Stored;
 }
 
-QString hashCodeWord(sqlite3* db, const QString& codeWord)
+QString hashCodeWord(plat::Connection& connection, const QString& codeWord)
 {
     initSodium();
-    const KeyParams key = readKey(db);
+    const KeyParams key = readKey(connection);
     const QByteArray word = codeWord.toUtf8();
     unsigned char hash[32];
     if (crypto_pwhash(hash, sizeof hash, word.constData(), word.size(),
@@ -443,14 +445,8 @@ QString hashCodeWord(const QString& path, const QString& codeWord)
         throw plat::Error(QStringLiteral("Не удалось открыть журнал учащихся ") +
                           QFileInfo(path).absoluteFilePath());
     }
-    try {
-        const QString hash = hashCodeWord(db, codeWord);
-        sqlite3_close(db);
-        return hash;
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
-    }
+    plat::SqliteConnection connection(db, QFileInfo(path).absoluteFilePath());
+    return hashCodeWord(connection, codeWord);
 }
 
 } // namespace registerstore

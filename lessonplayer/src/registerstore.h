@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-struct sqlite3;
+namespace plat {
+class Connection;
+}
 
 // The register of students, reg.db: table reg (Nom, Fio, Gruppa, Rejting, Page, Word,
 // ocenka) with index fio1 on Fio, which gives the rows' order.
@@ -70,8 +72,9 @@ enum class TeacherResult { Stored, WordTaken };
 // plat::Error naming the path when the register cannot be opened or written.
 TeacherResult storeTeacher(const QString& path, const QString& name, const QString& codeWord);
 
-// The stored form of a code word in this register (needs the key table).
-QString hashCodeWord(sqlite3* db, const QString& codeWord);
+// The stored form of a code word in the register the connection is open on (needs the key
+// table).
+QString hashCodeWord(plat::Connection& connection, const QString& codeWord);
 
 // The same for a register file, opened for the call (the demo and tests use it).
 QString hashCodeWord(const QString& path, const QString& codeWord);

@@ -219,7 +219,7 @@ void SignInWindow::lookUpCodeWord()
     }
     // The word is looked up before the code-word group goes: if the register fails here,
     // «Отказ от регистрации» is still there to go on without it.
-    const QString stored = registerstore::hashCodeWord(m_register.connection(), word);
+    const QString stored = registerstore::hashCodeWord(*m_register.connection(), word);
     const bool found = m_register.locate(QString::fromLatin1(student::CodeWord), stored);
     m_studentGroup->show();
     m_codeWordGroup->hide();
@@ -276,7 +276,7 @@ void SignInWindow::storeStudent()
     try {
         if (!m_confirmBox->text().isEmpty())
             m_register.setValue(QString::fromLatin1(student::CodeWord),
-                                registerstore::hashCodeWord(m_register.connection(), m_confirmBox->text()));
+                                registerstore::hashCodeWord(*m_register.connection(), m_confirmBox->text()));
         m_register.post();
     } catch (const plat::Error& e) {
         // A register that stays locked or read-only must not keep the student from the

@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "app/form.h"
 #include "app/messages.h"
+#include "data/sqliteconnection.h"
 #include "media/soundfiles.h"
 #include "text/encoding.h"
 
@@ -138,11 +139,12 @@ void LessonFixture::writeRegister(const QList<QVariantMap>& rows)
     registerstore::ensure(file);
     sqlite3* db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
+    plat::SqliteConnection connection(db, file, plat::SqliteConnection::Borrowed{});
     for (QVariantMap r : rows) {
         // Code words are given in the clear and stored as the program stores them.
         const QString codeWord = QString::fromLatin1(registerstore::field::CodeWord);
         if (r.contains(codeWord) && !r.value(codeWord).isNull())
-            r[codeWord] = registerstore::hashCodeWord(db, r.value(codeWord).toString());
+            r[codeWord] = registerstore::hashCodeWord(connection, r.value(codeWord).toString());
         insertRow(db, QString::fromLatin1(registerstore::TableName), r);
     }
     sqlite3_close(db);

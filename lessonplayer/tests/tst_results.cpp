@@ -12,6 +12,7 @@
 
 #include "app/guard.h"
 #include "app/widgets.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dbgrid.h"
@@ -213,7 +214,7 @@ void ResultsTest::refusedStoreKeepsWindowOpen()
     LessonFixture fx;
     signIn(fx, "olga");
     finishLesson(fx, 2, 0, 7);
-    sqlite3_exec(fx.studentRegister().connection(),
+    sqlite3_exec(fx.studentRegister().connection()->sqliteHandle(),
                  "CREATE TRIGGER frozen BEFORE UPDATE ON reg BEGIN SELECT RAISE(ABORT, 'журнал закрыт'); END",
                  nullptr, nullptr, nullptr);
     fx.answers = {QMessageBox::No};
@@ -225,7 +226,7 @@ void ResultsTest::refusedStoreKeepsWindowOpen()
     QVERIFY2(fx.messages.first().contains("Выйти без сохранения?"), qPrintable(fx.messages.first()));
     QCOMPARE(fx.registerRow("Зуева Ольга").value("Rejting").toDouble(), 10.0);
     // Once the table accepts it again, leaving stores the same results once.
-    sqlite3_exec(fx.studentRegister().connection(), "DROP TRIGGER frozen", nullptr, nullptr, nullptr);
+    sqlite3_exec(fx.studentRegister().connection()->sqliteHandle(), "DROP TRIGGER frozen", nullptr, nullptr, nullptr);
     fx.resultsWindow().close();
     QVERIFY(fx.ended);
     QCOMPARE(fx.registerRow("Зуева Ольга").value("Rejting").toDouble(), 12.0);

@@ -11,6 +11,7 @@
 #include "app/guard.h"
 #include "app/messages.h"
 #include "app/widgets.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dbwidgets.h"
 
@@ -279,7 +280,7 @@ void SignInTest::refusedStoreKeepsRegistration()
     // The table refuses the row through a rule of its own (file permissions do not stop
     // root, who runs the tests in CI).
     fx.studentRegister().setValue("Fio", QVariant());
-    sqlite3* db = fx.studentRegister().connection();
+    sqlite3* db = fx.studentRegister().connection()->sqliteHandle();
     sqlite3_exec(db,
                  "CREATE TRIGGER no_blank_names BEFORE UPDATE ON reg WHEN NEW.Fio IS NULL "
                  "BEGIN SELECT RAISE(ABORT, 'пустое имя'); END",

@@ -9,6 +9,7 @@
 #include "resultswindow.h"
 
 #include "app/error.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/storeconnection.h"
 
@@ -322,7 +323,7 @@ private Q_SLOTS:
         lesson.wrongCount = 1;
         lesson.currentPage = 5;
         storeResults(reg, lesson, true); // the file is written ahead from here on
-        QCOMPARE(plat::journalMode(reg.connection()), plat::JournalMode::WriteAhead);
+        QCOMPARE(plat::journalMode(reg.connection()->sqliteHandle()), plat::JournalMode::WriteAhead);
 
         // Another program holds the register for writing longer than a store waits.
         sqlite3* other = nullptr;

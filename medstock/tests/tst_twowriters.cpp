@@ -11,6 +11,7 @@
 
 #include "app/error.h"
 #include "app/messages.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/storeconnection.h"
 
@@ -281,7 +282,7 @@ private Q_SLOTS:
         // A first store puts the file in WAL, where the other program's lock is on writing alone.
         medicines->setValue(medicine::Expiry, QDate(2031, 1, 1));
         medicines->post();
-        QCOMPARE(plat::journalMode(medicines->connection()), plat::JournalMode::WriteAhead);
+        QCOMPARE(plat::journalMode(medicines->connection()->sqliteHandle()), plat::JournalMode::WriteAhead);
 
         if (adding)
             medicines->append();

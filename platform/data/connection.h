@@ -48,7 +48,8 @@ public:
     // False when the store refused the statement itself (a wrong table or field name); its
     // reason is the connection's reason().
     bool ok() const { return m_backend && m_backend->prepared(); }
-    // A null (or blank, see normalised()) value binds NULL.
+    // Binds the value as it is (callers pass normalised() values): a null QVariant binds
+    // NULL, an empty text the empty text.
     void bind(int index, const QVariant& value) { m_backend->bind(index, value); }
     void bindInt64(int index, qint64 value) { m_backend->bind(index, QVariant(value)); }
     // Runs the statement at the first call; true while it gives a row. false at the end and
@@ -111,8 +112,8 @@ public:
     virtual void rollback() = 0;
 
     // The table's name as the store spells it, found whatever its letter case; empty when
-    // there is no such table.
-    virtual QString findTable(const QString& table) = 0;
+    // there is no such table, nullopt when the store cannot be read (reason() says why).
+    virtual std::optional<QString> findTable(const QString& table) = 0;
     // The table's columns in their order, without the row key a PostgreSQL table keeps
     // apart (rowIdColumn() when it is no field); nullopt when they cannot be read.
     virtual std::optional<QVector<ColumnInfo>> columns(const QString& table) = 0;
@@ -140,6 +141,12 @@ public:
     // The SQLite handle, for SQLite's own calls (journal mode, tests); nullptr on a server.
     virtual sqlite3* sqliteHandle() const { return nullptr; }
 };
+
+// Connects to the PostgreSQL server the libpq connection string names. Throws plat::Error
+// with a Russian message naming the server when it is down or refuses the login.
+std::unique_ptr<Connection> connectToServer(const QString& connectionString);
+// The server a connection string names, for messages: "сервер host:port, база name".
+QString describeServer(const QString& connectionString);
 
 // An identifier (table or column name) as SQL spells it, whatever characters it holds.
 QString quoted(const QString& identifier);

@@ -4,7 +4,6 @@
 #include "data/dataset_p.h"
 
 #include "app/error.h"
-#include "data/sqliteerror.h"
 #include "text/numberformat.h"
 
 #include <QFileInfo>
@@ -91,36 +90,25 @@ bool Dataset::isNumericField(const QString& field) const
 
 QVector<QVariant> Dataset::fetchRow(qint64 rowId) const
 {
-    if (!m_fetchStatement) {
+    if (m_fetchSql.isEmpty()) {
         QStringList names;
         for (const Column& c : m_columns)
             names << quoted(c.name);
-        const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                   .arg(names.join(QLatin1String(", ")), quotedTable())
-                                   .toUtf8();
-        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_fetchStatement, nullptr) !=
-            SQLITE_OK) {
-            m_fetchStatement = nullptr;
-            throwSqlite(QStringLiteral("Не удалось прочитать запись"));
-        }
+        m_fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
+                         .arg(names.join(QLatin1String(", ")), quotedTable(), m_rowIdColumn);
     }
-    sqlite3_stmt* stmt = m_fetchStatement;
-    sqlite3_bind_int64(stmt, 1, rowId);
+    Query read = m_conn->query(m_fetchSql);
+    if (!read.ok()) throwStore(QStringLiteral("Не удалось прочитать запись"));
+    read.bindInt64(1, rowId);
     QVector<QVariant> values(m_columns.size());
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
+    if (read.next()) {
         for (int i = 0; i < values.size(); ++i)
-            values[i] = columnValue(stmt, i);
-    } else if (rc != SQLITE_DONE) {
-        // The reason is taken before the reset, which would leave the statement ready but
-        // the message of its own.
-        const QString reason = sqliteReason(m_db);
-        sqlite3_reset(stmt);
+            values[i] = read.value(i);
+    } else if (read.failed()) {
         throw Error(QStringLiteral("Не удалось прочитать запись таблицы %1 (%2): %3.")
-                        .arg(describeTable(), QFileInfo(m_file).absoluteFilePath(), reason));
+                        .arg(describeTable(), location(), m_conn->reason()));
     }
     // A row another program deleted since the ids were read shows as blank until refresh.
-    sqlite3_reset(stmt);
     return values;
 }
 
@@ -138,27 +126,28 @@ void Dataset::fetchRowsFrom(int index) const
     if (ids.size() < 2) return;
     if (m_rowCache.size() + ids.size() > RowCacheLimit) m_rowCache.clear();
     if (m_batchSql.isEmpty()) {
-        QStringList names{QStringLiteral("rowid")};
+        QStringList names{m_rowIdColumn};
         for (const Column& c : m_columns)
             names << quoted(c.name);
         QStringList marks;
         for (int i = 1; i <= RowBatch; ++i)
             marks << QStringLiteral("?%1").arg(i);
-        m_batchSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
-                         .arg(names.join(QLatin1String(", ")), quotedTable(), marks.join(QLatin1Char(',')));
+        m_batchSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                         .arg(names.join(QLatin1String(", ")), quotedTable(), m_rowIdColumn,
+                              marks.join(QLatin1Char(',')));
     }
-    Statement read(*m_statements, m_batchSql);
-    if (!read.ok()) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
-    for (int i = 0; i < ids.size(); ++i)
-        sqlite3_bind_int64(read.get(), i + 1, ids[i]);
-    int rc;
-    while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+    Query read = m_conn->query(m_batchSql);
+    if (!read.ok()) throwStore(QStringLiteral("Не удалось прочитать запись"));
+    // Marks beyond the ids take the first id again: every mark has a value on every store.
+    for (int i = 0; i < RowBatch; ++i)
+        read.bindInt64(i + 1, ids[i < ids.size() ? i : 0]);
+    while (read.next()) {
         QVector<QVariant> values(m_columns.size());
         for (int c = 0; c < values.size(); ++c)
-            values[c] = columnValue(read.get(), c + 1);
-        m_rowCache.insert(sqlite3_column_int64(read.get(), 0), values);
+            values[c] = read.value(c + 1);
+        m_rowCache.insert(read.int64(0), values);
     }
-    if (rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
+    if (read.failed()) throwStore(QStringLiteral("Не удалось прочитать запись"));
     // A row another program deleted since the ids were read shows as blank until refresh.
     for (const qint64 id : std::as_const(ids))
         if (!m_rowCache.contains(id)) m_rowCache.insert(id, QVector<QVariant>(m_columns.size()));

@@ -13,15 +13,13 @@
 #include <memory>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace plat {
 
-class StatementCache;
+class Connection;
+class Query;
 
-// A record cursor over one SQLite table, in place of the desktop table components the
-// programs were written against. Every window that shares a data source shares one
+// A record cursor over one table of a store (an SQLite file, or a PostgreSQL server), in place of the desktop
+// table components the programs were written against. Every window that shares a data source shares one
 // Dataset, so they all see one current row.
 //
 // Rules the programs rely on:
@@ -49,14 +47,21 @@ public:
     explicit Dataset(QObject* parent = nullptr);
     ~Dataset() override;
 
-    // Where the table lives; set while closed.
+    // Where the table lives, set while closed: an SQLite file, or a PostgreSQL server by
+    // its libpq connection string (which never holds a password: libpq's password file or
+    // environment gives it). Setting one clears the other.
     void setDatabaseFile(const QString& path);
     QString databaseFile() const { return m_file; }
+    void setServer(const QString& connectionString);
+    QString server() const { return m_server; }
+    // Where the table lives, for messages: the file's full path or the server and database.
+    QString location() const;
     void setTableName(const QString& table);
     QString tableName() const { return m_table; }
 
     // Opens the table; the current row is then the first row. Throws plat::Error naming
-    // the file when it is missing, locked, not an SQLite database or lacks the table.
+    // the file when it is missing, locked, not an SQLite database or lacks the table, and
+    // the server when it is down, refuses the login or lacks the table.
     void open();
     // Posts a pending edit, then closes; closing a closed dataset does nothing.
     void close();
@@ -90,7 +95,7 @@ public:
     bool locate(const QString& field, const QVariant& value, LocateOptions options);
     // Whether any row of the table holds the value, including rows the filter hides.
     bool containsValue(const QString& field, const QVariant& value, LocateOptions options = {}) const;
-    // Makes current the row with this SQLite rowid (as rowId() gave it); false and no move
+    // Makes current the row with this row key (as rowId() gave it); false and no move
     // when it is gone or outside the filter.
     bool moveToRowId(qint64 id);
 
@@ -112,7 +117,7 @@ public:
     void edit();
     void insert(); // a new empty row before the current one
     void append(); // a new empty row at the end
-    void post();   // throws plat::Error when SQLite refuses; the row stays in edit state
+    void post();   // throws plat::Error when the store refuses; the row stays in edit state
     void cancel();
     void remove(); // deletes the current row; the next row (or the last) becomes current
     // Posts a pending edit and reads the table again, keeping the current row when it
@@ -161,7 +166,7 @@ public:
     };
     // Asked by post() when a field being written was changed in the file since the row
     // was read: true writes ours over theirs, false drops our edit and shows the stored
-    // row. Without a handler the later store wins, as SQLite alone would have it.
+    // row. Without a handler the later store wins, as the store alone would have it.
     void setConflictHandler(std::function<bool(const QVector<Conflict>&)> handler)
     {
         m_conflictHandler = std::move(handler);
@@ -205,8 +210,8 @@ public:
     int wholeReadLimit() const { return m_wholeReadLimit; }
     bool isPaged() const { return m_paged; }
 
-    // The raw connection, for the stores' own schema code and tests.
-    sqlite3* connection() const { return m_db; }
+    // The connection, for the stores' own schema code and tests; nullptr while closed.
+    Connection* connection() const { return m_conn.get(); }
 
     // The column type as the table declares it ("INTEGER", "REAL", "TEXT", ...), so an
     // editor can turn typed text into a number for a numeric column. Throws for an
@@ -214,7 +219,8 @@ public:
     QString declaredType(const QString& field) const;
     // True when the declared type is a number type (INTEGER, REAL, NUMERIC, DECIMAL...).
     bool isNumericField(const QString& field) const;
-    // The SQLite rowid of the current row; -1 while inserting or when there is no row.
+    // The row key of the current row (SQLite's rowid, the server table's row key column);
+    // -1 while inserting or when there is no row.
     qint64 rowId() const;
 
 Q_SIGNALS:
@@ -239,8 +245,9 @@ private:
     // The connection (datasetconnection.cpp).
     QString describeTable() const;
     QString quotedTable() const;
-    [[noreturn]] void throwSqlite(const QString& what) const;
-    [[noreturn]] void throwSqlite(const QString& what, const QString& reason) const;
+    [[noreturn]] void throwStore(const QString& what) const;
+    [[noreturn]] void throwStore(const QString& what, const QString& reason) const;
+    void openConnection();
     void releaseConnection();
     qint64 dataVersion() const;
 
@@ -280,7 +287,11 @@ private:
     // The filter's WHERE clause with condition added to it.
     QString filteredWhere(const QString& condition) const;
     // Binds the filter's value to ?1 when it has one.
-    void bindFilter(sqlite3_stmt* stmt) const;
+    void bindFilter(Query& query) const;
+    // The condition that the column holds key exactly, key being ?param (bound only when
+    // *binds is true): a blank key matches NULL (and an empty text where a text can be);
+    // on a store of strict types a text that is no number never matches a number column.
+    QString equalsCondition(int column, const QVariant& key, int param, bool* binds) const;
     std::unique_ptr<OrderKey> orderKeyOf(qint64 id) const;
     QVector<OrderPart> orderParts(const OrderKey& key, bool after) const;
     QVector<qint64> idsBeside(const OrderKey& key, bool after, int limit) const;
@@ -325,10 +336,11 @@ private:
     QVariant lookupKeyOf(const LookupField& field, const QVariant& result) const;
 
     QString m_file;
+    QString m_server;
     QString m_table;
-    sqlite3* m_db = nullptr;
-    // The file is to go into WAL at our next store (storeconnection.h); false once it is.
-    mutable bool m_writeAhead = false;
+    std::unique_ptr<Connection> m_conn;
+    QString m_storedTable; // the table's name as the store spells it
+    QString m_rowIdColumn; // quoted
     State m_state = State::Inactive;
     QVector<Column> m_columns;
     QHash<QString, int> m_columnByLowerName;
@@ -356,12 +368,10 @@ private:
         std::function<QString(const QString&)> of;
     };
     QHash<QString, CaselessKey> m_caselessKeys; // by lower-case field
-    // Rows read for grids, by rowid; cleared whole when it grows past a few hundred.
+    // Rows read for grids, by row key; cleared whole when it grows past a few hundred.
     mutable QHash<qint64, QVector<QVariant>> m_rowCache;
-    mutable sqlite3_stmt* m_fetchStatement = nullptr;
-    mutable QString m_batchSql; // the statement of fetchRowsFrom for the open table
-    // The statements of moves, counts and searches, prepared once per connection.
-    std::unique_ptr<StatementCache> m_statements;
+    mutable QString m_fetchSql; // the statements of fetchRow and fetchRowsFrom for the open table
+    mutable QString m_batchSql;
 
     bool m_discardUntouchedInserts = false;
     QVector<QVariant> m_original; // the row as read when its edit began

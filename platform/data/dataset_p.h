@@ -2,30 +2,21 @@
 
 // Dataset's own types, shared by the files of its implementation; not for other code.
 
+#include "data/connection.h"
 #include "data/dataset.h"
-#include "data/sqlitestatement.h"
 
 #include <QHash>
 #include <QString>
 #include <QVector>
 
 #include <functional>
-#include <vector>
 
 namespace plat {
 
 struct Dataset::OrderKey
 {
-    std::vector<sqlite3_value*> values; // the row's sort fields, as stored
+    QVector<QVariant> values; // the row's sort fields, as stored (an empty text is no NULL)
     qint64 rowId = -1;
-    OrderKey() = default;
-    OrderKey(const OrderKey&) = delete;
-    OrderKey& operator=(const OrderKey&) = delete;
-    ~OrderKey()
-    {
-        for (sqlite3_value* v : values)
-            sqlite3_value_free(v);
-    }
 };
 
 // One disjoint piece of "the rows before (or after) a row": a condition on the sort
@@ -55,9 +46,9 @@ struct Dataset::RowWrite
     bool movesRow = false;
 };
 
-// One write, stored whole or not at all. IMMEDIATE takes the write lock at once, so a
-// file held by another program fails at the start, before any change. A transaction
-// left uncommitted (an exception on the way) is rolled back.
+// One write, stored whole or not at all. SQLite takes the write lock at once, so a file
+// held by another program fails at the start, before any change. A transaction left
+// uncommitted (an exception on the way) is rolled back.
 class Dataset::Transaction
 {
 public:
@@ -74,10 +65,10 @@ public:
     };
     enum class Write { Insert, Update, Delete };
     // Runs sql with the parameters bind gives it, then commits; a refusal of either rolls
-    // back and throws with SQLite's reason. rowId is the row an update or delete changes
-    // (an insert's is SQLite's), named in the courseware.store line once the commit holds.
+    // back and throws with the store's reason. rowId is the row an update or delete changes
+    // (an insert's is the store's), named in the courseware.store line once the commit holds.
     Written writeAndCommit(Write kind, qint64 rowId, const QString& sql,
-                           const std::function<void(sqlite3_stmt*)>& bind);
+                           const std::function<void(Query&)>& bind);
     void rollback();
 
 private:

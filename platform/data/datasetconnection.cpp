@@ -1,11 +1,11 @@
-// The SQLite connection: opening and closing the table, errors with SQLite's reason, and
-// the write transactions post() and remove() run in.
+// The connection: opening and closing the table, errors with the store's reason, and the
+// write transactions post() and remove() run in.
 
 #include "data/dataset_p.h"
 
 #include "app/error.h"
+#include "data/sqliteconnection.h"
 #include "data/sqliteerror.h"
-#include "data/storeconnection.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -19,7 +19,7 @@ Q_LOGGING_CATEGORY(storeLog, "courseware.store", QtWarningMsg)
 
 namespace plat {
 
-Dataset::Dataset(QObject* parent) : QObject(parent), m_statements(std::make_unique<StatementCache>()) {}
+Dataset::Dataset(QObject* parent) : QObject(parent) {}
 
 Dataset::~Dataset()
 {
@@ -37,9 +37,24 @@ Dataset::~Dataset()
 
 void Dataset::setDatabaseFile(const QString& path)
 {
-    if (path == m_file) return;
+    if (path == m_file && m_server.isEmpty()) return;
     close();
     m_file = path;
+    m_server.clear();
+}
+
+void Dataset::setServer(const QString& connectionString)
+{
+    if (connectionString == m_server) return;
+    close();
+    m_server = connectionString;
+    m_file.clear();
+}
+
+QString Dataset::location() const
+{
+    if (m_conn) return m_conn->location();
+    return m_server.isEmpty() ? QFileInfo(m_file).absoluteFilePath() : describeServer(m_server);
 }
 
 void Dataset::setTableName(const QString& table)
@@ -56,41 +71,47 @@ QString Dataset::describeTable() const
 
 QString Dataset::quotedTable() const
 {
-    return quoted(m_table);
+    return quoted(m_storedTable.isEmpty() ? m_table : m_storedTable);
 }
 
-void Dataset::throwSqlite(const QString& what) const
+void Dataset::throwStore(const QString& what) const
 {
-    throwSqlite(what, sqliteReason(m_db));
+    throwStore(what, m_conn ? m_conn->reason() : QString());
 }
 
-void Dataset::throwSqlite(const QString& what, const QString& reason) const
+void Dataset::throwStore(const QString& what, const QString& reason) const
 {
-    throw Error(QStringLiteral("%1 таблицы %2 (%3): %4.")
-                    .arg(what, describeTable(), QFileInfo(m_file).absoluteFilePath(), reason));
+    throw Error(QStringLiteral("%1 таблицы %2 (%3): %4.").arg(what, describeTable(), location(), reason));
 }
 
 void Dataset::releaseConnection()
 {
-    m_statements->clear();
-    m_statements->setConnection(nullptr);
     m_batchSql.clear();
-    if (m_fetchStatement) {
-        sqlite3_finalize(m_fetchStatement);
-        m_fetchStatement = nullptr;
-    }
-    if (m_db) {
-        closeStoreConnection(m_db);
-        m_db = nullptr;
-        m_writeAhead = false;
-    }
+    m_fetchSql.clear();
+    m_conn.reset();
+    m_storedTable.clear();
+    m_rowIdColumn.clear();
 }
 
-void Dataset::open()
+void Dataset::openConnection()
 {
-    if (isOpen()) return;
+    if (!m_server.isEmpty()) {
+        m_conn = connectToServer(m_server);
+        const std::optional<QString> table = m_conn->findTable(m_table);
+        if (!table)
+            throw Error(
+                QStringLiteral("Не удалось прочитать таблицы: %1: %2.").arg(location(), m_conn->reason()));
+        if (table->isEmpty()) throw Error(QStringLiteral("На %1 нет таблицы %2.").arg(location(), m_table));
+        m_storedTable = *table;
+        m_rowIdColumn = m_conn->rowIdColumn(m_storedTable);
+        if (m_rowIdColumn.isEmpty())
+            throw Error(QStringLiteral("У таблицы %1 (%2) нет ключа записей: нужно поле rowid или "
+                                       "первичный ключ из одного целочисленного поля.")
+                            .arg(m_table, location()));
+        m_rowIdColumn = quoted(m_rowIdColumn);
+        return;
+    }
     const QString path = QFileInfo(m_file).absoluteFilePath();
-    if (m_table.isEmpty()) throw Error(QStringLiteral("Не задано имя таблицы для файла %1.").arg(path));
     if (m_file.isEmpty()) throw Error(QStringLiteral("Не задан файл таблицы %1.").arg(m_table));
     const QFileInfo info(path);
     // The table is never created here: a missing file means a wrong course folder, and an
@@ -99,48 +120,40 @@ void Dataset::open()
     if (info.isDir())
         throw Error(QStringLiteral("Вместо файла таблицы %1 найдена папка: %2").arg(m_table, path));
 
-    const QByteArray nativePath = path.toUtf8();
-    if (sqlite3_open_v2(nativePath.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const QString reason = m_db ? sqliteReason(m_db) : QStringLiteral("нет памяти");
-        releaseConnection();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const QString reason = db ? sqliteReason(db) : QStringLiteral("нет памяти");
+        sqlite3_close(db);
         throw Error(QStringLiteral("Не удалось открыть файл таблицы %1: %2.").arg(path, reason));
     }
-    sqlite3_busy_timeout(m_db, StoreBusyTimeoutMs);
-    sqlite3_extended_result_codes(m_db, 1);
-    m_statements->setConnection(m_db);
+    auto sqlite = std::make_unique<SqliteConnection>(db, path);
+    const std::optional<QString> table = sqlite->findTable(m_table);
+    if (!table)
+        throw Error(QStringLiteral("Не удалось открыть файл таблицы %1: %2.").arg(path, sqlite->reason()));
+    if (table->isEmpty()) throw Error(QStringLiteral("В файле %1 нет таблицы %2.").arg(path, m_table));
+    // Once the file is known to be a database: its journal, durability and lock wait.
+    sqlite->prepareForStores();
+    m_conn = std::move(sqlite);
+    m_storedTable = *table;
+    m_rowIdColumn = QStringLiteral("rowid");
+}
+
+void Dataset::open()
+{
+    if (isOpen()) return;
+    if (m_table.isEmpty())
+        throw Error(m_server.isEmpty() ? QStringLiteral("Не задано имя таблицы для файла %1.").arg(location())
+                                       : QStringLiteral("Не задано имя таблицы для %1.").arg(location()));
 
     try {
-        {
-            // The first read of the schema is where SQLite notices a file that is no database.
-            Statement find(m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                                "name = ?1 COLLATE NOCASE"));
-            if (!find.ok())
-                throw Error(
-                    QStringLiteral("Не удалось открыть файл таблицы %1: %2.").arg(path, sqliteReason(m_db)));
-            bindValue(find.get(), 1, m_table);
-            const int rc = sqlite3_step(find.get());
-            if (rc == SQLITE_DONE)
-                throw Error(QStringLiteral("В файле %1 нет таблицы %2.").arg(path, m_table));
-            if (rc != SQLITE_ROW)
-                throw Error(
-                    QStringLiteral("Не удалось открыть файл таблицы %1: %2.").arg(path, sqliteReason(m_db)));
-        }
-        // Once the file is known to be a database: its journal, durability and lock wait.
-        m_writeAhead = prepareStoreConnection(m_db, path);
+        openConnection();
         m_columns.clear();
         m_columnByLowerName.clear();
-        {
-            Statement info(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(quotedTable()));
-            if (!info.ok()) throwSqlite(QStringLiteral("Не удалось прочитать поля"));
-            int rc;
-            while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
-                Column c;
-                c.name = columnValue(info.get(), 1).toString();
-                c.declaredType = columnValue(info.get(), 2).toString();
-                m_columnByLowerName.insert(c.name.toLower(), int(m_columns.size()));
-                m_columns.append(c);
-            }
-            if (rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось прочитать поля"));
+        const std::optional<QVector<ColumnInfo>> columns = m_conn->columns(m_storedTable);
+        if (!columns) throwStore(QStringLiteral("Не удалось прочитать поля"));
+        for (const ColumnInfo& info : *columns) {
+            m_columnByLowerName.insert(info.name.toLower(), int(m_columns.size()));
+            m_columns.append({info.name, info.declaredType});
         }
         parseSortAndFilter();
         resetStoredRows();
@@ -185,18 +198,13 @@ void Dataset::close()
 
 qint64 Dataset::dataVersion() const
 {
-    Statement version(*m_statements, QStringLiteral("PRAGMA data_version"));
-    if (!version.ok() || sqlite3_step(version.get()) != SQLITE_ROW) return -1;
-    return sqlite3_column_int64(version.get(), 0);
+    return m_conn->dataVersion(m_storedTable);
 }
 
 Dataset::Transaction::Transaction(const Dataset& dataset, const QString& failure)
     : m_dataset(dataset), m_failure(failure)
 {
-    // Asked only until the file is in WAL: each ask reads the header, on every store.
-    if (m_dataset.m_writeAhead && enterWriteAhead(m_dataset.m_db)) m_dataset.m_writeAhead = false;
-    if (sqlite3_exec(m_dataset.m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        m_dataset.throwSqlite(m_failure);
+    if (!m_dataset.m_conn->begin()) m_dataset.throwStore(m_failure);
     m_open = true;
 }
 
@@ -207,39 +215,43 @@ Dataset::Transaction::~Transaction()
 
 void Dataset::Transaction::rollback()
 {
-    sqlite3_exec(m_dataset.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_dataset.m_conn->rollback();
     m_open = false;
 }
 
-Dataset::Transaction::Written
-Dataset::Transaction::writeAndCommit(Write kind, qint64 rowId, const QString& sql,
-                                     const std::function<void(sqlite3_stmt*)>& bind)
+Dataset::Transaction::Written Dataset::Transaction::writeAndCommit(Write kind, qint64 rowId,
+                                                                   const QString& sql,
+                                                                   const std::function<void(Query&)>& bind)
 {
-    sqlite3* db = m_dataset.m_db;
+    Connection& conn = *m_dataset.m_conn;
     Written written;
-    Statement write(*m_dataset.m_statements, sql);
+    const bool inserting = kind == Write::Insert;
+    Query write = conn.query(inserting ? sql + conn.returningRowId(m_dataset.m_rowIdColumn) : sql);
     bool ok = write.ok();
     if (ok) {
-        bind(write.get());
-        ok = sqlite3_step(write.get()) == SQLITE_DONE;
+        bind(write);
+        while (write.next()) {
+        }
+        ok = !write.failed();
     }
     if (ok) {
-        written.lastInsertRowId = sqlite3_last_insert_rowid(db);
-        written.changes = sqlite3_changes(db);
-        ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        written.lastInsertRowId = write.insertedRowId();
+        written.changes = write.changes();
+        ok = conn.commit();
     }
     if (!ok) {
-        // Keep SQLite's reason before the rollback replaces it.
-        const QString reason = sqliteReason(db);
+        // Keep the store's reason before the rollback replaces it.
+        const QString reason = conn.reason();
         rollback();
-        m_dataset.throwSqlite(m_failure, reason);
+        m_dataset.throwStore(m_failure, reason);
     }
+    conn.noteOwnWrite(m_dataset.m_storedTable);
     m_open = false;
     // An update that found its row gone is reported to the person as a failure (post()).
     if (storeLog().isInfoEnabled() && (kind != Write::Update || written.changes > 0)) {
         static const char* const kinds[] = {"insert", "update", "delete"};
-        qCInfo(storeLog).noquote() << "stored" << QFileInfo(m_dataset.m_file).absoluteFilePath()
-                                   << m_dataset.m_table << kinds[int(kind)] << "rowid"
+        qCInfo(storeLog).noquote() << "stored" << m_dataset.location() << m_dataset.m_table
+                                   << kinds[int(kind)] << "rowid"
                                    << (kind == Write::Insert ? written.lastInsertRowId : rowId) << "changes"
                                    << written.changes;
     }

@@ -256,8 +256,8 @@ Dataset::RowWrite Dataset::rowWrite() const
         QStringList sets;
         for (int i = 0; i < names.size(); ++i)
             sets << QStringLiteral("%1 = ?%2").arg(names[i]).arg(i + 1);
-        write.sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                        .arg(quotedTable(), sets.join(QLatin1String(", ")))
+        write.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+                        .arg(quotedTable(), sets.join(QLatin1String(", ")), m_rowIdColumn)
                         .arg(names.size() + 1);
     }
     return write;
@@ -278,17 +278,17 @@ bool Dataset::storeInTransaction(const RowWrite& write, qint64* keep)
     const qint64 rowId = write.inserting ? -1 : rowIdAt(m_index);
     const Transaction::Written written =
         transaction.writeAndCommit(write.inserting ? Transaction::Write::Insert : Transaction::Write::Update,
-                                   rowId, write.sql, [&](sqlite3_stmt* stmt) {
+                                   rowId, write.sql, [&](Query& query) {
                                        for (int i = 0; i < write.values.size(); ++i)
-                                           bindValue(stmt, i + 1, write.values[i]);
+                                           query.bind(i + 1, write.values[i]);
                                        if (!write.inserting)
-                                           sqlite3_bind_int64(stmt, int(write.values.size()) + 1, rowId);
+                                           query.bindInt64(int(write.values.size()) + 1, rowId);
                                    });
     noteOwnWrite(write.inserting ? 1 : 0);
     if (!write.inserting && written.changes == 0)
         throw Error(
             QStringLiteral("Не удалось сохранить запись таблицы %1 (%2): запись удалена другой программой.")
-                .arg(describeTable(), QFileInfo(m_file).absoluteFilePath()));
+                .arg(describeTable(), location()));
     *keep = write.inserting ? written.lastInsertRowId : rowIdAt(m_index);
     return true;
 }
@@ -352,12 +352,20 @@ QVector<Dataset::Conflict> Dataset::conflictsWithStored() const
 {
     QVector<Conflict> conflicts;
     const qint64 id = rowIdAt(m_index);
-    Statement read(*m_statements, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(quotedTable()));
-    if (!read.ok()) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
-    sqlite3_bind_int64(read.get(), 1, id);
-    const int rc = sqlite3_step(read.get());
-    if (rc == SQLITE_DONE) return conflicts; // deleted: post() says so
-    if (rc != SQLITE_ROW) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
+    QStringList names;
+    for (const Column& c : m_columns)
+        names << quoted(c.name);
+    // Locked until the write's commit where the store locks rows: nobody changes it between
+    // this look and the write.
+    Query read = m_conn->query(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1%4")
+            .arg(names.join(QLatin1String(", ")), quotedTable(), m_rowIdColumn, m_conn->lockRow()));
+    if (!read.ok()) throwStore(QStringLiteral("Не удалось прочитать запись"));
+    read.bindInt64(1, id);
+    if (!read.next()) {
+        if (read.failed()) throwStore(QStringLiteral("Не удалось прочитать запись"));
+        return conflicts; // deleted: post() says so
+    }
     // Compared in the form they are stored in, so a date set as a date equals its text.
     const auto same = [](const QVariant& a, const QVariant& b) {
         const QVariant x = normalised(a), y = normalised(b);
@@ -366,7 +374,7 @@ QVector<Dataset::Conflict> Dataset::conflictsWithStored() const
     };
     for (int i = 0; i < m_columns.size(); ++i) {
         if (!m_modified.value(i) || i >= m_original.size()) continue;
-        const QVariant stored = columnValue(read.get(), i);
+        const QVariant stored = read.value(i);
         if (!same(stored, m_original[i]) && (m_strictConflicts || !same(stored, m_pending[i])))
             conflicts.append({m_columns[i].name, m_original[i], stored, m_pending[i]});
     }
@@ -403,10 +411,10 @@ void Dataset::remove()
     const qint64 id = storedId(m_index);
     {
         Transaction transaction(*this, QStringLiteral("Не удалось удалить запись"));
-        const Transaction::Written written =
-            transaction.writeAndCommit(Transaction::Write::Delete, id,
-                                       QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedTable()),
-                                       [id](sqlite3_stmt* stmt) { sqlite3_bind_int64(stmt, 1, id); });
+        const Transaction::Written written = transaction.writeAndCommit(
+            Transaction::Write::Delete, id,
+            QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(quotedTable(), m_rowIdColumn),
+            [id](Query& query) { query.bindInt64(1, id); });
         noteOwnWrite(-written.changes);
     }
 

@@ -239,7 +239,8 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
 {
     if (!m_dataset || !index.isValid() || index.column() >= m_columns.size()) return {};
     const GridColumn& column = m_columns.at(index.column());
-    if (column.warning && (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::ToolTipRole)) {
+    if (column.warning &&
+        (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::ToolTipRole)) {
         const QString warning = column.warning(datasetRow(index.row()));
         if (!warning.isEmpty()) {
             if (role == Qt::ToolTipRole) return warning;
@@ -270,8 +271,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     } catch (const Error&) {
         return {};
     }
-    if (!column.mask.isEmpty())
-        return text.isEmpty() ? QString() : column.mask;
+    if (!column.mask.isEmpty()) return text.isEmpty() ? QString() : column.mask;
     if (!column.passwordChar.isNull() && role != Qt::EditRole)
         return QString(text.size(), column.passwordChar);
     return text;

@@ -96,7 +96,7 @@ private:
     Dataset* m_dataset = nullptr;
     QVector<GridColumn> m_requested;
     QVector<GridColumn> m_columns;
-    QVector<bool> m_numeric; // per column: numbers, shown to the right
+    QVector<bool> m_numeric;   // per column: numbers, shown to the right
     int m_lastCurrentRow = -1; // a dataset row
     int m_rows = 0;            // the rows the views were last told of
     int m_total = 0;           // the dataset's rows, as last told

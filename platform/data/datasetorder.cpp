@@ -26,15 +26,15 @@ QString numbered(const QString& condition, int* next)
     return text;
 }
 
-// Binds a piece's values from parameter `first` on: the row's sort values, or its rowid.
-void bindOrderPart(sqlite3_stmt* stmt, int first, const QVector<int>& binds,
-                   const std::vector<sqlite3_value*>& values, qint64 rowId)
+// Binds a piece's values from parameter `first` on: the row's sort values, or its row key.
+void bindOrderPart(Query& query, int first, const QVector<int>& binds, const QVector<QVariant>& values,
+                   qint64 rowId)
 {
     for (int i = 0; i < binds.size(); ++i) {
         if (binds[i] < 0)
-            sqlite3_bind_int64(stmt, first + i, rowId);
+            query.bindInt64(first + i, rowId);
         else
-            sqlite3_bind_value(stmt, first + i, values.at(binds[i]));
+            query.bind(first + i, values.at(binds[i]));
     }
 }
 
@@ -69,15 +69,37 @@ QString Dataset::orderClause(bool reversed) const
     for (const auto& [column, descending] : m_sortColumns)
         terms << quoted(m_columns.at(column).name) +
                      (descending != reversed ? QLatin1String(" DESC") : QLatin1String(""));
-    terms << (reversed ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
+    terms << (reversed ? m_rowIdColumn + QStringLiteral(" DESC") : m_rowIdColumn);
     return QStringLiteral(" ORDER BY ") + terms.join(QLatin1String(", "));
+}
+
+QString Dataset::equalsCondition(int column, const QVariant& key, int param, bool* binds) const
+{
+    const QString name = quoted(m_columns.at(column).name);
+    const QVariant value = normalised(key);
+    const bool strict = m_conn->strictTypes();
+    const bool number = strict && isNumericField(m_columns.at(column).name);
+    *binds = false;
+    if (value.isNull()) {
+        // A number column of a strict store holds no empty text to match.
+        return number ? QStringLiteral("%1 IS NULL").arg(name)
+                      : QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
+    }
+    if (number && value.typeId() != QMetaType::LongLong && value.typeId() != QMetaType::Double) {
+        bool isNumber = false;
+        value.toString().toDouble(&isNumber);
+        if (!isNumber) return QStringLiteral("1 = 0");
+    }
+    *binds = true;
+    // The exact comparison keeps text comparison exact even on a column declared caseless.
+    return QStringLiteral("%1 = ?%2%3").arg(name, QString::number(param), m_conn->exactText());
 }
 
 QString Dataset::whereClause() const
 {
     if (m_filterField.isEmpty()) return {};
-    const QString column = quoted(m_columns.at(columnIndex(m_filterField)).name);
-    return QStringLiteral(" WHERE ") + equalsCondition(column, m_filterValue, 1);
+    bool binds = false;
+    return QStringLiteral(" WHERE ") + equalsCondition(columnIndex(m_filterField), m_filterValue, 1, &binds);
 }
 
 QString Dataset::filteredWhere(const QString& condition) const
@@ -87,10 +109,12 @@ QString Dataset::filteredWhere(const QString& condition) const
                             : filter + QStringLiteral(" AND ") + condition;
 }
 
-void Dataset::bindFilter(sqlite3_stmt* stmt) const
+void Dataset::bindFilter(Query& query) const
 {
-    const QVariant filterValue = normalised(m_filterValue);
-    if (!m_filterField.isEmpty() && !filterValue.isNull()) bindValue(stmt, 1, filterValue);
+    if (m_filterField.isEmpty()) return;
+    bool binds = false;
+    equalsCondition(columnIndex(m_filterField), m_filterValue, 1, &binds);
+    if (binds) query.bind(1, normalised(m_filterValue));
 }
 
 void Dataset::setSort(const QString& fields)
@@ -164,24 +188,25 @@ std::unique_ptr<Dataset::OrderKey> Dataset::orderKeyOf(qint64 id) const
     QStringList names;
     for (const auto& sortColumn : m_sortColumns)
         names << quoted(m_columns.at(sortColumn.first).name);
-    names << QStringLiteral("rowid");
-    Statement read(*m_statements, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                      .arg(names.join(QLatin1String(", ")), quotedTable()));
-    if (!read.ok()) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
-    sqlite3_bind_int64(read.get(), 1, id);
-    const int rc = sqlite3_step(read.get());
-    if (rc == SQLITE_DONE) return nullptr;
-    if (rc != SQLITE_ROW) throwSqlite(QStringLiteral("Не удалось прочитать запись"));
+    names << m_rowIdColumn;
+    Query read = m_conn->query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
+                                   .arg(names.join(QLatin1String(", ")), quotedTable(), m_rowIdColumn));
+    if (!read.ok()) throwStore(QStringLiteral("Не удалось прочитать запись"));
+    read.bindInt64(1, id);
+    if (!read.next()) {
+        if (read.failed()) throwStore(QStringLiteral("Не удалось прочитать запись"));
+        return nullptr;
+    }
     auto key = std::make_unique<OrderKey>();
     for (int i = 0; i < m_sortColumns.size(); ++i)
-        key->values.push_back(sqlite3_value_dup(sqlite3_column_value(read.get(), i)));
+        key->values.append(read.storedValue(i));
     key->rowId = id;
     return key;
 }
 
 QVector<Dataset::OrderPart> Dataset::orderParts(const OrderKey& key, bool after) const
 {
-    // Rows are ordered by the sort fields, then rowid; NULL comes first in an ascending
+    // Rows are ordered by the sort fields, then the row key; NULL comes first in an ascending
     // field and last in a descending one. "After the row" is the union of: equal in the
     // first k fields and later in field k, for k from the last term back to the first.
     // The pieces are disjoint and listed nearest first, so their rows, each piece in
@@ -193,7 +218,7 @@ QVector<Dataset::OrderPart> Dataset::orderParts(const OrderKey& key, bool after)
         QVector<int> prefixBinds;
         for (int j = 0; j < k; ++j) {
             const QString name = quoted(m_columns.at(m_sortColumns.at(j).first).name);
-            if (sqlite3_value_type(key.values.at(j)) == SQLITE_NULL) {
+            if (key.values.at(j).isNull()) {
                 prefix += name + QStringLiteral(" IS NULL AND ");
             } else {
                 prefix += name + QStringLiteral(" = ") + Mark + QStringLiteral(" AND ");
@@ -202,11 +227,12 @@ QVector<Dataset::OrderPart> Dataset::orderParts(const OrderKey& key, bool after)
         }
         QVector<QPair<QString, bool>> pieces; // condition, whether it takes the value
         if (k == n) {
-            pieces.append({(after ? QStringLiteral("rowid > ") : QStringLiteral("rowid < ")) + Mark, true});
+            pieces.append(
+                {m_rowIdColumn + (after ? QStringLiteral(" > ") : QStringLiteral(" < ")) + Mark, true});
         } else {
             const QString name = quoted(m_columns.at(m_sortColumns.at(k).first).name);
             const bool towardsLarger = after != m_sortColumns.at(k).second;
-            if (sqlite3_value_type(key.values.at(k)) == SQLITE_NULL) {
+            if (key.values.at(k).isNull()) {
                 if (towardsLarger) pieces.append({name + QStringLiteral(" IS NOT NULL"), false});
             } else if (towardsLarger) {
                 pieces.append({name + QStringLiteral(" > ") + Mark, true});
@@ -236,17 +262,16 @@ QVector<qint64> Dataset::idsBeside(const OrderKey& key, bool after, int limit) c
         int next = 2;
         const QString condition = numbered(part.condition, &next);
         const QString where = filteredWhere(condition);
-        Statement select(
-            *m_statements,
-            QStringLiteral("SELECT rowid FROM %1%2%3 LIMIT ?%4").arg(quotedTable(), where, order).arg(next));
-        if (!select.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
-        bindFilter(select.get());
-        bindOrderPart(select.get(), 2, part.binds, key.values, key.rowId);
-        sqlite3_bind_int(select.get(), next, limit - int(ids.size()));
-        int rc;
-        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
-            ids.append(sqlite3_column_int64(select.get(), 0));
-        if (rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+        Query select = m_conn->query(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ?%5")
+                                         .arg(m_rowIdColumn, quotedTable(), where, order)
+                                         .arg(next));
+        if (!select.ok()) throwStore(QStringLiteral("Не удалось прочитать записи"));
+        bindFilter(select);
+        bindOrderPart(select, 2, part.binds, key.values, key.rowId);
+        select.bindInt64(next, limit - int(ids.size()));
+        while (select.next())
+            ids.append(select.int64(0));
+        if (select.failed()) throwStore(QStringLiteral("Не удалось прочитать записи"));
     }
     return ids;
 }
@@ -258,13 +283,12 @@ qint64 Dataset::countParts(const QVector<OrderPart>& parts, const OrderKey& key)
         int next = 2;
         const QString condition = numbered(part.condition, &next);
         const QString where = filteredWhere(condition);
-        Statement count(*m_statements, QStringLiteral("SELECT count(*) FROM %1%2").arg(quotedTable(), where));
-        if (!count.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
-        bindFilter(count.get());
-        bindOrderPart(count.get(), 2, part.binds, key.values, key.rowId);
-        if (sqlite3_step(count.get()) != SQLITE_ROW)
-            throwSqlite(QStringLiteral("Не удалось прочитать записи"));
-        total += sqlite3_column_int64(count.get(), 0);
+        Query count = m_conn->query(QStringLiteral("SELECT count(*) FROM %1%2").arg(quotedTable(), where));
+        if (!count.ok()) throwStore(QStringLiteral("Не удалось прочитать записи"));
+        bindFilter(count);
+        bindOrderPart(count, 2, part.binds, key.values, key.rowId);
+        if (!count.next()) throwStore(QStringLiteral("Не удалось прочитать записи"));
+        total += count.int64(0);
     }
     return total;
 }
@@ -280,16 +304,15 @@ qint64 Dataset::countBefore(const OrderKey& key, qint64 total) const
 
 bool Dataset::mostlyBefore(const OrderKey& key) const
 {
-    // Rows spread evenly over the rowids stand for the view; which of them come before
+    // Rows spread evenly over the row keys stand for the view; which of them come before
     // the row tells roughly where it stands. A wrong guess costs time, never the answer.
     // Two subqueries: SQLite finds a lone min() or max() at the end of the table's tree,
     // but scans the whole table for both in one.
-    Statement span(
-        *m_statements,
-        QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(quotedTable()));
-    if (!span.ok() || sqlite3_step(span.get()) != SQLITE_ROW) return false;
-    const qint64 low = sqlite3_column_int64(span.get(), 0);
-    const qint64 high = sqlite3_column_int64(span.get(), 1);
+    Query span = m_conn->query(QStringLiteral("SELECT (SELECT min(%2) FROM %1), (SELECT max(%2) FROM %1)")
+                                   .arg(quotedTable(), m_rowIdColumn));
+    if (!span.ok() || !span.next()) return false;
+    const qint64 low = span.int64(0);
+    const qint64 high = span.int64(1);
     constexpr int Samples = 48;
     if (high - low < Samples) return false;
 
@@ -304,17 +327,19 @@ bool Dataset::mostlyBefore(const OrderKey& key) const
         binds << part.binds;
     }
     if (before.isEmpty()) return false;
-    const QString where = filteredWhere(QStringLiteral("rowid IN (%1)").arg(marks.join(QLatin1Char(','))));
-    Statement sample(*m_statements, QStringLiteral("SELECT count(*), coalesce(sum(%1), 0) FROM %2%3")
-                                        .arg(before.join(QLatin1String(" OR ")), quotedTable(), where));
+    const QString where =
+        filteredWhere(QStringLiteral("%1 IN (%2)").arg(m_rowIdColumn, marks.join(QLatin1Char(','))));
+    Query sample = m_conn->query(
+        QStringLiteral("SELECT count(*), coalesce(sum(CASE WHEN %1 THEN 1 ELSE 0 END), 0) FROM %2%3")
+            .arg(before.join(QLatin1String(" OR ")), quotedTable(), where));
     if (!sample.ok()) return false;
-    bindFilter(sample.get());
+    bindFilter(sample);
     for (int i = 0; i < Samples; ++i)
-        sqlite3_bind_int64(sample.get(), i + 2, low + (high - low) * (2 * i + 1) / (2 * Samples));
-    bindOrderPart(sample.get(), Samples + 2, binds, key.values, key.rowId);
-    if (sqlite3_step(sample.get()) != SQLITE_ROW) return false;
-    const qint64 seen = sqlite3_column_int64(sample.get(), 0);
-    const qint64 earlier = sqlite3_column_int64(sample.get(), 1);
+        sample.bindInt64(i + 2, low + (high - low) * (2 * i + 1) / (2 * Samples));
+    bindOrderPart(sample, Samples + 2, binds, key.values, key.rowId);
+    if (!sample.next()) return false;
+    const qint64 seen = sample.int64(0);
+    const qint64 earlier = sample.int64(1);
     return seen >= Samples / 4 && 2 * earlier > seen;
 }
 

@@ -53,16 +53,15 @@ void Dataset::reloadRowIds(qint64 keepRowId, bool recount)
         return;
     }
 
-    Statement select(*m_statements,
-                     QStringLiteral("SELECT rowid FROM ") + quotedTable() + whereClause() + orderClause());
-    if (!select.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
-    bindFilter(select.get());
+    Query select = m_conn->query(QStringLiteral("SELECT ") + m_rowIdColumn + QStringLiteral(" FROM ") +
+                                 quotedTable() + whereClause() + orderClause());
+    if (!select.ok()) throwStore(QStringLiteral("Не удалось прочитать записи"));
+    bindFilter(select);
     QVector<qint64> ids;
     ids.reserve(int(count));
-    int rc;
-    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
-        ids.append(sqlite3_column_int64(select.get(), 0));
-    if (rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+    while (select.next())
+        ids.append(select.int64(0));
+    if (select.failed()) throwStore(QStringLiteral("Не удалось прочитать записи"));
 
     m_paged = false;
     m_pagedCount = 0;
@@ -97,11 +96,11 @@ qint64 Dataset::viewCount(qint64 version)
     const QString key = countKey();
     const auto known = m_counts.constFind(key);
     if (known != m_counts.constEnd()) return *known;
-    Statement counter(*m_statements, QStringLiteral("SELECT count(*) FROM ") + quotedTable() + whereClause());
-    if (!counter.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
-    bindFilter(counter.get());
-    if (sqlite3_step(counter.get()) != SQLITE_ROW) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
-    const qint64 count = sqlite3_column_int64(counter.get(), 0);
+    Query counter = m_conn->query(QStringLiteral("SELECT count(*) FROM ") + quotedTable() + whereClause());
+    if (!counter.ok()) throwStore(QStringLiteral("Не удалось прочитать записи"));
+    bindFilter(counter);
+    if (!counter.next()) throwStore(QStringLiteral("Не удалось прочитать записи"));
+    const qint64 count = counter.int64(0);
     if (version >= 0) m_counts.insert(key, count);
     return count;
 }
@@ -257,14 +256,14 @@ void Dataset::followOtherWriters()
 
 bool Dataset::inView(qint64 id) const
 {
-    const QString where = filteredWhere(QStringLiteral("rowid = ?2"));
-    Statement find(*m_statements, QStringLiteral("SELECT 1 FROM %1%2").arg(quotedTable(), where));
-    if (!find.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
-    bindFilter(find.get());
-    sqlite3_bind_int64(find.get(), 2, id);
-    const int rc = sqlite3_step(find.get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
-    return rc == SQLITE_ROW;
+    const QString where = filteredWhere(m_rowIdColumn + QStringLiteral(" = ?2"));
+    Query find = m_conn->query(QStringLiteral("SELECT 1 FROM %1%2").arg(quotedTable(), where));
+    if (!find.ok()) throwStore(QStringLiteral("Не удалось прочитать записи"));
+    bindFilter(find);
+    find.bindInt64(2, id);
+    const bool found = find.next();
+    if (find.failed()) throwStore(QStringLiteral("Не удалось прочитать записи"));
+    return found;
 }
 
 void Dataset::primeAround(int index, const OrderKey& key)
@@ -325,17 +324,17 @@ void Dataset::loadAround(int index) const
         wanted = end - start;
         const bool fromStart = start <= m_pagedCount / 2;
         const int offset = fromStart ? start : m_pagedCount - end;
-        Statement select(*m_statements, QStringLiteral("SELECT rowid FROM %1%2%3 LIMIT ?2 OFFSET ?3")
-                                            .arg(quotedTable(), whereClause(), orderClause(!fromStart)));
-        if (!select.ok()) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
-        bindFilter(select.get());
-        sqlite3_bind_int(select.get(), 2, wanted);
-        sqlite3_bind_int(select.get(), 3, offset);
+        Query select =
+            m_conn->query(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ?2 OFFSET ?3")
+                              .arg(m_rowIdColumn, quotedTable(), whereClause(), orderClause(!fromStart)));
+        if (!select.ok()) throwStore(QStringLiteral("Не удалось прочитать записи"));
+        bindFilter(select);
+        select.bindInt64(2, wanted);
+        select.bindInt64(3, offset);
         ids.clear();
-        int rc;
-        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
-            ids.append(sqlite3_column_int64(select.get(), 0));
-        if (rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось прочитать записи"));
+        while (select.next())
+            ids.append(select.int64(0));
+        if (select.failed()) throwStore(QStringLiteral("Не удалось прочитать записи"));
         if (!fromStart) {
             std::reverse(ids.begin(), ids.end());
             // Fewer rows than counted (another program deleted some): they are the last.

@@ -15,7 +15,7 @@ bool hasCasedLetter(const QString& text)
 }
 
 // The highest code point: any text that begins with a prefix sorts below the prefix
-// followed by it, in SQLite's byte order of UTF-8.
+// followed by it, in the byte order of UTF-8 the stores sort texts in.
 const QString PrefixEnd = QString::fromUcs4(U"\U0010FFFF");
 
 } // namespace
@@ -28,20 +28,21 @@ bool Dataset::locate(const QString& field, const QVariant& value)
     followOtherWriters();
     if (storedRows() == 0) return false;
 
-    // The search runs in SQLite over the same filter and order as the row ids, so the
+    // The search runs in the store over the same filter and order as the row ids, so the
     // first match in SQL order is the first match in the dataset's order.
-    const QString name = quoted(m_columns.at(column).name);
     const QVariant key = normalised(value);
-    const QString where = filteredWhere(equalsCondition(name, key, 2));
-    Statement find(*m_statements, QStringLiteral("SELECT rowid FROM ") + quotedTable() + where +
-                                      orderClause() + QStringLiteral(" LIMIT 1"));
-    if (!find.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
-    bindFilter(find.get());
-    if (!key.isNull()) bindValue(find.get(), 2, key);
-    const int rc = sqlite3_step(find.get());
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
-    const qint64 id = sqlite3_column_int64(find.get(), 0);
+    bool binds = false;
+    const QString where = filteredWhere(equalsCondition(column, key, 2, &binds));
+    Query find = m_conn->query(QStringLiteral("SELECT ") + m_rowIdColumn + QStringLiteral(" FROM ") +
+                               quotedTable() + where + orderClause() + QStringLiteral(" LIMIT 1"));
+    if (!find.ok()) throwStore(QStringLiteral("Не удалось выполнить поиск"));
+    bindFilter(find);
+    if (binds) find.bind(2, key);
+    if (!find.next()) {
+        if (find.failed()) throwStore(QStringLiteral("Не удалось выполнить поиск"));
+        return false;
+    }
+    const qint64 id = find.int64(0);
     return moveToRowId(id);
 }
 
@@ -69,15 +70,15 @@ bool Dataset::containsValue(const QString& field, const QVariant& value, LocateO
     if (options.testFlag(LocateOption::CaseInsensitive) && key.typeId() == QMetaType::QString &&
         hasCasedLetter(key.toString()))
         return caselessMatch(column, key.toString(), false) >= 0;
-    const QString name = quoted(m_columns.at(column).name);
-    const QString condition = equalsCondition(name, key, 1);
-    Statement find(*m_statements,
-                   QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(quotedTable(), condition));
-    if (!find.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
-    if (!key.isNull()) bindValue(find.get(), 1, key);
-    const int rc = sqlite3_step(find.get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
-    return rc == SQLITE_ROW;
+    bool binds = false;
+    const QString condition = equalsCondition(column, key, 1, &binds);
+    Query find =
+        m_conn->query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(quotedTable(), condition));
+    if (!find.ok()) throwStore(QStringLiteral("Не удалось выполнить поиск"));
+    if (binds) find.bind(1, key);
+    const bool found = find.next();
+    if (find.failed()) throwStore(QStringLiteral("Не удалось выполнить поиск"));
+    return found;
 }
 
 void Dataset::setCaselessKey(const QString& field, const QString& keyColumn,
@@ -91,6 +92,8 @@ void Dataset::setCaselessKey(const QString& field, const QString& keyColumn,
 
 qint64 Dataset::caselessMatch(int column, const QString& text, bool withinFilter) const
 {
+    // A number column of a strict store holds no letters.
+    if (m_conn->strictTypes() && isNumericField(m_columns.at(column).name)) return -1;
     const auto keyed = m_caselessKeys.constFind(m_columns.at(column).name.toLower());
     const QString key = keyed == m_caselessKeys.constEnd() ? QString() : keyed->of(text);
     const auto keyColumn = key.isEmpty() ? m_columnByLowerName.constEnd()
@@ -105,25 +108,24 @@ qint64 Dataset::caselessMatch(int column, const QString& text, bool withinFilter
     const bool filtered = withinFilter && !m_filterField.isEmpty();
     const QString condition = QStringLiteral("%1 = ?2").arg(quoted(m_columns.at(*keyColumn).name));
     const QString where = filtered ? filteredWhere(condition) : QStringLiteral(" WHERE ") + condition;
-    Statement find(*m_statements,
-                   QStringLiteral("SELECT rowid, %1 FROM %2%3%4")
-                       .arg(name, quotedTable(), where, withinFilter ? orderClause() : QString()));
-    if (!find.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
-    if (filtered) bindFilter(find.get());
-    bindValue(find.get(), 2, key);
-    int rc;
-    while ((rc = sqlite3_step(find.get())) == SQLITE_ROW) {
-        if (sqlite3_column_type(find.get(), 1) != SQLITE_TEXT) continue;
-        if (QString::compare(columnValue(find.get(), 1).toString(), text, Qt::CaseInsensitive) == 0)
-            return sqlite3_column_int64(find.get(), 0);
+    Query find = m_conn->query(
+        QStringLiteral("SELECT %1, %2 FROM %3%4%5")
+            .arg(m_rowIdColumn, name, quotedTable(), where, withinFilter ? orderClause() : QString()));
+    if (!find.ok()) throwStore(QStringLiteral("Не удалось выполнить поиск"));
+    if (filtered) bindFilter(find);
+    find.bind(2, key);
+    while (find.next()) {
+        if (!find.isText(1)) continue;
+        if (QString::compare(find.value(1).toString(), text, Qt::CaseInsensitive) == 0) return find.int64(0);
     }
-    if (rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
+    if (find.failed()) throwStore(QStringLiteral("Не удалось выполнить поиск"));
     return -1;
 }
 
 QVector<qint64> Dataset::caselessMatches(int column, const QString& text, bool withinFilter) const
 {
-    // SQLite folds only ASCII letters, so the field's ordinary index is searched once per
+    // SQLite folds only ASCII letters (and a column in byte order none), so the field's
+    // ordinary index is searched once per
     // spelling of the text's first letters ("аСП", "Асп", ...; at most 32), each a narrow
     // range, and every row found is compared with the case folded here. Another program's
     // rows need no extra column or collation for this.
@@ -148,26 +150,24 @@ QVector<qint64> Dataset::caselessMatches(int column, const QString& text, bool w
 
     const QString name = quoted(m_columns.at(column).name);
     const bool filtered = withinFilter && !m_filterField.isEmpty();
-    const QString condition = whole ? QStringLiteral("%1 = ?2 COLLATE BINARY").arg(name)
+    const QString condition = whole ? QStringLiteral("%1 = ?2%2").arg(name, m_conn->exactText())
                                     : QStringLiteral("%1 >= ?2 AND %1 < ?3").arg(name);
     const QString where = filtered ? filteredWhere(condition) : QStringLiteral(" WHERE ") + condition;
-    Statement find(*m_statements,
-                   QStringLiteral("SELECT rowid, %1 FROM %2%3").arg(name, quotedTable(), where));
-    if (!find.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
+    Query find = m_conn->query(
+        QStringLiteral("SELECT %1, %2 FROM %3%4").arg(m_rowIdColumn, name, quotedTable(), where));
+    if (!find.ok()) throwStore(QStringLiteral("Не удалось выполнить поиск"));
     QVector<qint64> ids;
     for (const QString& prefix : std::as_const(prefixes)) {
-        sqlite3_reset(find.get());
-        if (filtered) bindFilter(find.get());
-        bindValue(find.get(), 2, prefix);
-        if (!whole) bindValue(find.get(), 3, prefix + PrefixEnd);
-        int rc;
-        while ((rc = sqlite3_step(find.get())) == SQLITE_ROW) {
-            if (sqlite3_column_type(find.get(), 1) != SQLITE_TEXT) continue;
-            const QVariant stored = columnValue(find.get(), 1);
-            if (QString::compare(stored.toString(), text, Qt::CaseInsensitive) == 0)
-                ids.append(sqlite3_column_int64(find.get(), 0));
+        find.reset();
+        if (filtered) bindFilter(find);
+        find.bind(2, prefix);
+        if (!whole) find.bind(3, QString(prefix + PrefixEnd));
+        while (find.next()) {
+            if (!find.isText(1)) continue;
+            if (QString::compare(find.value(1).toString(), text, Qt::CaseInsensitive) == 0)
+                ids.append(find.int64(0));
         }
-        if (rc != SQLITE_DONE) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
+        if (find.failed()) throwStore(QStringLiteral("Не удалось выполнить поиск"));
     }
     return ids;
 }
@@ -184,16 +184,16 @@ qint64 Dataset::firstInOrder(const QVector<qint64>& ids) const
         QStringList marks;
         for (int i = 0; i < n; ++i)
             marks << QStringLiteral("?%1").arg(i + 1);
-        Statement first(*m_statements, QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (%2)%3 LIMIT 1")
-                                           .arg(quotedTable(), marks.join(QLatin1Char(',')), orderClause()));
-        if (!first.ok()) throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
+        Query first = m_conn->query(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)%4 LIMIT 1")
+                .arg(m_rowIdColumn, quotedTable(), marks.join(QLatin1Char(',')), orderClause()));
+        if (!first.ok()) throwStore(QStringLiteral("Не удалось выполнить поиск"));
         for (int i = 0; i < n; ++i)
-            sqlite3_bind_int64(first.get(), i + 1, ids.at(from + i));
-        const int rc = sqlite3_step(first.get());
-        if (rc == SQLITE_ROW)
-            winners.append(sqlite3_column_int64(first.get(), 0));
-        else if (rc != SQLITE_DONE)
-            throwSqlite(QStringLiteral("Не удалось выполнить поиск"));
+            first.bindInt64(i + 1, ids.at(from + i));
+        if (first.next())
+            winners.append(first.int64(0));
+        else if (first.failed())
+            throwStore(QStringLiteral("Не удалось выполнить поиск"));
     }
     if (winners.size() <= 1) return winners.isEmpty() ? -1 : winners.first();
     return firstInOrder(winners);

@@ -132,9 +132,10 @@ void DBGrid::markCurrentLine()
         if (!now.isValid() || now.row() != shown)
             setCurrentIndex(m_model->index(shown, now.isValid() ? now.column() : 0));
         else if (selectionMode() != NoSelection && !selectionModel()->isSelected(now))
-            selectionModel()->select(now, selectionBehavior() == SelectRows
-                                              ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
-                                              : QItemSelectionModel::ClearAndSelect);
+            selectionModel()->select(now,
+                                     selectionBehavior() == SelectRows
+                                         ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                         : QItemSelectionModel::ClearAndSelect);
     } else if (now.isValid()) {
         selectionModel()->clear();
     }

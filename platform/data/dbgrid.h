@@ -50,8 +50,8 @@ private:
     void placeScrollBar();
 
     DatasetModel* m_model = nullptr;
-    bool m_following = false; // the grid is being moved to the dataset's row, not by the person
-    int m_barHeld = 0;        // the scroll bar is being set by the grid, not moved by the person
+    bool m_following = false;  // the grid is being moved to the dataset's row, not by the person
+    int m_barHeld = 0;         // the scroll bar is being set by the grid, not moved by the person
     bool m_holdWindow = false; // the dataset is moving to a line the mouse chose
     QTimer m_delayedFollow;    // then the window follows it, after a double-click's time
 };

@@ -151,23 +151,21 @@ void DBEdit::bind(Dataset* dataset, const QString& field)
 {
     m_dataset = dataset;
     m_field = field;
-    connectDataset(this, dataset, &m_connections, [this] { load(); }, [this] { bind(nullptr, {}); });
+    connectDataset(
+        this, dataset, &m_connections, [this] { load(); }, [this] { bind(nullptr, {}); });
     load();
 }
 
 void DBEdit::load()
 {
-    if (m_storing)
-        return;
+    if (m_storing) return;
     const QString shown = boundText(m_dataset, m_field);
-    if (shown != text())
-        setText(shown);
+    if (shown != text()) setText(shown);
 }
 
 void DBEdit::store(const QString& typed)
 {
-    if (isReadOnly() || !m_dataset || !m_dataset->isOpen())
-        return;
+    if (isReadOnly() || !m_dataset || !m_dataset->isOpen()) return;
     m_storing = true;
     try {
         m_dataset->setValue(m_field, typed);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QMetaObject>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 

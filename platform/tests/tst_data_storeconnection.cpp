@@ -1,5 +1,6 @@
 // The journal a store's file is kept with: WAL on a local disk once something is stored,
 // the rollback journal on shares, for files that may not change, and at rest.
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/storeconnection.h"
 
@@ -202,14 +203,14 @@ private Q_SLOTS:
         theirs.open();
         QVERIFY(theirs.isPaged());
         QCOMPARE(theirs.recordCount(), 21);
-        QCOMPARE(plat::journalMode(mine.connection()),
+        QCOMPARE(plat::journalMode(mine.connection()->sqliteHandle()),
                  JournalMode::Rollback); // set back at open on the share; not stored into yet
 
         mine.append();
         mine.setValue("Fio", "Новиков Пётр");
         mine.setValue("Rejting", 3);
         mine.post();
-        QCOMPARE(plat::journalMode(mine.connection()), onLocalDisk ? JournalMode::WriteAhead : JournalMode::Rollback);
+        QCOMPARE(plat::journalMode(mine.connection()->sqliteHandle()), onLocalDisk ? JournalMode::WriteAhead : JournalMode::Rollback);
         QCOMPARE(QFile::exists(path + "-wal"), onLocalDisk);
         // The other program notices the new row through the data version.
         QVERIFY(theirs.locate("Fio", "Новиков Пётр"));
