@@ -8,8 +8,10 @@
 #include "app/guard.h"
 #include "app/messages.h"
 #include "app/placement.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dbwidgets.h"
+#include "data/serversettings.h"
 #include "files/paths.h"
 #include "media/mediaplayer.h"
 
@@ -156,19 +158,26 @@ SignInWindow::SignInWindow(LessonState& state, plat::Dataset& studentRegister, Q
 void SignInWindow::openRegister()
 {
     move(200, 200);
-    const QString path = QDir(m_courseFolder).filePath(QString::fromLatin1(registerstore::FileName));
     try {
-        // A class's first run starts with no register: it is made, empty, with its schema.
-        // A register from before hashing is converted once, and the teacher has to know of
-        // the copy.
-        const registerstore::EnsureReport report = registerstore::ensure(path);
-        if (report.converted()) {
-            plat::MessageRequest box;
-            box.caption = QStringLiteral("Журнал учащихся");
-            box.text = registerstore::conversionNotice(path, report);
-            plat::showMessage(this, box);
+        if (const std::optional<QString> server = plat::readServerSettings(m_courseFolder)) {
+            // A class's register on a server: the set-up script made it, every PC of the
+            // class stores into it.
+            registerstore::ensureOnServer(*plat::connectToServer(*server));
+            m_register.setServer(*server);
+        } else {
+            const QString path = QDir(m_courseFolder).filePath(QString::fromLatin1(registerstore::FileName));
+            // A class's first run starts with no register: it is made, empty, with its
+            // schema. A register from before hashing is converted once, and the teacher
+            // has to know of the copy.
+            const registerstore::EnsureReport report = registerstore::ensure(path);
+            if (report.converted()) {
+                plat::MessageRequest box;
+                box.caption = QStringLiteral("Журнал учащихся");
+                box.text = registerstore::conversionNotice(path, report);
+                plat::showMessage(this, box);
+            }
+            m_register.setDatabaseFile(path);
         }
-        m_register.setDatabaseFile(path);
         m_register.setTableName(QString::fromLatin1(registerstore::TableName));
         m_register.setSort(QString::fromLatin1(student::Name)); // the order of index fio1
         m_register.open();

@@ -10,3 +10,8 @@ QString describeServer(const QString& s)
     return s;
 }
 } // namespace plat
+#include "data/serversettings.h"
+namespace plat {
+std::optional<QString> readServerSettings(const QString&) { return std::nullopt; }
+void refusePassword(const QString&) {}
+}
