@@ -466,6 +466,43 @@ TeacherResult storeTeacher(plat::Connection& connection, const QString& name, co
     return TeacherResult::Stored;
 }
 
+qint64 settleNewStudentNumber(plat::Connection& connection, qint64 rowId)
+{
+    const QString key = quoted(connection.rowIdColumn(QString::fromLatin1(TableName)));
+    const QString failure = QStringLiteral("Не удалось записать номер учащегося в журнал учащихся");
+    beginHolding(connection, QStringLiteral("reg"));
+    try {
+        plat::Query shared = connection.query(
+            QStringLiteral("SELECT r.%1, (SELECT count(*) FROM reg o WHERE o.%1 = r.%1 AND o.%2 <> r.%2), "
+                           "(SELECT max(%1) FROM reg) FROM reg r WHERE r.%2 = ?1")
+                .arg(column(field::Number), key));
+        if (!shared.ok()) throw storeFailure(connection, failure);
+        shared.bindInt64(1, rowId);
+        if (!shared.next()) {
+            if (shared.failed()) throw storeFailure(connection, failure);
+            connection.rollback();
+            throw plat::Error(QStringLiteral("Запись учащегося удалена из журнала учащихся (%1).")
+                                  .arg(connection.location()));
+        }
+        qint64 number = shared.int64(0);
+        if (shared.int64(1) > 0) {
+            number = shared.int64(2) + 1;
+            plat::Query renumber = connection.query(
+                QStringLiteral("UPDATE reg SET %1 = ?1 WHERE %2 = ?2").arg(column(field::Number), key));
+            if (renumber.ok()) {
+                renumber.bindInt64(1, number);
+                renumber.bindInt64(2, rowId);
+            }
+            if (!run(renumber)) throw storeFailure(connection, failure);
+        }
+        if (!connection.commit()) throw storeFailure(connection, failure);
+        return number;
+    } catch (...) {
+        connection.rollback();
+        throw;
+    }
+}
+
 namespace {
 
 // The server's register tables, with every field the windows use.

@@ -88,6 +88,12 @@ TeacherResult storeTeacher(const QString& path, const QString& name, const QStri
 // The same in the register the connection is open on (a file's or a server's).
 TeacherResult storeTeacher(plat::Connection& connection, const QString& name, const QString& codeWord);
 
+// Gives the new student's row (by its row key) a number no other row has, should another
+// PC have given its new student the same number meanwhile (a class signing in at once on
+// one register): the next after the largest. Returns the row's number now. Throws
+// plat::Error naming the register when it cannot be read or written.
+qint64 settleNewStudentNumber(plat::Connection& connection, qint64 rowId);
+
 // The stored form of a code word in the register the connection is open on (needs the key
 // table).
 QString hashCodeWord(plat::Connection& connection, const QString& codeWord);

@@ -86,9 +86,9 @@ int storeResults(plat::Dataset& studentRegister, const LessonState& state, bool 
         if (!changedMeanwhile) return attempt;
         if (attempt == Tries)
             throw plat::Error(
-                QStringLiteral("Запись учащегося в журнале %1 всё время изменяет другая программа: "
+                QStringLiteral("Запись учащегося в журнале (%1) всё время изменяет другая программа: "
                                "результаты не сохранены.")
-                    .arg(QFileInfo(table->databaseFile()).absoluteFilePath()));
+                    .arg(table->location()));
     }
 }
 

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QtDebug>
 
 const QString SignInWindow::CreditLine =
     QString(10, QLatin1Char(' ')) +
@@ -286,7 +287,20 @@ void SignInWindow::storeStudent()
         if (!m_confirmBox->text().isEmpty())
             m_register.setValue(QString::fromLatin1(student::CodeWord),
                                 registerstore::hashCodeWord(*m_register.connection(), m_confirmBox->text()));
+        const bool newStudent = m_register.state() == plat::Dataset::State::Insert;
         m_register.post();
+        // Another PC of the class may have given its new student the same number meanwhile.
+        // The student is stored either way: a number left shared is told, not a failure.
+        if (newStudent) {
+            const qint64 row = m_register.rowId();
+            try {
+                registerstore::settleNewStudentNumber(*m_register.connection(), row);
+                m_register.refresh();
+                m_register.moveToRowId(row);
+            } catch (const plat::Error& e) {
+                qWarning().noquote() << e.message();
+            }
+        }
     } catch (const plat::Error& e) {
         // A register that stays locked or read-only must not keep the student from the
         // lesson: they may try again, or learn without their results being kept.
