@@ -66,9 +66,11 @@ void Dataset::parseSortAndFilter()
 QString Dataset::orderClause(bool reversed) const
 {
     QStringList terms;
-    for (const auto& [column, descending] : m_sortColumns)
-        terms << quoted(m_columns.at(column).name) +
-                     (descending != reversed ? QLatin1String(" DESC") : QLatin1String(""));
+    for (const auto& [column, descending] : m_sortColumns) {
+        const bool down = descending != reversed;
+        terms << quoted(m_columns.at(column).name) + (down ? QStringLiteral(" DESC") : QString()) +
+                     m_conn->nullsOrder(down);
+    }
     terms << (reversed ? m_rowIdColumn + QStringLiteral(" DESC") : m_rowIdColumn);
     return QStringLiteral(" ORDER BY ") + terms.join(QLatin1String(", "));
 }
