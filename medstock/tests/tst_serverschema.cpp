@@ -19,7 +19,8 @@ const QStringList ServerFiles = {QStringLiteral(COURSEWARE_SOURCE_DIR "/platform
 QString fileSortKey(sqlite3* db, const QString& name)
 {
     const QString key = medstore::sortKeyExpression(QStringLiteral("?1"));
-    const QByteArray sql = QStringLiteral("SELECT CASE WHEN %1 IS NULL THEN 'NULL' ELSE hex(%1) END").arg(key).toUtf8();
+    const QByteArray sql =
+        QStringLiteral("SELECT CASE WHEN %1 IS NULL THEN 'NULL' ELSE hex(%1) END").arg(key).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
         return QStringLiteral("(unprepared: %1)").arg(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -117,8 +118,8 @@ private Q_SLOTS:
         for (const QString& index :
              sqlite(m_file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
                                            "tbl_name = 'lekarstva' AND sql IS NOT NULL ORDER BY name"))) {
-            const QStringList columns =
-                sqlite(m_file, QStringLiteral("SELECT name FROM pragma_index_info('%1') ORDER BY seqno").arg(index));
+            const QStringList columns = sqlite(
+                m_file, QStringLiteral("SELECT name FROM pragma_index_info('%1') ORDER BY seqno").arg(index));
             expected << QStringLiteral("%1(%2,id)").arg(index, columns.join(QLatin1Char(',')));
         }
         QVERIFY(expected.size() > 10);
@@ -132,8 +133,7 @@ private Q_SLOTS:
         QTest::newRow("every Russian capital") << QStringLiteral("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
         QTest::newRow("Ё and ё as е") << QStringLiteral("Ёлка ёж ЕЁе");
         QTest::newRow("small letters kept") << QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюя az");
-        QTest::newRow("other letters keep their case")
-            << QStringLiteral("ÄÖÜ ß İ ı Ω Ї Ў Ґ Ђ ǅ ＡＢ");
+        QTest::newRow("other letters keep their case") << QStringLiteral("ÄÖÜ ß İ ı Ω Ї Ў Ґ Ђ ǅ ＡＢ");
         QTest::newRow("combining marks") << QStringLiteral("Е\u0308 И\u0306");
         QTest::newRow("digits, signs, quotes") << QStringLiteral("5-НОК 10% «Но-шпа» O'Brien \\ \" ;");
         QTest::newRow("beyond the basic plane") << QStringLiteral("💊 Аспирин 𝐀");

@@ -28,9 +28,9 @@ public:
     explicit Schema(const QString& prefix)
         : m_name(QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid()))
     {
-        m_ok = run(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1;").arg(m_name),
-                   {}, false)
-                   .has_value();
+        m_ok =
+            run(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1;").arg(m_name), {}, false)
+                .has_value();
     }
     ~Schema()
     {
@@ -79,17 +79,20 @@ public:
     // default other than an identity, and " BYTES" for a text compared by its bytes.
     QStringList sqliteStyleColumns(const QString& table)
     {
-        const auto rows = run(QStringLiteral(
-            "SELECT a.attname, CASE format_type(a.atttypid, a.atttypmod)"
-            "  WHEN 'bigint' THEN 'INTEGER' WHEN 'double precision' THEN 'REAL' WHEN 'text' THEN 'TEXT'"
-            "  WHEN 'bytea' THEN 'BLOB'"
-            "  ELSE replace(upper(format_type(a.atttypid, a.atttypmod)), 'CHARACTER VARYING', 'VARCHAR') END"
-            "  || coalesce(' DEFAULT ' || pg_get_expr(d.adbin, d.adrelid), '')"
-            "  || CASE WHEN co.collname = 'C' THEN ' BYTES' ELSE '' END"
-            " FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum"
-            " LEFT JOIN pg_collation co ON co.oid = a.attcollation"
-            " WHERE a.attrelid = '%1'::regclass AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum;")
-                                  .arg(table));
+        const auto rows = run(
+            QStringLiteral(
+                "SELECT a.attname, CASE format_type(a.atttypid, a.atttypmod)"
+                "  WHEN 'bigint' THEN 'INTEGER' WHEN 'double precision' THEN 'REAL' WHEN 'text' THEN 'TEXT'"
+                "  WHEN 'bytea' THEN 'BLOB'"
+                "  ELSE replace(upper(format_type(a.atttypid, a.atttypmod)), 'CHARACTER VARYING', 'VARCHAR') "
+                "END"
+                "  || coalesce(' DEFAULT ' || pg_get_expr(d.adbin, d.adrelid), '')"
+                "  || CASE WHEN co.collname = 'C' THEN ' BYTES' ELSE '' END"
+                " FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum"
+                " LEFT JOIN pg_collation co ON co.oid = a.attcollation"
+                " WHERE a.attrelid = '%1'::regclass AND a.attnum > 0 AND NOT a.attisdropped ORDER BY "
+                "a.attnum;")
+                .arg(table));
         QStringList columns;
         for (const QString& row : rows.value_or(QStringList{QStringLiteral("(unread: %1)").arg(m_error)}))
             columns << QString(row).replace(QLatin1Char('|'), QLatin1Char(' '));
@@ -99,13 +102,12 @@ public:
     // The indexes of table other than its primary key, each as "name(column,column...)".
     QStringList indexes(const QString& table)
     {
-        return run(QStringLiteral(
-                       "SELECT c.relname || '(' || string_agg(a.attname, ',' ORDER BY k.n) || ')'"
-                       " FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid"
-                       " CROSS JOIN unnest(i.indkey) WITH ORDINALITY AS k(attnum, n)"
-                       " JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum"
-                       " WHERE i.indrelid = '%1'::regclass AND NOT i.indisprimary"
-                       " GROUP BY c.relname ORDER BY c.relname;")
+        return run(QStringLiteral("SELECT c.relname || '(' || string_agg(a.attname, ',' ORDER BY k.n) || ')'"
+                                  " FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid"
+                                  " CROSS JOIN unnest(i.indkey) WITH ORDINALITY AS k(attnum, n)"
+                                  " JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum"
+                                  " WHERE i.indrelid = '%1'::regclass AND NOT i.indisprimary"
+                                  " GROUP BY c.relname ORDER BY c.relname;")
                        .arg(table))
             .value_or(QStringList{QStringLiteral("(unread: %1)").arg(m_error)});
     }
