@@ -54,7 +54,7 @@ running() {
 }
 
 admin_psql() {
-  "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 "host=$dir port=$PORT dbname=postgres user=$SUPERUSER" "$@"
+  "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 "host=$dir port=$PORT dbname=postgres user=$SUPERUSER"
 }
 
 start() {

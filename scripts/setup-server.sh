@@ -52,7 +52,6 @@ role=""
 server_name=""
 password_file=""
 keep_password=0
-psql_connection=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --register) register=1 ;;
@@ -97,7 +96,7 @@ case "$database" in
   postgres | template0 | template1) fail "база «$database» служебная: выберите другое имя" ;;
 esac
 for sql in "$COMMON_SQL" $([ $register -eq 1 ] && echo "$REGISTER_SQL") $([ $pharmacy -eq 1 ] && echo "$PHARMACY_SQL"); do
-  [ -r "$sql" ] || fail "не найден файл схемы $sql"
+  [ -r "$sql" ] || fail "не удалось прочитать файл схемы $sql (нет файла или нет прав на чтение у пользователя $(id -un))"
 done
 command -v psql > /dev/null || fail "не найдена программа psql: установите пакет postgresql-client-15"
 
@@ -122,6 +121,7 @@ if [ $keep_password -eq 0 ]; then
   if [ -n "$password_file" ]; then
     [ -r "$password_file" ] || fail "не удалось прочитать файл пароля $password_file"
     IFS= read -r password < "$password_file" || true
+    password=${password%$'\r'} # a file written on Windows
   elif [ -n "${COURSEWARE_ROLE_PASSWORD:-}" ]; then
     password=$COURSEWARE_ROLE_PASSWORD
   elif [ -t 0 ]; then

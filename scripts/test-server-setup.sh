@@ -6,7 +6,7 @@
 # Everything it makes is named after its process and dropped at the end, so it runs beside
 # other tests of the server.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 [ -n "${COURSEWARE_TEST_SERVER_ADMIN:-}" ] || {
   echo "COURSEWARE_TEST_SERVER_ADMIN is not set: run through CTest (fixture postgres)" >&2
@@ -95,7 +95,7 @@ first_reg=klass-first-1
 first_pharmacy=apteka-first
 PGHOST=$server_host PGPORT=$server_port PGUSER=$admin COURSEWARE_ROLE_PASSWORD=$first_reg \
   setup reg1 --register --database "$reg_db" --role "$reg_role"
-printf '%s\n' "$first_pharmacy" > "$work/pharmacy-password"
+printf '%s\r\n' "$first_pharmacy" > "$work/pharmacy-password" # as written on Windows
 setup ph1 --pharmacy --database "$pharmacy_db" --role "$pharmacy_role" --host "$server_host" \
   --port "$server_port" --user "$admin" --password-file "$work/pharmacy-password" --server-name apteka.local
 for log in reg1 ph1; do
