@@ -150,9 +150,10 @@ superuser=$(query "SELECT rolsuper FROM pg_roles WHERE rolname = current_user") 
 # --- The database ----------------------------------------------------------------------
 encoding=$(query "SELECT pg_encoding_to_char(encoding) FROM pg_database WHERE datname = '$database'")
 if [ -z "$encoding" ]; then
-  psql_on postgres <<'EOF'
+  psql_on postgres <<'EOF' ||
 SELECT format('CREATE DATABASE %I ENCODING %L TEMPLATE template0', :'db', 'UTF8') \gexec
 EOF
+    fail "не удалось создать базу данных $database (см. сообщение psql выше)"
   echo "Создана база данных $database."
 elif [ "$encoding" != UTF8 ]; then
   fail "база данных $database уже есть, но в кодировке $encoding, а нужна UTF8: выберите другое имя"
@@ -164,9 +165,10 @@ role_super=$(query "SELECT rolsuper FROM pg_roles WHERE rolname = '$role'")
   fail "роль $role — суперпользователь; программам нужна роль без особых прав: выберите другое имя"
 if [ -z "$role_super" ]; then
   [ $keep_password -eq 0 ] || fail "роли $role ещё нет: --keep-password не к чему применить"
-  psql_on postgres <<'EOF'
+  psql_on postgres <<'EOF' ||
 SELECT format('CREATE ROLE %I LOGIN', :'role') \gexec
 EOF
+    fail "не удалось создать роль $role (см. сообщение psql выше)"
   echo "Создана роль $role."
 fi
 # A role the programs log in as owns nothing, so it cannot change or drop the tables.
@@ -174,9 +176,10 @@ owned=$(psql_on "$database" -At -c "SELECT (SELECT count(*) FROM pg_class WHERE 
   + (SELECT count(*) FROM pg_namespace WHERE nspowner = r.oid) FROM pg_roles r WHERE r.rolname = '$role'")
 [ "$owned" -eq 0 ] ||
   fail "роль $role владеет таблицами или схемами в базе $database; программам нужна роль, которая ничем не владеет: выберите другое имя"
-psql_on postgres <<'EOF'
+psql_on postgres <<'EOF' ||
 SELECT format('ALTER ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS', :'role') \gexec
 EOF
+  fail "не удалось ограничить права роли $role (см. сообщение psql выше)"
 member_of=$(query "SELECT string_agg(g.rolname, ', ') FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
   JOIN pg_roles r ON r.oid = m.member WHERE r.rolname = '$role'")
 if [ -n "$member_of" ]; then
@@ -201,7 +204,7 @@ b64 = lambda b: base64.b64encode(b).decode()
 print("SCRAM-SHA-256$4096:%s$%s:%s" % (b64(salt), b64(hashlib.sha256(client_key).digest()), b64(server_key)))
 ')
   fi
-  COURSEWARE_SECRET=$secret psql_on postgres <<'EOF'
+  COURSEWARE_SECRET=$secret psql_on postgres <<'EOF' ||
 \getenv secret COURSEWARE_SECRET
 BEGIN;
 SET LOCAL log_statement = 'none';
@@ -210,6 +213,7 @@ SET LOCAL log_min_error_statement = 'panic';
 ALTER ROLE :"role" PASSWORD :'secret';
 COMMIT;
 EOF
+    fail "не удалось задать пароль роли $role (см. сообщение psql выше)"
   unset secret password
 fi
 
@@ -227,7 +231,7 @@ fi
 table_list=$(printf "'%s'," "${tables[@]}")
 table_list=${table_list%,}
 
-PGOPTIONS="$PGOPTIONS -c search_path=public" psql_on "$database" -1 "${files[@]}" -f - <<EOF
+PGOPTIONS="$PGOPTIONS -c search_path=public" psql_on "$database" -1 "${files[@]}" -f - <<EOF ||
 -- The database is the programs': only the role (and superusers) may connect, and no one
 -- but the owner makes objects in it, temporary ones included.
 REVOKE ALL ON DATABASE :"db" FROM PUBLIC;
@@ -246,6 +250,7 @@ SELECT format('GRANT USAGE, SELECT ON SEQUENCE %s TO %I', pg_get_serial_sequence
   WHERE c.relnamespace = 'public'::regnamespace AND c.relname = ANY (ARRAY[$table_list])
     AND a.attidentity <> '' \gexec
 EOF
+  fail "не удалось создать таблицы или выдать права в базе $database (см. сообщение psql выше); в базе ничего не изменено"
 
 # --- What the teacher and each PC need -------------------------------------------------
 if [ -z "$server_name" ]; then
