@@ -99,6 +99,9 @@ for sql in "$COMMON_SQL" $([ $register -eq 1 ] && echo "$REGISTER_SQL") $([ $pha
   [ -r "$sql" ] || fail "не удалось прочитать файл схемы $sql (нет файла или нет прав на чтение у пользователя $(id -un))"
 done
 command -v psql > /dev/null || fail "не найдена программа psql: установите пакет postgresql-client-15"
+psql_major=$(psql --version | sed -n 's/^psql (PostgreSQL) \([0-9]*\).*/\1/p')
+[ "${psql_major:-0}" -ge 15 ] ||
+  fail "нужна программа psql версии 15 или новее, а найдена: $(psql --version) (пакет postgresql-client-15)"
 
 # The files are UTF-8 whatever this terminal's locale; notices of what already exists
 # are no news on a second run.
@@ -146,6 +149,9 @@ superuser=$(query "SELECT rolsuper FROM pg_roles WHERE rolname = current_user") 
   fail "не удалось подключиться к серверу PostgreSQL (см. сообщение psql выше)"
 [ "$superuser" = t ] ||
   fail "сценарий должен работать от имени суперпользователя PostgreSQL (например, sudo -u postgres …)"
+server_version=$(query "SELECT current_setting('server_version_num')::int")
+[ "$server_version" -ge 150000 ] ||
+  fail "нужен сервер PostgreSQL 15 или новее, а у этого сервера версия $(query "SHOW server_version")"
 
 # --- The database ----------------------------------------------------------------------
 encoding=$(query "SELECT pg_encoding_to_char(encoding) FROM pg_database WHERE datname = '$database'")
