@@ -42,7 +42,7 @@ enum TypeOid : Oid {
 // The current schema's table of that exact name, as an oid for the catalog queries.
 const QString TableOid = QStringLiteral(
     "(SELECT c.oid FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
-    " WHERE n.nspname = current_schema() AND c.relname = $1 AND c.relkind IN ('r', 'p', 'v', 'm', 'f'))");
+    " WHERE n.nspname = current_schema() AND c.relname = ?1 AND c.relkind IN ('r', 'p', 'v', 'm', 'f'))");
 
 QString fromServer(const char* text)
 {
@@ -195,7 +195,8 @@ QString statementFailure(const PGresult* result, PGconn* conn)
     if (message.isEmpty()) message = oneLine(fromServer(PQerrorMessage(conn)));
     auto said = [&](const QString& why) { return QStringLiteral("%1 (%2)").arg(why, message); };
 
-    if (PQstatus(conn) != CONNECTION_OK || state.startsWith(QLatin1String("08")))
+    if (PQstatus(conn) != CONNECTION_OK || state == QLatin1String("08000") ||
+        state == QLatin1String("08003") || state == QLatin1String("08006"))
         return said(QStringLiteral("нет связи с сервером"));
     if (state == QLatin1String("23505")) return said(QStringLiteral("такое значение в таблице уже есть"));
     if (state == QLatin1String("23502")) return said(QStringLiteral("поле должно быть заполнено"));
@@ -745,11 +746,14 @@ QString PostgresConnection::findTable(const QString& table)
         " WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v', 'm', 'f') ORDER BY c.relname"));
     // Letter case is compared here rather than by the server's lower(), which follows the
     // database's locale and may leave Cyrillic letters alone.
+    // Of names differing only in case, the exact one first, then the one in lower case
+    // (the name of a table created without quotes).
     QString found;
     while (q.next()) {
         const QString name = q.storedValue(0).toString();
         if (name == table) return name;
-        if (found.isEmpty() && name.compare(table, Qt::CaseInsensitive) == 0) found = name;
+        if (name.compare(table, Qt::CaseInsensitive) != 0) continue;
+        if (found.isEmpty() || (name == name.toLower() && found != found.toLower())) found = name;
     }
     return found;
 }
@@ -839,7 +843,7 @@ qint64 PostgresConnection::dataVersion(const QString& table)
     // table the number is odd, and it changes again when that lock goes with the commit.
     static const QString sql = QStringLiteral(
         "SELECT (SELECT coalesce(s.last_value, 0) FROM pg_catalog.pg_sequences s"
-        "        WHERE s.schemaname = current_schema() AND s.sequencename = $2),"
+        "        WHERE s.schemaname = current_schema() AND s.sequencename = ?2),"
         " EXISTS (SELECT 1 FROM pg_catalog.pg_locks l WHERE l.locktype = 'relation' AND l.granted"
         "        AND l.pid <> pg_backend_pid()"
         "        AND l.database = (SELECT oid FROM pg_catalog.pg_database WHERE datname = current_database())"
