@@ -408,10 +408,11 @@ std::unique_ptr<PostgresConnection> PostgresConnection::connect(const QString& c
         const bool mayHoldPassword =
             connectionString.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
             connectionString.contains(QLatin1Char('@'));
-        throw Error(failed.arg(QStringLiteral("строка подключения записана неверно") +
-                               (mayHoldPassword || info.parseError.isEmpty()
-                                    ? QString()
-                                    : QStringLiteral(" (%1)").arg(info.parseError))));
+        // Nor can the server be named from it.
+        throw Error(QStringLiteral("Не удалось подключиться к серверу: строка подключения записана неверно") +
+                    (mayHoldPassword || info.parseError.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" (%1)").arg(info.parseError)));
     }
 
     // Our defaults go first, so that the string's own values and the environment's win.

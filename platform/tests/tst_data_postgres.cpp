@@ -373,6 +373,18 @@ private Q_SLOTS:
         QVERIFY2(message.endsWith(QLatin1Char(')')), qPrintable(message)); // libpq's own words
     }
 
+    // A string libpq cannot read is said to be so, without quoting back a password.
+    void unreadableConnectionStrings()
+    {
+        QString message = errorOf([] { PostgresConnection::connect("host=h dbname=d password Sekret-123"); });
+        QCOMPARE(message,
+                 QStringLiteral("Не удалось подключиться к серверу: строка подключения записана неверно"));
+        QVERIFY(!message.contains(QStringLiteral("Sekret-123")));
+        message = errorOf([] { PostgresConnection::connect("host=h dbname"); });
+        QVERIFY2(message.contains(QStringLiteral("строка подключения записана неверно (")),
+                 qPrintable(message));
+    }
+
     // A password goes nowhere but to the server: neither a wrong one nor a missing one is
     // told in a message.
     void passwordsStayOutOfMessages()
