@@ -714,13 +714,28 @@ bool PostgresConnection::begin()
 
 bool PostgresConnection::commit()
 {
-    if (m_transactionLost) {
+    const QString lost = QStringLiteral("связь с сервером прервалась посреди изменения, оно не сохранено");
+    if (m_transactionLost || !checkAlive()) {
         m_transactionLost = false;
-        m_reason = QStringLiteral("связь с сервером прервалась посреди изменения, оно не сохранено");
+        m_inTransaction = false;
+        if (m_reason.isEmpty()) m_reason = lost;
         return false;
     }
     const bool wasInError = PQtransactionStatus(m_conn) == PQTRANS_INERROR;
-    if (!exec(QStringLiteral("COMMIT"))) return false;
+    Result result(PQexec(m_conn, "COMMIT"));
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        // The server may have committed before the connection broke, or not: only the
+        // rows read again can tell.
+        m_inTransaction = false;
+        m_reason =
+            QStringLiteral("связь с сервером прервалась в момент сохранения: сохранилось ли изменение, "
+                           "видно по данным после обновления (%1)")
+                .arg(oneLine(fromServer(PQerrorMessage(m_conn))));
+        return false;
+    }
+    const bool ok = !failedOn(result.r);
+    noteTransaction();
+    if (!ok) return false;
     // COMMIT of a failed transaction "succeeds" as a rollback: say so.
     if (wasInError) {
         m_reason = QStringLiteral("изменение отменено: в нём уже случилась ошибка");
@@ -732,7 +747,11 @@ bool PostgresConnection::commit()
 void PostgresConnection::rollback()
 {
     const bool lost = std::exchange(m_transactionLost, false);
-    if (lost || PQstatus(m_conn) != CONNECTION_OK) return;
+    if (lost || PQstatus(m_conn) != CONNECTION_OK) {
+        // Nothing left to roll back: the server ended the transaction with the connection.
+        m_inTransaction = false;
+        return;
+    }
     const QString reason = m_reason;
     Result result(PQexec(m_conn, "ROLLBACK"));
     noteTransaction();

@@ -7,7 +7,10 @@
 #include "sqlitefixture.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <thread>
 
 using plat::PostgresConnection;
 using testpg::Schema;
@@ -465,6 +468,65 @@ private Q_SLOTS:
         db->rollback();
         QCOMPARE(answer(*db, "SELECT \"Nom\" FROM reg"), QVariant(qint64(2)));
         QCOMPARE(testpg::storedValue(schema, "SELECT Nom FROM reg"), QVariant(qint64(2)));
+    }
+
+    // The connection broke while the server ran the statement: a SELECT is run again on a
+    // new connection, a write is not (it would be done twice had it been done), and a
+    // write inside a transaction leaves the transaction lost until rolled back.
+    void connectionBrokenMidStatement()
+    {
+        TESTPG_SCHEMA(schema);
+        testpg::execSqliteScript(schema, "CREATE TABLE reg (Nom INTEGER); INSERT INTO reg VALUES (1)");
+        auto db = connectTo(schema);
+        // Ends db's backend once it is asleep inside the statement.
+        auto endWhileAsleep = [&] {
+            const qint64 pid = backendOf(*db);
+            return std::thread([pid, server = schema.connectionString()] {
+                PGconn* conn = PQconnectdb(server.toUtf8().constData());
+                const QByteArray asleep =
+                    "SELECT 1 FROM pg_stat_activity WHERE pid = " + QByteArray::number(pid) +
+                    " AND wait_event = 'PgSleep'";
+                for (int i = 0; i < 3000; ++i) {
+                    PGresult* r = PQexec(conn, asleep.constData());
+                    const bool found = PQntuples(r) == 1;
+                    PQclear(r);
+                    if (found) break;
+                    QThread::msleep(5);
+                }
+                PQclear(PQexec(
+                    conn,
+                    ("SELECT pg_terminate_backend(" + QByteArray::number(pid) + ", 5000)").constData()));
+                PQfinish(conn);
+            });
+        };
+        std::thread ender = endWhileAsleep();
+        QCOMPARE(answer(*db, "SELECT count(*) FROM reg WHERE pg_sleep(?1) IS NOT NULL", {0.5}),
+                 QVariant(qint64(1)));
+        ender.join();
+
+        ender = endWhileAsleep();
+        plat::Query write = db->query("UPDATE reg SET \"Nom\" = \"Nom\" + 1 WHERE pg_sleep(?1) IS NOT NULL");
+        write.bind(1, 1);
+        QVERIFY(!write.next());
+        ender.join();
+        QVERIFY(write.failed());
+        QVERIFY2(db->reason().startsWith(QStringLiteral("нет связи с сервером (")), qPrintable(db->reason()));
+        QCOMPARE(answer(*db, "SELECT \"Nom\" FROM reg"), QVariant(qint64(1)));
+
+        QVERIFY(db->begin());
+        QVERIFY(db->exec("UPDATE reg SET \"Nom\" = 10"));
+        ender = endWhileAsleep();
+        write.reset();
+        write.bind(1, 1);
+        QVERIFY(!write.next());
+        ender.join();
+        QVERIFY(write.failed());
+        QCOMPARE(answer(*db, "SELECT 1").toString().left(8), QStringLiteral("<no row:"));
+        QVERIFY2(db->reason().contains(QStringLiteral("связь с сервером прервалась")),
+                 qPrintable(db->reason()));
+        QVERIFY(!db->commit());
+        db->rollback();
+        QCOMPARE(answer(*db, "SELECT \"Nom\" FROM reg"), QVariant(qint64(1)));
     }
 
     // More statements than are kept prepared: the first ones are prepared again, and one
