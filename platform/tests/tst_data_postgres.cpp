@@ -573,6 +573,18 @@ private Q_SLOTS:
         testpg::execSqliteScript(
             schema, "INSERT INTO goods (Name) VALUES ('Aaa'); UPDATE goods SET Price = 6 WHERE Name = 'Aaa'");
         QCOMPARE(testpg::storedValue(schema, "SELECT Price FROM goods WHERE id = 10"), QVariant(6.0));
+        testpg::execSqliteScript(schema,
+                                 "CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT,"
+                                 "  maker INTEGER);"
+                                 "INSERT INTO items (title, maker) VALUES ('a', 2), ('c', NULL), ('d', '3');"
+                                 "CREATE TABLE wopr1 (N INTEGER, Memo1 TEXT, Score);"
+                                 "INSERT INTO wopr1 VALUES (1, '{\\rtf1\\ansi \\b Hello\\b0}', 2.5);");
+        QCOMPARE(testpg::storedValue(schema, "SELECT maker FROM items WHERE title = 'd'"),
+                 QVariant(qint64(3)));
+        QCOMPARE(testpg::storedText(schema, "SELECT Memo1 FROM wopr1"),
+                 QStringLiteral("{\\rtf1\\ansi \\b Hello\\b0}"));
+        // A column of no type holds what it is given as text.
+        QCOMPARE(testpg::storedValue(schema, "SELECT Score FROM wopr1"), QVariant(QStringLiteral("2.5")));
         auto db = connectTo(schema);
         QCOMPARE(db->rowIdColumn("t"), QStringLiteral("rowid"));
         QCOMPARE(db->rowIdColumn("goods"), QStringLiteral("id"));
