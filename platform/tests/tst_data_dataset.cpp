@@ -386,7 +386,8 @@ private Q_SLOTS:
         QCOMPARE(ds.state(), Dataset::State::Edit);
         QCOMPARE(ds.asString("Name"), QStringLiteral("Kept"));
         // Leaving the row tries the post again and stays when it is refused.
-        QVERIFY(errorOf([&] { ds.next(); }).contains(QStringLiteral("значение нарушает ограничение таблицы")));
+        QVERIFY(
+            errorOf([&] { ds.next(); }).contains(QStringLiteral("значение нарушает ограничение таблицы")));
         QCOMPARE(ds.recNo(), 0);
         QCOMPARE(ds.state(), Dataset::State::Edit);
         QCOMPARE(storedValue(path, "SELECT Name FROM goods WHERE id = 1").toString(), QStringLiteral("Bint"));
@@ -730,21 +731,25 @@ private Q_SLOTS:
     {
         QFETCH(bool, paged);
         // The file keeps the key itself, as a trigger would for any program writing it.
-        const QString path =
-            makeDb(QStringLiteral("CREATE TABLE goods (id INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, NameKey TEXT);"));
+        const QString path = makeDb(QStringLiteral(
+            "CREATE TABLE goods (id INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, NameKey TEXT);"));
         if (m_onServer) {
-            QVERIFY(m_schemas.at(path)->run(QStringLiteral(
-                "CREATE FUNCTION goods_key() RETURNS trigger LANGUAGE plpgsql AS $$"
-                " BEGIN NEW.\"NameKey\" := lower(NEW.\"Name\"); RETURN NEW; END $$;"
-                "CREATE TRIGGER goods_key BEFORE INSERT OR UPDATE ON goods FOR EACH ROW EXECUTE FUNCTION goods_key();")));
+            QVERIFY(m_schemas.at(path)->run(
+                QStringLiteral("CREATE FUNCTION goods_key() RETURNS trigger LANGUAGE plpgsql AS $$"
+                               " BEGIN NEW.\"NameKey\" := lower(NEW.\"Name\"); RETURN NEW; END $$;"
+                               "CREATE TRIGGER goods_key BEFORE INSERT OR UPDATE ON goods FOR EACH ROW "
+                               "EXECUTE FUNCTION goods_key();")));
         } else {
-            execSql(path, QStringLiteral("CREATE TRIGGER goods_key AFTER INSERT ON goods BEGIN"
-                                         "  UPDATE goods SET NameKey = lower(Name) WHERE rowid = NEW.rowid; END;"
-                                         "CREATE TRIGGER goods_key_update AFTER UPDATE OF Name ON goods BEGIN"
-                                         "  UPDATE goods SET NameKey = lower(Name) WHERE rowid = NEW.rowid; END;"));
+            execSql(path,
+                    QStringLiteral("CREATE TRIGGER goods_key AFTER INSERT ON goods BEGIN"
+                                   "  UPDATE goods SET NameKey = lower(Name) WHERE rowid = NEW.rowid; END;"
+                                   "CREATE TRIGGER goods_key_update AFTER UPDATE OF Name ON goods BEGIN"
+                                   "  UPDATE goods SET NameKey = lower(Name) WHERE rowid = NEW.rowid; END;"));
         }
-        execSql(path,
-                QStringLiteral("INSERT INTO goods (Name) VALUES ('bint'), ('Aspirin'), ('vata'), ('Cotton'), ('aspirin');"));
+        execSql(
+            path,
+            QStringLiteral(
+                "INSERT INTO goods (Name) VALUES ('bint'), ('Aspirin'), ('vata'), ('Cotton'), ('aspirin');"));
         Dataset ds;
         if (paged) ds.setPaging(2, 2);
         ds.setSortKey(QStringLiteral("name"), QStringLiteral("NameKey"));
@@ -843,11 +848,13 @@ private Q_SLOTS:
         // A table without a row key the dataset could name a row by.
         QVERIFY(m_schemas.at(where)->run(QStringLiteral("CREATE TABLE bare (n bigint)")));
         ds.setTableName(QStringLiteral("bare"));
-        QVERIFY(errorOf([&] { ds.open(); }).startsWith(QStringLiteral("У таблицы bare (%1) нет ключа записей")
-                                                             .arg(location(where))));
+        QVERIFY(errorOf([&] {
+                    ds.open();
+                }).startsWith(QStringLiteral("У таблицы bare (%1) нет ключа записей").arg(location(where))));
         // A server that is not there: the message names it, and the dataset stays closed.
         const QString nowhere =
-            QStringLiteral("host=%1 port=54329 dbname=courseware_test user=courseware_test").arg(m_dir.path());
+            QStringLiteral("host=%1 port=54329 dbname=courseware_test user=courseware_test")
+                .arg(m_dir.path());
         ds.setServer(nowhere);
         const QString down = errorOf([&] { ds.open(); });
         QVERIFY2(down.startsWith(QStringLiteral("Не удалось подключиться к серверу")) &&
