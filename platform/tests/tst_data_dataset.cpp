@@ -14,10 +14,9 @@
 
 #include "data/connection.h"
 
-#include "pgschema.h"
 #include "sqlitefixture.h"
+#include "teststore.h"
 
-#include <map>
 #include <memory>
 
 using plat::Dataset;
@@ -31,57 +30,22 @@ class DatasetTest : public QObject
 private:
     QTemporaryDir m_dir;
     int m_fileNo = 0;
-    // The store the tests run on: SQLite files, or with COURSEWARE_TEST_STORE=postgresql
-    // schemas of the test server (CTest runs this file both ways). A fixture is then named
-    // by its schema's connection string instead of a file's path.
-    const bool m_onServer = qEnvironmentVariable("COURSEWARE_TEST_STORE") == QLatin1String("postgresql");
-    std::map<QString, std::unique_ptr<testpg::Schema>> m_schemas;
+    // SQLite files, or schemas of the test server (COURSEWARE_TEST_STORE=postgresql).
+    teststore::Stores m_stores;
+    const bool m_onServer = m_stores.onServer();
 
-    // A fresh store holding the given SQL (SQLite's, translated for a server); returns its
-    // file's full path or its server's connection string.
-    QString makeDb(const QString& sql)
-    {
-        if (!m_onServer) {
-            const QString path = m_dir.filePath(QStringLiteral("t%1.db").arg(++m_fileNo));
-            testsql::execSql(path, sql);
-            return path;
-        }
-        auto schema = std::make_unique<testpg::Schema>();
-        if (!schema->ok()) QTest::qFail(qPrintable(schema->error()), __FILE__, __LINE__);
-        testpg::execSqliteScript(*schema, sql);
-        const QString where = schema->connectionString();
-        m_schemas[where] = std::move(schema);
-        return where;
-    }
-
-    // What another program does to the store, and what is in it, through a connection of
-    // its own.
-    void execSql(const QString& where, const QString& sql)
-    {
-        if (m_onServer)
-            testpg::execSqliteScript(*m_schemas.at(where), sql);
-        else
-            testsql::execSql(where, sql);
-    }
+    QString makeDb(const QString& sql) { return m_stores.make(sql); }
+    void execSql(const QString& where, const QString& sql) { m_stores.execSql(where, sql); }
     QVariant storedValue(const QString& where, const QString& sql)
     {
-        return m_onServer ? testpg::storedValue(*m_schemas.at(where), sql) : testsql::storedValue(where, sql);
+        return m_stores.storedValue(where, sql);
     }
-    QString storedText(const QString& where, const QString& sql)
+    QString storedText(const QString& where, const QString& sql) { return m_stores.storedText(where, sql); }
+    QString location(const QString& where) const { return m_stores.location(where); }
+    void placeOn(Dataset& ds, const QString& where) const { m_stores.placeOn(ds, where); }
+    void openTable(Dataset& ds, const QString& where, const QString& table) const
     {
-        return m_onServer ? testpg::storedText(*m_schemas.at(where), sql) : testsql::storedText(where, sql);
-    }
-    // Where the fixture is, as messages name it.
-    QString location(const QString& where) const
-    {
-        return m_onServer ? plat::describeServer(where) : QFileInfo(where).absoluteFilePath();
-    }
-    void placeOn(Dataset& ds, const QString& where) const
-    {
-        if (m_onServer)
-            ds.setServer(where);
-        else
-            ds.setDatabaseFile(where);
+        m_stores.openTable(ds, where, table);
     }
 
     // Five rows for locate: duplicates, a real next to a whole number, case and blanks.
@@ -104,13 +68,6 @@ private:
             "INSERT INTO goods (Name, Price, Grp) VALUES ('Aspirin', 30, 2);"
             "INSERT INTO goods (Name, Price, Grp) VALUES ('Vata', 5, 1);"
             "INSERT INTO goods (Name, Price, Grp) VALUES ('Aspirin', 20, 2);"));
-    }
-
-    void openTable(Dataset& ds, const QString& where, const QString& table) const
-    {
-        placeOn(ds, where);
-        ds.setTableName(table);
-        ds.open();
     }
 
 private Q_SLOTS:
@@ -734,7 +691,7 @@ private Q_SLOTS:
         const QString path = makeDb(QStringLiteral(
             "CREATE TABLE goods (id INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, NameKey TEXT);"));
         if (m_onServer) {
-            QVERIFY(m_schemas.at(path)->run(
+            QVERIFY(m_stores.schema(path).run(
                 QStringLiteral("CREATE FUNCTION goods_key() RETURNS trigger LANGUAGE plpgsql AS $$"
                                " BEGIN NEW.\"NameKey\" := lower(NEW.\"Name\"); RETURN NEW; END $$;"
                                "CREATE TRIGGER goods_key BEFORE INSERT OR UPDATE ON goods FOR EACH ROW "
@@ -846,7 +803,7 @@ private Q_SLOTS:
         QVERIFY(!ds.isOpen());
         QVERIFY(!ds.connection());
         // A table without a row key the dataset could name a row by.
-        QVERIFY(m_schemas.at(where)->run(QStringLiteral("CREATE TABLE bare (n bigint)")));
+        QVERIFY(m_stores.schema(where).run(QStringLiteral("CREATE TABLE bare (n bigint)")));
         ds.setTableName(QStringLiteral("bare"));
         QVERIFY(errorOf([&] {
                     ds.open();
