@@ -16,6 +16,10 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libgmime-3.0-dev libsodium-dev libgstreamer1.0-dev
   # Paradox tables of lesson folders from the Windows era (pxlib1 at run time)
   pxlib-dev pxlib1
+  # the class-wide register on a server (libpq, psql for scripts/setup-server.sh), and the
+  # test suite's throwaway server (scripts/pg-test-cluster.sh); the system cluster Debian
+  # may make and start on install is never used by the tests
+  postgresql-15 postgresql-client-15 libpq-dev
   # media: WAV, MIDI through FluidSynth with a General MIDI soundfont, AVI
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav timgm6mb-soundfont
