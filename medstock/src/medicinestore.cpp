@@ -1,6 +1,7 @@
 #include "medicinestore.h"
 
 #include "app/error.h"
+#include "data/connection.h"
 #include "data/sqliteerror.h"
 #include "data/storeconnection.h"
 
@@ -318,6 +319,43 @@ void checkStore(const QString& path)
                     QStringLiteral("В файле %1 в таблице %2 нет поля %3.").arg(full, required.table, column));
         }
     }
+}
+
+bool checkServerStore(const QString& connectionString)
+{
+    const std::unique_ptr<plat::Connection> server = plat::connectToServer(connectionString);
+    const QString where = server->location();
+    const auto unreadable = [&] {
+        return plat::Error(QStringLiteral("Не удалось прочитать таблицы реестра лекарств: %1: %2.")
+                               .arg(where, server->reason()));
+    };
+    bool sortKeys = true;
+    for (const TableColumns& required : RequiredColumns) {
+        const std::optional<QString> table = server->findTable(required.table);
+        if (!table) throw unreadable();
+        if (table->isEmpty())
+            throw plat::Error(QStringLiteral("На сервере нет таблицы %1 (%2). Таблицы реестра лекарств "
+                                             "создаёт администратор сервера сценарием %3.")
+                                  .arg(required.table, where, ServerSetup));
+        const std::optional<QVector<plat::ColumnInfo>> columns = server->columns(*table);
+        if (!columns) throw unreadable();
+        QSet<QString> present;
+        for (const plat::ColumnInfo& column : *columns)
+            present.insert(column.name.toLower());
+        // The row key may be kept apart from the fields; the windows still read it as id.
+        present.insert(server->rowIdColumn(*table).toLower());
+        for (const QString& column : required.columns) {
+            if (!present.contains(column))
+                throw plat::Error(QStringLiteral("На сервере (%1) в таблице %2 нет поля %3. Таблицы "
+                                                 "реестра лекарств создаёт сценарий %4.")
+                                      .arg(where, required.table, column, ServerSetup));
+        }
+        if (required.table == Medicines) {
+            for (const auto& [field, key] : SortKeys)
+                sortKeys = sortKeys && present.contains(key);
+        }
+    }
+    return sortKeys;
 }
 
 bool completeRegister(const QString& path)
