@@ -16,6 +16,7 @@
 #include "data/dblookupcombo.h"
 #include "data/dbwidgets.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -44,7 +45,7 @@ private Q_SLOTS:
         SearchWindow& searchWindow = fx.program().searchWindow();
         FilterWindow& filterWindow = fx.program().filterWindow();
         HelpWindow& help = fx.program().helpWindow();
-        QVERIFY(fx.boxes.isEmpty());
+        QVERIFY2(fx.boxes.isEmpty(), qPrintable(fx.messages().join('|')));
         QCOMPARE(plat::applicationTitle(), QStringLiteral("Drug"));
         QCOMPARE(list.windowTitle(), QStringLiteral("Аптека"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Добавление"));
@@ -85,6 +86,7 @@ private Q_SLOTS:
     // at once, and the register's question (here: make a missing one?) comes over it.
     void startShowsTheMainWindowBeforeTheRegister()
     {
+        if (MedFixture::onServer()) QSKIP("a missing register file is offered to be made");
         MedFixture fx;
         fx.create();
         MedicineListWindow& list = fx.program().medicineList();
@@ -190,6 +192,7 @@ private Q_SLOTS:
 
     void commandsWithoutARegisterSayItIsNotOpen()
     {
+        if (MedFixture::onServer()) QSKIP("about a missing file (serverThatCannotBeOpenedIsReported)");
         QFETCH(Command, command);
         MedFixture fx;
         fx.answer = QMessageBox::No;
@@ -219,6 +222,7 @@ private Q_SLOTS:
 
     void readOnlyRegisterIsSaidAtStart()
     {
+        if (MedFixture::onServer()) QSKIP("about the file and its folder");
         QFETCH(bool, folder);
         QFETCH(QString, said);
         if (::geteuid() == 0) QSKIP("the superuser may write into any file or folder");
@@ -337,6 +341,7 @@ private Q_SLOTS:
 
     void missingRegisterIsOfferedNeverMadeSilently()
     {
+        if (MedFixture::onServer()) QSKIP("about a missing file");
         {
             MedFixture fx;
             fx.answer = QMessageBox::No;
@@ -371,6 +376,66 @@ private Q_SLOTS:
         }
     }
 
+    // A server that is down, refuses the login or lacks a table: said once at start, naming
+    // the server, and the program goes on as over a register file it could not open.
+    void serverThatCannotBeOpenedIsReported_data()
+    {
+        QTest::addColumn<QString>("server"); // server.conf's lines, %1 the test server's folder
+        QTest::addColumn<QString>("setup");  // SQL run on the fixture's fresh tables
+        QTest::addColumn<QString>("said");
+
+        QTest::newRow("server down") << "host = %1/nothing\nport = 54329\ndbname = apteka\nuser = apteka"
+                                     << ""
+                                     << "Не удалось подключиться к серверу";
+        QTest::newRow("login refused")
+            << "host = %1\nport = 54329\ndbname = courseware_test\nuser = courseware_refused"
+            << ""
+            << "Не удалось подключиться к серверу";
+        QTest::newRow("no makers table") << ""
+                                         << "DROP TABLE proizvoditel"
+                                         << "На сервере нет таблицы proizvoditel";
+        QTest::newRow("no date field") << ""
+                                       << "ALTER TABLE lekarstva DROP COLUMN dataizg"
+                                       << "в таблице lekarstva нет поля dataizg";
+    }
+
+    void serverThatCannotBeOpenedIsReported()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, setup);
+        QFETCH(QString, said);
+        if (!MedFixture::onServer()) QSKIP("needs the test server (COURSEWARE_TEST_STORE=postgresql)");
+        MedFixture fx;
+        fx.writeRegister();
+        if (!setup.isEmpty()) fx.execute(setup);
+        QString where = fx.registerLocation();
+        if (!server.isEmpty()) {
+            // The test server's folder, from its connection string.
+            const QString test = qEnvironmentVariable("COURSEWARE_TEST_SERVER");
+            const QString host = test.section(QStringLiteral("host="), 1).section(QLatin1Char(' '), 0, 0);
+            QFile conf(QDir(fx.folder()).filePath(QStringLiteral("server.conf")));
+            QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            conf.write(server.arg(host).toUtf8());
+            conf.close();
+            where = server.contains("nothing") ? host + "/nothing:54329" : host + ":54329";
+        }
+        fx.start();
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes[0].icon, QMessageBox::Critical);
+        QVERIFY2(fx.boxes[0].text.contains(said), qPrintable(fx.boxes[0].text));
+        QVERIFY2(fx.boxes[0].text.contains(where), qPrintable(fx.boxes[0].text));
+        if (setup.startsWith("DROP TABLE"))
+            QVERIFY2(fx.boxes[0].text.contains("setup-server.sh --pharmacy"), qPrintable(fx.boxes[0].text));
+        QVERIFY(!fx.medicines()->isOpen());
+        // Commands say why nothing happens, naming the server, and open no window.
+        fx.chooseFromMenu(Command::AddMedicine);
+        QVERIFY2(
+            fx.messages().last().startsWith("Реестр лекарств не открыт: его не удалось открыть на сервере"),
+            qPrintable(fx.messages().last()));
+        QVERIFY2(fx.messages().last().contains(where), qPrintable(fx.messages().last()));
+        QVERIFY(!fx.program().medicineDialog().isVisible());
+    }
+
     void wrongRegisterIsReportedOnce_data()
     {
         QTest::addColumn<QString>("setup");    // SQL run on a fresh register, or "text", "Jet", "ACE"
@@ -396,6 +461,7 @@ private Q_SLOTS:
 
     void wrongRegisterIsReportedOnce()
     {
+        if (MedFixture::onServer()) QSKIP("about the file (serverThatCannotBeOpenedIsReported)");
         QFETCH(QString, setup);
         QFETCH(QString, expected);
         MedFixture fx;

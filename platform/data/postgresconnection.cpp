@@ -42,7 +42,7 @@ enum TypeOid : Oid {
 // The current schema's table of that exact name, as an oid for the catalog queries.
 const QString TableOid = QStringLiteral(
     "(SELECT c.oid FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
-    " WHERE n.nspname = current_schema() AND c.relname = $1 AND c.relkind IN ('r', 'p', 'v', 'm', 'f'))");
+    " WHERE n.nspname = current_schema() AND c.relname = ?1 AND c.relkind IN ('r', 'p', 'v', 'm', 'f'))");
 
 QString fromServer(const char* text)
 {
@@ -396,6 +396,11 @@ private:
 
 // --- The connection ------------------------------------------------------------------
 
+std::unique_ptr<Connection> connectToServer(const QString& connectionString)
+{
+    return PostgresConnection::connect(connectionString);
+}
+
 std::unique_ptr<PostgresConnection> PostgresConnection::connect(const QString& connectionString)
 {
     const ConnInfo info = parseConnInfo(connectionString);
@@ -738,7 +743,7 @@ void PostgresConnection::rollback()
     m_reason = reason;
 }
 
-QString PostgresConnection::findTable(const QString& table)
+std::optional<QString> PostgresConnection::findTable(const QString& table)
 {
     Query q = query(QStringLiteral(
         "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
@@ -751,12 +756,13 @@ QString PostgresConnection::findTable(const QString& table)
         if (name == table) return name;
         if (found.isEmpty() && name.compare(table, Qt::CaseInsensitive) == 0) found = name;
     }
+    if (q.failed()) return std::nullopt;
     return found;
 }
 
 std::optional<QVector<ColumnInfo>> PostgresConnection::columns(const QString& table)
 {
-    const QString stored = findTable(table);
+    const QString stored = findTable(table).value_or(QString());
     if (stored.isEmpty()) {
         if (m_reason.isEmpty()) m_reason = QStringLiteral("нет такой таблицы: %1").arg(table);
         return std::nullopt;
@@ -812,7 +818,7 @@ std::optional<QVector<ColumnInfo>> PostgresConnection::columns(const QString& ta
 
 QString PostgresConnection::rowIdColumn(const QString& table)
 {
-    const QString stored = findTable(table);
+    const QString stored = findTable(table).value_or(QString());
     if (stored.isEmpty()) return {};
     // A column named rowid first (that very spelling before another case of it), then a
     // primary key of one whole-number column.
@@ -839,7 +845,7 @@ qint64 PostgresConnection::dataVersion(const QString& table)
     // table the number is odd, and it changes again when that lock goes with the commit.
     static const QString sql = QStringLiteral(
         "SELECT (SELECT coalesce(s.last_value, 0) FROM pg_catalog.pg_sequences s"
-        "        WHERE s.schemaname = current_schema() AND s.sequencename = $2),"
+        "        WHERE s.schemaname = current_schema() AND s.sequencename = ?2),"
         " EXISTS (SELECT 1 FROM pg_catalog.pg_locks l WHERE l.locktype = 'relation' AND l.granted"
         "        AND l.pid <> pg_backend_pid()"
         "        AND l.database = (SELECT oid FROM pg_catalog.pg_database WHERE datname = current_database())"
@@ -848,7 +854,7 @@ qint64 PostgresConnection::dataVersion(const QString& table)
         "'AccessExclusiveLock'))");
     auto name = m_versionedName.constFind(table);
     if (name == m_versionedName.cend()) {
-        const QString stored = findTable(table);
+        const QString stored = findTable(table).value_or(QString());
         name = m_versionedName.insert(table, stored.isEmpty() ? table : stored);
     }
     Query q = query(sql.arg(TableOid));

@@ -39,7 +39,7 @@ public:
     bool commit() override;
     void rollback() override;
 
-    QString findTable(const QString& table) override;
+    std::optional<QString> findTable(const QString& table) override;
     std::optional<QVector<ColumnInfo>> columns(const QString& table) override;
     QString rowIdColumn(const QString& table) override;
     qint64 dataVersion(const QString& table) override;

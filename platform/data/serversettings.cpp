@@ -1,18 +1,13 @@
-#include "app/error.h"
-#include "data/connection.h"
+// Until the driver's reader of server.conf is merged: "key = value" lines as a libpq
+// connection string.
 #include "data/serversettings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
+
 namespace plat {
-std::unique_ptr<Connection> connectToServer(const QString& s)
-{
-    throw Error(QStringLiteral("нет драйвера ") + s);
-}
-QString describeServer(const QString& s)
-{
-    return s;
-}
+
 std::optional<QString> readServerSettings(const QString& folder)
 {
     QFile file(QDir(folder).filePath(QStringLiteral("server.conf")));
@@ -20,10 +15,11 @@ std::optional<QString> readServerSettings(const QString& folder)
     QStringList parts;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QString text = QString::fromUtf8(line).trimmed();
-        if (text.isEmpty() || text.startsWith('#')) continue;
-        const int eq = text.indexOf('=');
-        parts << text.left(eq).trimmed() + '=' + text.mid(eq + 1).trimmed();
+        if (text.isEmpty() || text.startsWith(QLatin1Char('#'))) continue;
+        const int eq = int(text.indexOf(QLatin1Char('=')));
+        parts << text.left(eq).trimmed() + QLatin1Char('=') + text.mid(eq + 1).trimmed();
     }
-    return parts.join(' ');
+    return parts.join(QLatin1Char(' '));
 }
+
 } // namespace plat
