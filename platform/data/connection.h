@@ -132,7 +132,8 @@ public:
     virtual QString exactText() const = 0;
     // After a SELECT of the row a write transaction is about to change: locks it.
     virtual QString lockRow() const = 0;
-    // After an INSERT, so that insertedRowId() can give the new row's key.
+    // After an INSERT, so that insertedRowId() can give the new row's key; rowIdColumn as
+    // the statement spells it (quoted()).
     virtual QString returningRowId(const QString& rowIdColumn) const = 0;
     // A column holds only values of its declared type (PostgreSQL): a text that is no
     // number cannot be compared with, or stored in, a number column.

@@ -49,7 +49,7 @@ public:
     QString lockRow() const override { return QStringLiteral(" FOR UPDATE"); }
     QString returningRowId(const QString& rowIdColumn) const override
     {
-        return QStringLiteral(" RETURNING ") + quoted(rowIdColumn);
+        return QStringLiteral(" RETURNING ") + rowIdColumn;
     }
     bool strictTypes() const override { return true; }
 
