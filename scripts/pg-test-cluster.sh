@@ -46,12 +46,15 @@ as_owner() {
   fi
 }
 
+# Up and answering: a server killed outright can leave a postmaster.pid whose process
+# still seems to be there (a zombie nobody reaps), which pg_ctl takes for a running server.
 running() {
-  [ -f "$data/PG_VERSION" ] && as_owner "$PG_BIN/pg_ctl" -D "$data" status > /dev/null 2>&1
+  [ -f "$data/PG_VERSION" ] && as_owner "$PG_BIN/pg_ctl" -D "$data" status > /dev/null 2>&1 &&
+    "$PG_BIN/pg_isready" -q -h "$dir" -p "$PORT" -t 10
 }
 
 admin_psql() {
-  "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 "host=$dir port=$PORT dbname=postgres user=$SUPERUSER" "$@"
+  "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 "host=$dir port=$PORT dbname=postgres user=$SUPERUSER"
 }
 
 start() {
@@ -62,7 +65,12 @@ start() {
   if running; then
     return 0
   fi
-  # A folder from a run that died (a server killed, half a cluster made): begin afresh.
+  # A folder from a run that died (a server killed or hung, half a cluster made): what is
+  # left of its server is stopped, and the cluster begins afresh.
+  if [ -f "$data/postmaster.pid" ]; then
+    as_owner "$PG_BIN/pg_ctl" -D "$data" -m immediate -w -t 5 stop > /dev/null 2>&1 ||
+      kill -9 "$(head -n 1 "$data/postmaster.pid")" 2> /dev/null || true
+  fi
   rm -rf "$dir"
   mkdir -p "$dir"
   chmod 0755 "$dir"

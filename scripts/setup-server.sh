@@ -52,7 +52,6 @@ role=""
 server_name=""
 password_file=""
 keep_password=0
-psql_connection=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --register) register=1 ;;
@@ -97,9 +96,12 @@ case "$database" in
   postgres | template0 | template1) fail "база «$database» служебная: выберите другое имя" ;;
 esac
 for sql in "$COMMON_SQL" $([ $register -eq 1 ] && echo "$REGISTER_SQL") $([ $pharmacy -eq 1 ] && echo "$PHARMACY_SQL"); do
-  [ -r "$sql" ] || fail "не найден файл схемы $sql"
+  [ -r "$sql" ] || fail "не удалось прочитать файл схемы $sql (нет файла или нет прав на чтение у пользователя $(id -un))"
 done
 command -v psql > /dev/null || fail "не найдена программа psql: установите пакет postgresql-client-15"
+psql_major=$(psql --version | sed -n 's/^psql (PostgreSQL) \([0-9]*\).*/\1/p')
+[ "${psql_major:-0}" -ge 15 ] ||
+  fail "нужна программа psql версии 15 или новее, а найдена: $(psql --version) (пакет postgresql-client-15)"
 
 # The files are UTF-8 whatever this terminal's locale; notices of what already exists
 # are no news on a second run.
@@ -122,6 +124,7 @@ if [ $keep_password -eq 0 ]; then
   if [ -n "$password_file" ]; then
     [ -r "$password_file" ] || fail "не удалось прочитать файл пароля $password_file"
     IFS= read -r password < "$password_file" || true
+    password=${password%$'\r'} # a file written on Windows
   elif [ -n "${COURSEWARE_ROLE_PASSWORD:-}" ]; then
     password=$COURSEWARE_ROLE_PASSWORD
   elif [ -t 0 ]; then
@@ -146,13 +149,17 @@ superuser=$(query "SELECT rolsuper FROM pg_roles WHERE rolname = current_user") 
   fail "не удалось подключиться к серверу PostgreSQL (см. сообщение psql выше)"
 [ "$superuser" = t ] ||
   fail "сценарий должен работать от имени суперпользователя PostgreSQL (например, sudo -u postgres …)"
+server_version=$(query "SELECT current_setting('server_version_num')::int")
+[ "$server_version" -ge 150000 ] ||
+  fail "нужен сервер PostgreSQL 15 или новее, а у этого сервера версия $(query "SHOW server_version")"
 
 # --- The database ----------------------------------------------------------------------
 encoding=$(query "SELECT pg_encoding_to_char(encoding) FROM pg_database WHERE datname = '$database'")
 if [ -z "$encoding" ]; then
-  psql_on postgres <<'EOF'
+  psql_on postgres <<'EOF' ||
 SELECT format('CREATE DATABASE %I ENCODING %L TEMPLATE template0', :'db', 'UTF8') \gexec
 EOF
+    fail "не удалось создать базу данных $database (см. сообщение psql выше)"
   echo "Создана база данных $database."
 elif [ "$encoding" != UTF8 ]; then
   fail "база данных $database уже есть, но в кодировке $encoding, а нужна UTF8: выберите другое имя"
@@ -164,9 +171,10 @@ role_super=$(query "SELECT rolsuper FROM pg_roles WHERE rolname = '$role'")
   fail "роль $role — суперпользователь; программам нужна роль без особых прав: выберите другое имя"
 if [ -z "$role_super" ]; then
   [ $keep_password -eq 0 ] || fail "роли $role ещё нет: --keep-password не к чему применить"
-  psql_on postgres <<'EOF'
+  psql_on postgres <<'EOF' ||
 SELECT format('CREATE ROLE %I LOGIN', :'role') \gexec
 EOF
+    fail "не удалось создать роль $role (см. сообщение psql выше)"
   echo "Создана роль $role."
 fi
 # A role the programs log in as owns nothing, so it cannot change or drop the tables.
@@ -174,9 +182,10 @@ owned=$(psql_on "$database" -At -c "SELECT (SELECT count(*) FROM pg_class WHERE 
   + (SELECT count(*) FROM pg_namespace WHERE nspowner = r.oid) FROM pg_roles r WHERE r.rolname = '$role'")
 [ "$owned" -eq 0 ] ||
   fail "роль $role владеет таблицами или схемами в базе $database; программам нужна роль, которая ничем не владеет: выберите другое имя"
-psql_on postgres <<'EOF'
+psql_on postgres <<'EOF' ||
 SELECT format('ALTER ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS', :'role') \gexec
 EOF
+  fail "не удалось ограничить права роли $role (см. сообщение psql выше)"
 member_of=$(query "SELECT string_agg(g.rolname, ', ') FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
   JOIN pg_roles r ON r.oid = m.member WHERE r.rolname = '$role'")
 if [ -n "$member_of" ]; then
@@ -201,7 +210,7 @@ b64 = lambda b: base64.b64encode(b).decode()
 print("SCRAM-SHA-256$4096:%s$%s:%s" % (b64(salt), b64(hashlib.sha256(client_key).digest()), b64(server_key)))
 ')
   fi
-  COURSEWARE_SECRET=$secret psql_on postgres <<'EOF'
+  COURSEWARE_SECRET=$secret psql_on postgres <<'EOF' ||
 \getenv secret COURSEWARE_SECRET
 BEGIN;
 SET LOCAL log_statement = 'none';
@@ -210,6 +219,7 @@ SET LOCAL log_min_error_statement = 'panic';
 ALTER ROLE :"role" PASSWORD :'secret';
 COMMIT;
 EOF
+    fail "не удалось задать пароль роли $role (см. сообщение psql выше)"
   unset secret password
 fi
 
@@ -227,7 +237,7 @@ fi
 table_list=$(printf "'%s'," "${tables[@]}")
 table_list=${table_list%,}
 
-PGOPTIONS="$PGOPTIONS -c search_path=public" psql_on "$database" -1 "${files[@]}" -f - <<EOF
+PGOPTIONS="$PGOPTIONS -c search_path=public" psql_on "$database" -1 "${files[@]}" -f - <<EOF ||
 -- The database is the programs': only the role (and superusers) may connect, and no one
 -- but the owner makes objects in it, temporary ones included.
 REVOKE ALL ON DATABASE :"db" FROM PUBLIC;
@@ -246,6 +256,7 @@ SELECT format('GRANT USAGE, SELECT ON SEQUENCE %s TO %I', pg_get_serial_sequence
   WHERE c.relnamespace = 'public'::regnamespace AND c.relname = ANY (ARRAY[$table_list])
     AND a.attidentity <> '' \gexec
 EOF
+  fail "не удалось создать таблицы или выдать права в базе $database (см. сообщение psql выше); в базе ничего не изменено"
 
 # --- What the teacher and each PC need -------------------------------------------------
 if [ -z "$server_name" ]; then

@@ -6,7 +6,7 @@
 # Everything it makes is named after its process and dropped at the end, so it runs beside
 # other tests of the server.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 [ -n "${COURSEWARE_TEST_SERVER_ADMIN:-}" ] || {
   echo "COURSEWARE_TEST_SERVER_ADMIN is not set: run through CTest (fixture postgres)" >&2
@@ -28,16 +28,18 @@ reg_db=cw_setup_reg_$suffix
 reg_role=cw_klass_$suffix
 pharmacy_db=cw_setup_ph_$suffix
 pharmacy_role=cw_apteka_$suffix
+odd_db=cw_setup_odd_$suffix
+odd_role=cw_odd_$suffix
 failures=0
 
 as_admin() {
   psql -X -q -At -v ON_ERROR_STOP=1 "host=$server_host port=$server_port dbname=${DB:-postgres} user=$admin" "$@"
 }
 cleanup() {
-  for db in "$reg_db" "$pharmacy_db"; do
+  for db in "$reg_db" "$pharmacy_db" "$odd_db"; do
     as_admin -c "DROP DATABASE IF EXISTS $db WITH (FORCE)" > /dev/null 2>&1
   done
-  for role in "$reg_role" "$pharmacy_role"; do
+  for role in "$reg_role" "$pharmacy_role" "$odd_role"; do
     as_admin -c "DROP ROLE IF EXISTS $role" > /dev/null 2>&1
   done
   rm -rf "$work"
@@ -95,7 +97,7 @@ first_reg=klass-first-1
 first_pharmacy=apteka-first
 PGHOST=$server_host PGPORT=$server_port PGUSER=$admin COURSEWARE_ROLE_PASSWORD=$first_reg \
   setup reg1 --register --database "$reg_db" --role "$reg_role"
-printf '%s\n' "$first_pharmacy" > "$work/pharmacy-password"
+printf '%s\r\n' "$first_pharmacy" > "$work/pharmacy-password" # as written on Windows
 setup ph1 --pharmacy --database "$pharmacy_db" --role "$pharmacy_role" --host "$server_host" \
   --port "$server_port" --user "$admin" --password-file "$work/pharmacy-password" --server-name apteka.local
 for log in reg1 ph1; do
@@ -140,6 +142,17 @@ if PGHOST=$server_host PGPORT=$server_port PGUSER=courseware_test COURSEWARE_ROL
 fi
 expect_value "a database made by a refused run" "" \
   "$(as_admin -c "SELECT datname FROM pg_database WHERE datname = 'cw_setup_none_$suffix'")"
+
+# A register made by hand in another shape is refused as a whole, its rows kept.
+as_admin -c "CREATE DATABASE $odd_db" > /dev/null
+DB=$odd_db as_admin -c "CREATE TABLE reg (\"Fio\" text)" -c "INSERT INTO reg VALUES ('Учитель')" > /dev/null
+if PGHOST=$server_host PGPORT=$server_port PGUSER=$admin COURSEWARE_ROLE_PASSWORD=long-enough \
+  scripts/setup-server.sh --register --database "$odd_db" --role "$odd_role" > /dev/null 2> "$work/odd.err"; then
+  fault "setup-server.sh took a register of another shape"
+fi
+grep -q "ничего не изменено" "$work/odd.err" || fault "no message for a register of another shape: $(cat "$work/odd.err")"
+expect_value "tables and rows of a register of another shape" "reg|1" \
+  "$(DB=$odd_db as_admin -c "SELECT string_agg(tablename, ','), (SELECT count(*) FROM reg) FROM pg_tables WHERE schemaname = 'public'")"
 
 # --- Every row of every table may be read and written, each write counted -------------
 check_table() {
