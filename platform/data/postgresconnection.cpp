@@ -195,7 +195,8 @@ QString statementFailure(const PGresult* result, PGconn* conn)
     if (message.isEmpty()) message = oneLine(fromServer(PQerrorMessage(conn)));
     auto said = [&](const QString& why) { return QStringLiteral("%1 (%2)").arg(why, message); };
 
-    if (PQstatus(conn) != CONNECTION_OK || state.startsWith(QLatin1String("08")))
+    if (PQstatus(conn) != CONNECTION_OK || state == QLatin1String("08000") ||
+        state == QLatin1String("08003") || state == QLatin1String("08006"))
         return said(QStringLiteral("нет связи с сервером"));
     if (state == QLatin1String("23505")) return said(QStringLiteral("такое значение в таблице уже есть"));
     if (state == QLatin1String("23502")) return said(QStringLiteral("поле должно быть заполнено"));
@@ -412,10 +413,11 @@ std::unique_ptr<PostgresConnection> PostgresConnection::connect(const QString& c
         const bool mayHoldPassword =
             connectionString.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
             connectionString.contains(QLatin1Char('@'));
-        throw Error(failed.arg(QStringLiteral("строка подключения записана неверно") +
-                               (mayHoldPassword || info.parseError.isEmpty()
-                                    ? QString()
-                                    : QStringLiteral(" (%1)").arg(info.parseError))));
+        // Nor can the server be named from it.
+        throw Error(QStringLiteral("Не удалось подключиться к серверу: строка подключения записана неверно") +
+                    (mayHoldPassword || info.parseError.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" (%1)").arg(info.parseError)));
     }
 
     // Our defaults go first, so that the string's own values and the environment's win.
@@ -717,13 +719,28 @@ bool PostgresConnection::begin()
 
 bool PostgresConnection::commit()
 {
-    if (m_transactionLost) {
+    const QString lost = QStringLiteral("связь с сервером прервалась посреди изменения, оно не сохранено");
+    if (m_transactionLost || !checkAlive()) {
         m_transactionLost = false;
-        m_reason = QStringLiteral("связь с сервером прервалась посреди изменения, оно не сохранено");
+        m_inTransaction = false;
+        if (m_reason.isEmpty()) m_reason = lost;
         return false;
     }
     const bool wasInError = PQtransactionStatus(m_conn) == PQTRANS_INERROR;
-    if (!exec(QStringLiteral("COMMIT"))) return false;
+    Result result(PQexec(m_conn, "COMMIT"));
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        // The server may have committed before the connection broke, or not: only the
+        // rows read again can tell.
+        m_inTransaction = false;
+        m_reason =
+            QStringLiteral("связь с сервером прервалась в момент сохранения: сохранилось ли изменение, "
+                           "видно по данным после обновления (%1)")
+                .arg(oneLine(fromServer(PQerrorMessage(m_conn))));
+        return false;
+    }
+    const bool ok = !failedOn(result.r);
+    noteTransaction();
+    if (!ok) return false;
     // COMMIT of a failed transaction "succeeds" as a rollback: say so.
     if (wasInError) {
         m_reason = QStringLiteral("изменение отменено: в нём уже случилась ошибка");
@@ -735,7 +752,11 @@ bool PostgresConnection::commit()
 void PostgresConnection::rollback()
 {
     const bool lost = std::exchange(m_transactionLost, false);
-    if (lost || PQstatus(m_conn) != CONNECTION_OK) return;
+    if (lost || PQstatus(m_conn) != CONNECTION_OK) {
+        // Nothing left to roll back: the server ended the transaction with the connection.
+        m_inTransaction = false;
+        return;
+    }
     const QString reason = m_reason;
     Result result(PQexec(m_conn, "ROLLBACK"));
     noteTransaction();
@@ -750,11 +771,14 @@ std::optional<QString> PostgresConnection::findTable(const QString& table)
         " WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v', 'm', 'f') ORDER BY c.relname"));
     // Letter case is compared here rather than by the server's lower(), which follows the
     // database's locale and may leave Cyrillic letters alone.
+    // Of names differing only in case, the exact one first, then the one in lower case
+    // (the name of a table created without quotes).
     QString found;
     while (q.next()) {
         const QString name = q.storedValue(0).toString();
         if (name == table) return name;
-        if (found.isEmpty() && name.compare(table, Qt::CaseInsensitive) == 0) found = name;
+        if (name.compare(table, Qt::CaseInsensitive) != 0) continue;
+        if (found.isEmpty() || (name == name.toLower() && found != found.toLower())) found = name;
     }
     if (q.failed()) return std::nullopt;
     return found;
