@@ -30,6 +30,7 @@ plat::CourseProgram describeProgram()
     program.desktopId = QStringLiteral("ru.courseware.LessonPlayer");
     program.moreOptions =
         QString::fromUtf8(teachercommand::TeacherOptionHelp) +
+        QString::fromUtf8(teachercommand::CopyOptionHelp) +
         QStringLiteral("  --convert ПАПКА  перевести таблицы Paradox wopr1.db и reg.db папки урока\n"
                        "                 в SQLite (подлинники уходят в paradox-original/)\n"
                        "                 и выйти, без окон.\n");

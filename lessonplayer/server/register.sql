@@ -20,8 +20,9 @@ CREATE TABLE IF NOT EXISTS reg (
   "ocenka" double precision DEFAULT 0
 );
 -- The register's order: by name, students of the same name in the order they came.
--- SQLite's index on Fio holds the rowid as well.
-CREATE INDEX IF NOT EXISTS fio1 ON reg ("Fio", rowid);
+-- SQLite's index on Fio holds the rowid as well, and puts a blank name first, as the
+-- programs ask for it here (NULLS FIRST).
+CREATE INDEX IF NOT EXISTS fio1 ON reg ("Fio" NULLS FIRST, rowid);
 
 -- The salt and limits the code words are hashed with: one row for the register. The guard
 -- column lets only one row in, so two PCs making the key at the same moment cannot leave

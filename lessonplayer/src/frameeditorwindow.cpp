@@ -19,8 +19,8 @@ namespace frame = frametable::field;
 // shade, file names of pictures and pages marked, so a teacher finds a field at a glance.
 QVector<plat::GridColumn> frameColumns()
 {
-    const QColor grey(Qt::gray), red(Qt::red), aqua(Qt::cyan), yellow(Qt::yellow), lightYellow(0xff, 0xff, 0xe0),
-        navy(0, 0, 0x80), black(Qt::black), white(Qt::white);
+    const QColor grey(Qt::gray), red(Qt::red), aqua(Qt::cyan), yellow(Qt::yellow),
+        lightYellow(0xff, 0xff, 0xe0), navy(0, 0, 0x80), black(Qt::black), white(Qt::white);
     QVector<plat::GridColumn> columns;
     for (const QString& field : frametable::gridFields()) {
         auto is = [&](const char* name) { return field == QLatin1String(name); };
@@ -55,7 +55,10 @@ QVector<plat::GridColumn> frameColumns()
     return columns;
 }
 
-QString joined(const QStringList& parts) { return parts.join(QStringLiteral("; ")); }
+QString joined(const QStringList& parts)
+{
+    return parts.join(QStringLiteral("; "));
+}
 
 QIcon editorIcon()
 {
@@ -99,8 +102,7 @@ FrameEditorWindow::FrameEditorWindow(plat::Dataset& frames, QWidget* parent)
     // Jumps that lead to no frame and frames no path reaches are marked where they stand.
     QVector<plat::GridColumn> columns = frameColumns();
     for (plat::GridColumn& c : columns) {
-        if (c.field == QLatin1String(frame::Number))
-            c.warning = [this](int row) { return unreachable(row); };
+        if (c.field == QLatin1String(frame::Number)) c.warning = [this](int row) { return unreachable(row); };
         for (const char* jump : {lessonmap::RightJump, lessonmap::WrongJump, lessonmap::StreakJump}) {
             if (c.field == QLatin1String(jump))
                 c.warning = [this, jump](int row) { return brokenJumps(row, jump); };
@@ -116,7 +118,8 @@ FrameEditorWindow::FrameEditorWindow(plat::Dataset& frames, QWidget* parent)
     m_jumpSummary = new QLabel(this);
     m_jumpSummary->setObjectName(QStringLiteral("jumpSummary"));
     m_jumpSummary->setAccessibleName(QStringLiteral("Проверка переходов"));
-    for (auto signal : {&plat::Dataset::rowsChanged, &plat::Dataset::valuesChanged, &plat::Dataset::currentChanged})
+    for (auto signal :
+         {&plat::Dataset::rowsChanged, &plat::Dataset::valuesChanged, &plat::Dataset::currentChanged})
         connect(&m_frames, signal, this, [this] {
             // Only the teacher at the editor needs it; a student's moves cost nothing.
             if (isVisible()) checkJumps();
@@ -166,8 +169,8 @@ void FrameEditorWindow::checkJumps()
         m_jumpSummary->setStyleSheet({});
     } else {
         m_jumpSummary->setText(QStringLiteral("Переходов в никуда: %1, недостижимых кадров: %2")
-                                 .arg(broken.size())
-                                 .arg(lost.size()));
+                                   .arg(broken.size())
+                                   .arg(lost.size()));
         QStringList tip;
         if (!broken.isEmpty()) tip << QStringLiteral("Переходы в никуда: ") + joined(broken);
         if (!lost.isEmpty())

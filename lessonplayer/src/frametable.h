@@ -12,17 +12,17 @@ inline constexpr const char* TableName = "wopr1";
 // The fields of one frame, named for what the lesson does with them.
 namespace field {
 inline constexpr const char* Number = "N";
-inline constexpr const char* RightJump = "N_werno";  // the frame after a right answer
-inline constexpr const char* WrongJump = "N_Noy";    // after a wrong click and the help label
-inline constexpr const char* StreakJump = "No_x0";   // after four wrong answers in a row
+inline constexpr const char* RightJump = "N_werno"; // the frame after a right answer
+inline constexpr const char* WrongJump = "N_Noy";   // after a wrong click and the help label
+inline constexpr const char* StreakJump = "No_x0";  // after four wrong answers in a row
 inline constexpr const char* WindowMode = "Form1_type";
 inline constexpr const char* Picture = "Image1";
-inline constexpr const char* Scored = "Kk";          // 1: answers count; 0: the streak is forgiven
+inline constexpr const char* Scored = "Kk"; // 1: answers count; 0: the streak is forgiven
 inline constexpr const char* Sound = "Wav";
 inline constexpr const char* Music = "Mid";
 inline constexpr const char* Page = "Html";
 inline constexpr const char* SecondPicture = "Image2";
-inline constexpr const char* KeptForm = "Form2";     // kept for the editor; the lesson never reads it
+inline constexpr const char* KeptForm = "Form2"; // kept for the editor; the lesson never reads it
 inline constexpr const char* RightAnswer = "Zedit";
 inline constexpr const char* Program = "Exe";
 inline constexpr const char* ProgramKind = "Typ_exe";

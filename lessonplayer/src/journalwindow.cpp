@@ -2,10 +2,14 @@
 
 #include "registerstore.h"
 
+#include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dbgrid.h"
 #include "data/dbnavigator.h"
 
+#include "app/error.h"
+
+#include <QTimer>
 #include <QVBoxLayout>
 
 JournalWindow::JournalWindow(plat::Dataset& studentRegister, QWidget* parent) : plat::Form(parent)
@@ -38,4 +42,28 @@ JournalWindow::JournalWindow(plat::Dataset& studentRegister, QWidget* parent) : 
     layout->addWidget(m_navigator);
     resize(529, 250);
     setMinimumSize(529, 250);
+
+    // Results other PCs of the class store appear while the journal is open. A store that
+    // cannot be read just now leaves the rows as last read; the next look tries again.
+    m_follow = new QTimer(this);
+    m_follow->setInterval(FollowIntervalMs);
+    connect(m_follow, &QTimer::timeout, this, [&studentRegister] {
+        if (!studentRegister.isOpen()) return;
+        try {
+            studentRegister.refreshIfChanged();
+        } catch (const plat::Error&) {
+        }
+    });
+}
+
+void JournalWindow::showEvent(QShowEvent* event)
+{
+    m_follow->start();
+    plat::Form::showEvent(event);
+}
+
+void JournalWindow::hideEvent(QHideEvent* event)
+{
+    m_follow->stop();
+    plat::Form::hideEvent(event);
 }

@@ -2,6 +2,8 @@
 
 #include "app/form.h"
 
+class QTimer;
+
 namespace plat {
 class Dataset;
 class DBGrid;
@@ -18,7 +20,15 @@ public:
 
     plat::DBGrid* grid() const { return m_grid; }
 
+    // How often an open journal looks for results other PCs stored.
+    static constexpr int FollowIntervalMs = 3000;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     plat::DBGrid* m_grid;
     plat::DBNavigator* m_navigator;
+    QTimer* m_follow;
 };

@@ -2,7 +2,6 @@
 
 #include "text/numberformat.h"
 
-
 namespace lessonmap {
 
 namespace {

@@ -30,7 +30,7 @@ struct Frame
 
 struct BrokenJump
 {
-    QString field;  // RightJump, WrongJump or StreakJump
+    QString field;   // RightJump, WrongJump or StreakJump
     QVariant target; // the value that names no frame (null when the field is blank)
 };
 

@@ -26,9 +26,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScreen>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -95,8 +95,8 @@ QImage builtinMainPicture(const QString& note = {})
     f.setPixelSize(15);
     f.setBold(false);
     p.setFont(f);
-    p.drawText(image.rect().adjusted(30, image.height() / 2 + 16, -30, -16), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-               note);
+    p.drawText(image.rect().adjusted(30, image.height() / 2 + 16, -30, -16),
+               Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, note);
     return image;
 }
 
@@ -125,8 +125,7 @@ QString comparableAnswer(const QString& text)
 {
     QString result = text;
     for (QChar& c : result) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
     }
     return result;
 }
@@ -263,8 +262,8 @@ LessonWindow::LessonWindow(LessonState& state, plat::Dataset& frames, plat::Data
     m_editorButton->setToolTip(QStringLiteral("Редактор кадров"));
     m_editorButton->setGeometry(535, 10, 20, 20);
 
-    QWidget* tabOrder[] = {m_focusKeeper, m_answerBox,  m_answerList,   m_frameText,
-                           m_frameNote,   m_pageView,   m_finishButton, m_editorButton};
+    QWidget* tabOrder[] = {m_focusKeeper, m_answerBox, m_answerList,   m_frameText,
+                           m_frameNote,   m_pageView,  m_finishButton, m_editorButton};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -340,8 +339,7 @@ void LessonWindow::onActivated()
 void LessonWindow::presentCurrentFrame()
 {
     // Changing the window's border re-activates it; that is not a new presentation.
-    if (m_presenting)
-        return;
+    if (m_presenting) return;
     // What went wrong on the way is said once the frame is on screen, so a box never
     // stands over a half-arranged window.
     auto tell = qScopeGuard([this] {
@@ -374,8 +372,7 @@ void LessonWindow::showNotices()
 
 void LessonWindow::schedulePrefetch()
 {
-    if (m_prefetchScheduled)
-        return;
+    if (m_prefetchScheduled) return;
     m_prefetchScheduled = true;
     QCoreApplication::postEvent(this, new QEvent(PrefetchEvent), Qt::LowEventPriority);
 }
@@ -400,10 +397,13 @@ void LessonWindow::prefetchNextPictures()
         const int count = m_frames.recordCount();
         QVector<lessonmap::Frame> map;
         map.reserve(count);
-        auto read = [&](int row, const char* field) { return m_frames.valueAt(row, QString::fromLatin1(field)); };
+        auto read = [&](int row, const char* field) {
+            return m_frames.valueAt(row, QString::fromLatin1(field));
+        };
         for (int i = 0; i < count; ++i) {
-            lessonmap::Frame f{read(i, frame::Number), read(i, lessonmap::RightJump), read(i, lessonmap::WrongJump),
-                               read(i, lessonmap::StreakJump), read(i, frame::Scored)};
+            lessonmap::Frame f{read(i, frame::Number), read(i, lessonmap::RightJump),
+                               read(i, lessonmap::WrongJump), read(i, lessonmap::StreakJump),
+                               read(i, frame::Scored)};
             f.endsLesson = isMarker(read(i, frame::SecondPicture), "EXIT");
             map << f;
         }
@@ -426,20 +426,19 @@ void LessonWindow::prefetchNextPictures()
 void LessonWindow::jumpTo(const char* field)
 {
     const QVariant target = m_frames.value(QString::fromLatin1(field));
-    if (m_frames.locate(QString::fromLatin1(frame::Number), target))
-        return;
+    if (m_frames.locate(QString::fromLatin1(frame::Number), target)) return;
     // The student stays on the frame, as the lesson always did, but a lesson whose every
     // answer leads back to the same frame must not look like a student's failure: the
     // fault is the lesson's, and it is said once for each frame and field.
     const QString key = frameLabel() + QLatin1String(field);
-    if (m_reportedJumps.contains(key))
-        return;
+    if (m_reportedJumps.contains(key)) return;
     m_reportedJumps.insert(key);
     lessonmap::BrokenJump jump{QString::fromLatin1(field), target};
-    m_notices.append({frameLabel() + QStringLiteral("переход %1, поэтому урок остаётся на этом кадре. "
-                                                    "Сообщите учителю: в редакторе кадров такие переходы отмечены.")
-                                         .arg(lessonmap::describe(jump)),
-                      false});
+    m_notices.append(
+        {frameLabel() + QStringLiteral("переход %1, поэтому урок остаётся на этом кадре. "
+                                       "Сообщите учителю: в редакторе кадров такие переходы отмечены.")
+                            .arg(lessonmap::describe(jump)),
+         false});
 }
 
 void LessonWindow::arrangeFrame()
@@ -458,13 +457,11 @@ void LessonWindow::arrangeFrame()
 
     // An end-of-lesson frame opens the results before anything else of it is shown.
     const bool lessonEnds = isMarker(m_frames.value(QString::fromLatin1(frame::SecondPicture)), "EXIT");
-    if (lessonEnds)
-        finishLesson();
+    if (lessonEnds) finishLesson();
 
     // A frame with Kk 0 forgives; four counted wrong answers send the student to
     // the remedial frame instead.
-    if (fieldEquals(&m_frames, frame::Scored, 0))
-        m_state.wrongStreak = 0;
+    if (fieldEquals(&m_frames, frame::Scored, 0)) m_state.wrongStreak = 0;
     if (m_state.wrongStreak > 3) {
         jumpTo(lessonmap::StreakJump);
         m_state.wrongStreak = 0;
@@ -474,8 +471,7 @@ void LessonWindow::arrangeFrame()
     const QVariant type = m_frames.value(QString::fromLatin1(frame::WindowMode));
     if (!type.isNull()) {
         const double mode = m_frames.asFloat(frame::WindowMode);
-        if (mode == 0 || mode == 1 || mode == 2)
-            applyWindowMode(int(mode));
+        if (mode == 0 || mode == 1 || mode == 2) applyWindowMode(int(mode));
     }
 
     // Main picture: the window takes its size and the buttons stand along its right edge.
@@ -498,12 +494,10 @@ void LessonWindow::arrangeFrame()
         m_soundButton->move(w - 55, m_soundButton->y());
         // A maximized window keeps filling the screen; the picture's size is what it
         // returns to when it is restored.
-        if (!(windowState() & Qt::WindowMaximized))
-            resize(w, picture.height());
+        if (!(windowState() & Qt::WindowMaximized)) resize(w, picture.height());
         m_state.currentPage = std::int32_t(m_frames.asInteger(frame::Number));
     }
-    if (lessonEnds)
-        return;
+    if (lessonEnds) return;
 
     // Second picture; the glide timer moves it from wherever it stands.
     QImage secondPicture;
@@ -576,14 +570,12 @@ void LessonWindow::applyWindowMode(int mode)
     if (bool(windowFlags() & Qt::FramelessWindowHint) != frameless) {
         const bool wasVisible = isVisible();
         setWindowFlag(Qt::FramelessWindowHint, frameless); // hides the window
-        if (wasVisible)
-            show();
+        if (wasVisible) show();
     }
     if (mode == 0) {
         // Without a window manager nobody maximizes the window: it is given the screen
         // first (a new geometry would end the maximized state).
-        if (const QScreen* s = screen())
-            setGeometry(QRect(QPoint(0, 0), s->availableGeometry().size()));
+        if (const QScreen* s = screen()) setGeometry(QRect(QPoint(0, 0), s->availableGeometry().size()));
         setWindowState(Qt::WindowMaximized);
         move(0, 0);
     } else {
@@ -614,8 +606,7 @@ void LessonWindow::startSound(plat::MediaPlayer* player, const char* field, cons
         player->close();
         return;
     }
-    if (isMarker(value, "w") || !m_state.soundOn)
-        return;
+    if (isMarker(value, "w") || !m_state.soundOn) return;
     const QString path = framePath(folder, m_frames.asString(field));
     player->close();
     player->setFileName(path);
@@ -625,29 +616,23 @@ void LessonWindow::startSound(plat::MediaPlayer* player, const char* field, cons
 
 void LessonWindow::startOutsideProgram()
 {
-    if (isMarker(m_frames.value(QString::fromLatin1(frame::Program)), "w"))
-        return;
-    if (m_frames.isNull(frame::ProgramKind))
-        return;
+    if (isMarker(m_frames.value(QString::fromLatin1(frame::Program)), "w")) return;
+    if (m_frames.isNull(frame::ProgramKind)) return;
     const qint64 kind = m_frames.asInteger(frame::ProgramKind) % 10;
-    if (kind != 1 && kind != 2)
-        return;
+    if (kind != 1 && kind != 2) return;
     // The command line is split by the usual quoting rules and started without a shell,
     // so nothing in a stored command can reach a shell interpreter.
     QStringList parts = plat::splitCommandLine(m_frames.asString(frame::Program));
-    if (parts.isEmpty())
-        return;
+    if (parts.isEmpty()) return;
     QString program = parts.takeFirst();
-    if (kind == 1)
-        program = framePath("exe", program);
+    if (kind == 1) program = framePath("exe", program);
     plat::startProcess(program, parts, m_courseFolder); // a failure is not reported
 }
 
 void LessonWindow::onGlideTick()
 {
     // Without an open table there is no target to glide to.
-    if (!m_frames.isOpen() || m_frames.isEmpty() || m_frames.recNo() < 0)
-        return;
+    if (!m_frames.isOpen() || m_frames.isEmpty() || m_frames.recNo() < 0) return;
     try {
         QPoint pos = m_glidingPicture->pos();
         if (numberBelowField(pos.x(), &m_frames, frametable::SecondPictureBox.x))
@@ -662,8 +647,7 @@ void LessonWindow::onGlideTick()
         m_tickErrorShown = false;
     } catch (const plat::Error& e) {
         // Ten ticks a second go on while the box is up: one box per fault, not a flood.
-        if (m_tickErrorShown)
-            return;
+        if (m_tickErrorShown) return;
         m_tickErrorShown = true;
         plat::reportError(frameLabel() + e.message());
     }
@@ -675,8 +659,7 @@ void LessonWindow::showAnswerMessage(const QString& text)
     m_answerMessage->adjustSize();
     m_answerMessage->show();
     // Starting a running timer changes nothing: the five seconds run from the first start.
-    if (!m_messageTimer->isActive())
-        m_messageTimer->start();
+    if (!m_messageTimer->isActive()) m_messageTimer->start();
 }
 
 void LessonWindow::answerWithClick(Qt::MouseButton, int x, int y)
@@ -687,8 +670,7 @@ void LessonWindow::answerWithClick(Qt::MouseButton, int x, int y)
                        numberBelowField(y, &m_frames, frametable::AnswerArea.bottom);
     if (right) {
         jumpTo(lessonmap::RightJump);
-        if (fieldEquals(&m_frames, frame::Scored, 1))
-            m_state.rightCount++;
+        if (fieldEquals(&m_frames, frame::Scored, 1)) m_state.rightCount++;
         showAnswerMessage(QStringLiteral("Верно"));
     } else {
         jumpTo(lessonmap::WrongJump);
@@ -704,8 +686,7 @@ void LessonWindow::answerWithClick(Qt::MouseButton, int x, int y)
 void LessonWindow::checkChosenAnswer()
 {
     const QListWidgetItem* item = m_answerList->currentItem();
-    if (!item)
-        return;
+    if (!item) return;
     const QString answer = comparableAnswer(item->text());
     const QString expected = comparableAnswer(m_frames.asString(frame::RightAnswer));
     if (answer == expected) {
@@ -722,8 +703,7 @@ void LessonWindow::checkChosenAnswer()
 
 void LessonWindow::onAnswerBoxKey(char16_t key)
 {
-    if (key == 13)
-        checkTypedAnswer();
+    if (key == 13) checkTypedAnswer();
 }
 
 void LessonWindow::checkTypedAnswer()
@@ -746,8 +726,7 @@ void LessonWindow::checkTypedAnswer()
 
 void LessonWindow::openHelp()
 {
-    if (fieldEquals(&m_frames, frame::Scored, 1))
-        m_state.wrongCount++;
+    if (fieldEquals(&m_frames, frame::Scored, 1)) m_state.wrongCount++;
     jumpTo(lessonmap::WrongJump);
     m_state.wrongStreak = 0;
     presentCurrentFrame();
@@ -824,8 +803,7 @@ bool LessonWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_answerList && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-            if (m_answerList->currentItem())
-                checkChosenAnswerLater();
+            if (m_answerList->currentItem()) checkChosenAnswerLater();
             return true;
         }
     }
@@ -835,8 +813,7 @@ bool LessonWindow::eventFilter(QObject* watched, QEvent* event)
             plat::guarded([this] { checkTypedAnswer(); });
             return true;
         }
-        if (!key->text().isEmpty())
-            plat::guarded([&] { onAnswerBoxKey(key->text().at(0).unicode()); });
+        if (!key->text().isEmpty()) plat::guarded([&] { onAnswerBoxKey(key->text().at(0).unicode()); });
     }
     return plat::Form::eventFilter(watched, event);
 }

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -374,53 +375,260 @@ QString conversionNotice(const QString& path, const EnsureReport& report)
 
 TeacherResult storeTeacher(const QString& path, const QString& name, const QString& codeWord)
 {
-    const QString where = QFileInfo(path).absoluteFilePath();
-    sqlite3* db = openRegister(path, SQLITE_OPEN_READWRITE);
-    sqlite3_stmt* st = nullptr;
-    const auto prepare = [&](const char* sql) {
-        sqlite3_finalize(st);
-        st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-            fail(db, QStringLiteral("Не удалось записать учителя в журнал учащихся ") + where);
-    };
+    plat::SqliteConnection connection(openRegister(path, SQLITE_OPEN_READWRITE),
+                                      QFileInfo(path).absoluteFilePath());
+    return storeTeacher(connection, name, codeWord);
+}
+
+namespace {
+
+using plat::quoted;
+
+// The register's own columns by their spelling in the table, quoted.
+QString column(const char* name)
+{
+    return quoted(QString::fromLatin1(name));
+}
+
+// The failure of a statement on the register, with the store's reason.
+plat::Error storeFailure(plat::Connection& connection, const QString& what)
+{
+    return plat::Error(QStringLiteral("%1 (%2): %3").arg(what, connection.location(), connection.reason()));
+}
+
+// Holds the register for writing until the transaction ends: SQLite's write transaction
+// does, a server's rows are other PCs' to write meanwhile unless the table is locked.
+void beginHolding(plat::Connection& connection, const QString& tables)
+{
+    if (!connection.begin())
+        throw storeFailure(connection, QStringLiteral("Журнал учащихся занят или закрыт для записи"));
+    if (connection.kind() == plat::Connection::Kind::PostgreSQL &&
+        !connection.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(tables))) {
+        const plat::Error failure = storeFailure(connection, QStringLiteral("Журнал учащихся занят"));
+        connection.rollback();
+        throw failure;
+    }
+}
+
+// Runs a statement of the transaction to its end; false when the store refused it.
+bool run(plat::Query& query)
+{
+    if (!query.ok()) return false;
+    while (query.next()) {
+    }
+    return !query.failed();
+}
+
+} // namespace
+
+TeacherResult storeTeacher(plat::Connection& connection, const QString& name, const QString& codeWord)
+{
+    const QString rowId = quoted(connection.rowIdColumn(QString::fromLatin1(TableName)));
+    const QString failure = QStringLiteral("Не удалось записать учителя в журнал учащихся");
+    // Hashed before taking the lock: it is the slow step, and nobody has to wait for it.
+    const QString hash = hashCodeWord(connection, codeWord);
+    beginHolding(connection, QStringLiteral("reg"));
     try {
-        // Hashed before taking the lock: it is the slow step, and nobody has to wait for it.
-        plat::SqliteConnection connection(db, where, plat::SqliteConnection::Borrowed{});
-        const QByteArray hash = hashCodeWord(connection, codeWord).toUtf8();
-        const QByteArray fio = name.toUtf8();
-        exec(db, "BEGIN IMMEDIATE",
-             QStringLiteral("Журнал учащихся %1 занят или закрыт для записи").arg(where));
-        prepare("SELECT rowid FROM reg WHERE Nom = 1 ORDER BY Fio, rowid LIMIT 1");
-        const bool replace = sqlite3_step(st) == SQLITE_ROW;
-        const qint64 teacherRow = replace ? sqlite3_column_int64(st, 0) : -1;
-        prepare("SELECT 1 FROM reg WHERE Word = ? AND rowid <> ?");
-        sqlite3_bind_text(st, 1, hash.constData(), int(hash.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(st, 2, teacherRow);
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            sqlite3_finalize(st);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            plat::closeStoreConnection(db);
+        plat::Query teacher =
+            connection.query(QStringLiteral("SELECT %1 FROM reg WHERE %2 = 1 ORDER BY %3, %1 LIMIT 1")
+                                 .arg(rowId, column(field::Number), column(field::Name)));
+        const bool replace = teacher.ok() && teacher.next();
+        if (teacher.failed() && !replace) throw storeFailure(connection, failure);
+        const qint64 teacherRow = replace ? teacher.int64(0) : -1;
+        plat::Query taken = connection.query(QStringLiteral("SELECT 1 FROM reg WHERE %1 = ?1 AND %2 <> ?2")
+                                                 .arg(column(field::CodeWord), rowId));
+        if (!taken.ok()) throw storeFailure(connection, failure);
+        taken.bind(1, hash);
+        taken.bindInt64(2, teacherRow);
+        if (taken.next()) {
+            connection.rollback();
             return TeacherResult::WordTaken;
         }
-        prepare(replace
-                    ? "UPDATE reg SET Fio = ?, Word = ? WHERE rowid = ?"
-                    : "INSERT INTO reg (Nom, Fio, Word, Rejting, Page, ocenka) VALUES (1, ?, ?, 0, 0, 0)");
-        sqlite3_bind_text(st, 1, fio.constData(), int(fio.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, hash.constData(), int(hash.size()), SQLITE_STATIC);
-        if (replace) sqlite3_bind_int64(st, 3, teacherRow);
-        if (sqlite3_step(st) != SQLITE_DONE)
-            fail(db, QStringLiteral("Не удалось записать учителя в журнал учащихся ") + where);
-        sqlite3_finalize(st);
-        st = nullptr;
-        exec(db, "COMMIT", QStringLiteral("Не удалось сохранить журнал учащихся ") + where);
+        if (taken.failed()) throw storeFailure(connection, failure);
+        plat::Query write = connection.query(
+            replace ? QStringLiteral("UPDATE reg SET %1 = ?1, %2 = ?2 WHERE %3 = ?3")
+                          .arg(column(field::Name), column(field::CodeWord), rowId)
+                    : QStringLiteral("INSERT INTO reg (%1, %2, %3, %4, %5, %6) VALUES (1, ?1, ?2, 0, 0, 0)")
+                          .arg(column(field::Number), column(field::Name), column(field::CodeWord),
+                               column(field::Rating), column(field::Page), column(field::Grade)));
+        if (write.ok()) {
+            write.bind(1, name);
+            write.bind(2, hash);
+            if (replace) write.bindInt64(3, teacherRow);
+        }
+        if (!run(write)) throw storeFailure(connection, failure);
+        if (!connection.commit())
+            throw storeFailure(connection, QStringLiteral("Не удалось сохранить журнал учащихся"));
     } catch (...) {
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        plat::closeStoreConnection(db);
+        connection.rollback();
         throw;
     }
-    plat::closeStoreConnection(db);
     return TeacherResult::Stored;
+}
+
+qint64 settleNewStudentNumber(plat::Connection& connection, qint64 rowId)
+{
+    const QString key = quoted(connection.rowIdColumn(QString::fromLatin1(TableName)));
+    const QString failure = QStringLiteral("Не удалось записать номер учащегося в журнал учащихся");
+    beginHolding(connection, QStringLiteral("reg"));
+    try {
+        plat::Query shared = connection.query(
+            QStringLiteral("SELECT r.%1, (SELECT count(*) FROM reg o WHERE o.%1 = r.%1 AND o.%2 <> r.%2), "
+                           "(SELECT max(%1) FROM reg) FROM reg r WHERE r.%2 = ?1")
+                .arg(column(field::Number), key));
+        if (!shared.ok()) throw storeFailure(connection, failure);
+        shared.bindInt64(1, rowId);
+        if (!shared.next()) {
+            if (shared.failed()) throw storeFailure(connection, failure);
+            connection.rollback();
+            throw plat::Error(QStringLiteral("Запись учащегося удалена из журнала учащихся (%1).")
+                                  .arg(connection.location()));
+        }
+        qint64 number = shared.int64(0);
+        if (shared.int64(1) > 0) {
+            number = shared.int64(2) + 1;
+            plat::Query renumber = connection.query(
+                QStringLiteral("UPDATE reg SET %1 = ?1 WHERE %2 = ?2").arg(column(field::Number), key));
+            if (renumber.ok()) {
+                renumber.bindInt64(1, number);
+                renumber.bindInt64(2, rowId);
+            }
+            if (!run(renumber)) throw storeFailure(connection, failure);
+        }
+        if (!connection.commit()) throw storeFailure(connection, failure);
+        return number;
+    } catch (...) {
+        connection.rollback();
+        throw;
+    }
+}
+
+namespace {
+
+// The server's register tables, with every field the windows use.
+void requireServerTables(plat::Connection& server)
+{
+    for (const char* table : {TableName, "reg_key"}) {
+        const std::optional<QString> found = server.findTable(QString::fromLatin1(table));
+        if (!found) throw storeFailure(server, QStringLiteral("Не удалось прочитать журнал учащихся"));
+        if (found->isEmpty())
+            throw plat::Error(
+                QStringLiteral("В базе журнала учащихся (%1) нет таблицы %2: база не подготовлена "
+                               "(администратору: scripts/setup-server.sh --register).")
+                    .arg(server.location(), QString::fromLatin1(table)));
+    }
+    const std::optional<QVector<plat::ColumnInfo>> columns = server.columns(QString::fromLatin1(TableName));
+    if (!columns) throw storeFailure(server, QStringLiteral("Не удалось прочитать поля журнала учащихся"));
+    for (const QString& name : allFields()) {
+        const bool present = std::any_of(columns->cbegin(), columns->cend(), [&](const plat::ColumnInfo& c) {
+            return c.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (!present)
+            throw plat::Error(QStringLiteral("В журнале учащихся (%1) в таблице reg нет поля %2.")
+                                  .arg(server.location(), name));
+    }
+}
+
+void insertKey(plat::Connection& server, const KeyParams& key, const QString& failure)
+{
+    // Two PCs making the key at once: the table's guard keeps the first, and both use it.
+    plat::Query insert = server.query(QStringLiteral(
+        "INSERT INTO reg_key (salt, opslimit, memlimit) VALUES (?1, ?2, ?3) ON CONFLICT DO NOTHING"));
+    if (insert.ok()) {
+        insert.bind(1, key.salt);
+        insert.bindInt64(2, key.opsLimit);
+        insert.bindInt64(3, key.memLimit);
+    }
+    if (!run(insert)) throw storeFailure(server, failure);
+}
+
+KeyParams newKey()
+{
+    KeyParams key;
+    key.salt.resize(crypto_pwhash_SALTBYTES);
+    randombytes_buf(key.salt.data(), size_t(key.salt.size()));
+    key.opsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    key.memLimit = qint64(crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    return key;
+}
+
+} // namespace
+
+void ensureOnServer(plat::Connection& server)
+{
+    initSodium();
+    requireServerTables(server);
+    plat::Query count = server.query(QStringLiteral("SELECT count(*) FROM reg_key"));
+    if (!count.ok() || !count.next())
+        throw storeFailure(server, QStringLiteral("Не удалось прочитать ключ журнала учащихся"));
+    if (count.int64(0) > 0) return;
+    insertKey(server, newKey(), QStringLiteral("Не удалось записать ключ журнала учащихся"));
+}
+
+int copyToServer(const QString& path, plat::Connection& server)
+{
+    const QString where = QFileInfo(path).absoluteFilePath();
+    if (!QFileInfo(where).isFile())
+        throw plat::Error(QStringLiteral("Не найден журнал учащихся %1.").arg(where));
+    // Clear code words of an old register are hashed (with the dated copy) before they
+    // travel: the server never sees a code word.
+    ensure(where);
+    requireServerTables(server);
+    plat::SqliteConnection file(openRegister(where, SQLITE_OPEN_READONLY), where);
+    const KeyParams key = readKey(file);
+
+    const QStringList fields = allFields();
+    QStringList names;
+    QStringList marks;
+    for (int i = 0; i < fields.size(); ++i) {
+        names << quoted(fields[i]);
+        marks << QStringLiteral("?%1").arg(i + 1);
+    }
+    plat::Query rows =
+        file.query(QStringLiteral("SELECT %1 FROM reg ORDER BY rowid").arg(names.join(QLatin1String(", "))));
+    if (!rows.ok()) throw storeFailure(file, QStringLiteral("Не удалось прочитать журнал учащихся"));
+
+    beginHolding(server, QStringLiteral("reg, reg_key"));
+    int copied = 0;
+    try {
+        plat::Query count = server.query(QStringLiteral("SELECT count(*) FROM reg"));
+        if (!count.ok() || !count.next())
+            throw storeFailure(server, QStringLiteral("Не удалось прочитать журнал учащихся"));
+        if (const qint64 present = count.int64(0); present > 0)
+            throw plat::Error(
+                QStringLiteral("Журнал учащихся (%1) уже не пуст (записей: %2): журнал из файла "
+                               "копируется только в пустой. Ничего не скопировано.")
+                    .arg(server.location())
+                    .arg(present));
+        plat::Query dropKey = server.query(QStringLiteral("DELETE FROM reg_key"));
+        if (!run(dropKey)) throw storeFailure(server, QStringLiteral("Не удалось записать ключ журнала"));
+        // The file's salt goes with its hashes: without it no code word would match.
+        insertKey(server, key, QStringLiteral("Не удалось записать ключ журнала"));
+        const QString insertSql = QStringLiteral("INSERT INTO reg (%1) VALUES (%2)")
+                                      .arg(names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        while (rows.next()) {
+            plat::Query insert = server.query(insertSql);
+            if (insert.ok()) {
+                for (int i = 0; i < fields.size(); ++i)
+                    insert.bind(i + 1, rows.value(i));
+            }
+            if (!run(insert))
+                throw plat::Error(
+                    QStringLiteral("Не удалось скопировать запись %2 журнала %3 (№ %4, «%5») в "
+                                   "журнал учащихся (%1): %6. Ничего не скопировано.")
+                        .arg(server.location())
+                        .arg(copied + 1)
+                        .arg(where, rows.value(0).toString(), rows.value(1).toString(), server.reason()));
+            ++copied;
+        }
+        if (rows.failed()) throw storeFailure(file, QStringLiteral("Не удалось прочитать журнал учащихся"));
+        if (!server.commit())
+            throw storeFailure(server, QStringLiteral("Не удалось сохранить журнал учащихся"));
+    } catch (...) {
+        server.rollback();
+        throw;
+    }
+    return copied;
 }
 
 QString hashCodeWord(plat::Connection& connection, const QString& codeWord)

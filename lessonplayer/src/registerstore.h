@@ -65,12 +65,34 @@ QString conversionNotice(const QString& path, const EnsureReport& report);
 
 enum class TeacherResult { Stored, WordTaken };
 
+// The register on a server (the course folder's server.conf names it): the set-up script
+// made its tables. Checks that reg and reg_key are there with every field, and gives the
+// register its key when it has none yet (the first PC to use it makes it, once however many
+// start at the same time). Throws plat::Error naming the server when a table or field is
+// missing or the server refuses.
+void ensureOnServer(plat::Connection& server);
+
+// Copies the register file at path (code words hashed first, as ensure() does, with its
+// salt) into the empty register on the server, in one transaction: all rows or none.
+// Returns how many rows were copied. Throws plat::Error when the file is missing or
+// unreadable, the server's register already holds rows, or the server refuses a row (named
+// by its number and name).
+int copyToServer(const QString& path, plat::Connection& server);
+
 // Makes or replaces the teacher's row (Nom 1; the first by name when there are several):
 // its name and code word, the rest kept; a new row starts with rating, page and grade 0.
 // Refuses a code word another row already has: signing in takes the first row with it, so
 // one of the two would sign in as the other. Needs the key table (ensure). Throws
 // plat::Error naming the path when the register cannot be opened or written.
 TeacherResult storeTeacher(const QString& path, const QString& name, const QString& codeWord);
+// The same in the register the connection is open on (a file's or a server's).
+TeacherResult storeTeacher(plat::Connection& connection, const QString& name, const QString& codeWord);
+
+// Gives the new student's row (by its row key) a number no other row has, should another
+// PC have given its new student the same number meanwhile (a class signing in at once on
+// one register): the next after the largest. Returns the row's number now. Throws
+// plat::Error naming the register when it cannot be read or written.
+qint64 settleNewStudentNumber(plat::Connection& connection, qint64 rowId);
 
 // The stored form of a code word in the register the connection is open on (needs the key
 // table).

@@ -35,8 +35,7 @@ double today(int right, int wrong)
 double stored(double previous, int right, int wrong)
 {
     // nearbyint rounds an exact half to the even neighbour: 62.5 hundredths give 0.62.
-    if (previous == 0)
-        return std::nearbyint(500.0 * right / (right + wrong)) / 100;
+    if (previous == 0) return std::nearbyint(500.0 * right / (right + wrong)) / 100;
     return std::nearbyint((previous + today(right, wrong)) * 50) / 100;
 }
 
@@ -87,16 +86,15 @@ int storeResults(plat::Dataset& studentRegister, const LessonState& state, bool 
         if (!changedMeanwhile) return attempt;
         if (attempt == Tries)
             throw plat::Error(
-                QStringLiteral("Запись учащегося в журнале %1 всё время изменяет другая программа: "
+                QStringLiteral("Запись учащегося в журнале (%1) всё время изменяет другая программа: "
                                "результаты не сохранены.")
-                    .arg(QFileInfo(table->databaseFile()).absoluteFilePath()));
+                    .arg(table->location()));
     }
 }
 
 void ResultPanel::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (rect().contains(e->position().toPoint()) && !childAt(e->position().toPoint()))
-        Q_EMIT clicked();
+    if (rect().contains(e->position().toPoint()) && !childAt(e->position().toPoint())) Q_EMIT clicked();
     QGroupBox::mouseReleaseEvent(e);
 }
 
@@ -178,8 +176,7 @@ ResultsWindow::ResultsWindow(LessonState& state, plat::Dataset& studentRegister,
 
 bool ResultsWindow::moveToSignedInRow()
 {
-    if (!m_state.signedIn || m_state.signedInRow < 0)
-        return true;
+    if (!m_state.signedIn || m_state.signedInRow < 0) return true;
     return m_register.moveToRowId(m_state.signedInRow);
 }
 
@@ -207,14 +204,12 @@ void ResultsWindow::openJournal()
 
 void ResultsWindow::leaveWithoutGrade()
 {
-    if (leave(false))
-        hide();
+    if (leave(false)) hide();
 }
 
 void ResultsWindow::leaveWithGrade()
 {
-    if (leave(true))
-        hide();
+    if (leave(true)) hide();
 }
 
 bool ResultsWindow::onCloseRequested()
@@ -225,8 +220,7 @@ bool ResultsWindow::onCloseRequested()
 bool ResultsWindow::leave(bool storeGrade)
 {
     // Ending the run closes the lesson window, which asks to end again: once is enough.
-    if (m_leaving)
-        return true;
+    if (m_leaving) return true;
     plat::Dataset* table = &m_register;
     if (m_state.signedIn) {
         QString failure;
@@ -244,7 +238,8 @@ bool ResultsWindow::leave(bool storeGrade)
         if (rowGone) {
             // The journal deleted the student's row: writing into whichever row is current
             // would give another student these results.
-            box.text = QStringLiteral("Запись учащегося удалена из журнала: результаты этого занятия не сохранены.");
+            box.text =
+                QStringLiteral("Запись учащегося удалена из журнала: результаты этого занятия не сохранены.");
             plat::showMessage(this, box);
         } else if (!failure.isEmpty()) {
             // The pending change is dropped, so a second try stores the results once.
@@ -255,8 +250,7 @@ bool ResultsWindow::leave(bool storeGrade)
                                                 "«Нет» — остаться и попробовать ещё раз.");
             box.buttons = QMessageBox::Yes | QMessageBox::No;
             box.defaultButton = QMessageBox::No;
-            if (plat::showMessage(this, box) != QMessageBox::Yes)
-                return false;
+            if (plat::showMessage(this, box) != QMessageBox::Yes) return false;
         }
     }
     QScopedValueRollback<bool> leaving(m_leaving, true);

@@ -8,8 +8,10 @@
 #include "app/guard.h"
 #include "app/messages.h"
 #include "app/placement.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dbwidgets.h"
+#include "data/serversettings.h"
 #include "files/paths.h"
 #include "media/mediaplayer.h"
 
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QtDebug>
 
 const QString SignInWindow::CreditLine =
     QString(10, QLatin1Char(' ')) +
@@ -156,19 +159,26 @@ SignInWindow::SignInWindow(LessonState& state, plat::Dataset& studentRegister, Q
 void SignInWindow::openRegister()
 {
     move(200, 200);
-    const QString path = QDir(m_courseFolder).filePath(QString::fromLatin1(registerstore::FileName));
     try {
-        // A class's first run starts with no register: it is made, empty, with its schema.
-        // A register from before hashing is converted once, and the teacher has to know of
-        // the copy.
-        const registerstore::EnsureReport report = registerstore::ensure(path);
-        if (report.converted()) {
-            plat::MessageRequest box;
-            box.caption = QStringLiteral("Журнал учащихся");
-            box.text = registerstore::conversionNotice(path, report);
-            plat::showMessage(this, box);
+        if (const std::optional<QString> server = plat::readServerSettings(m_courseFolder)) {
+            // A class's register on a server: the set-up script made it, every PC of the
+            // class stores into it.
+            registerstore::ensureOnServer(*plat::connectToServer(*server));
+            m_register.setServer(*server);
+        } else {
+            const QString path = QDir(m_courseFolder).filePath(QString::fromLatin1(registerstore::FileName));
+            // A class's first run starts with no register: it is made, empty, with its
+            // schema. A register from before hashing is converted once, and the teacher
+            // has to know of the copy.
+            const registerstore::EnsureReport report = registerstore::ensure(path);
+            if (report.converted()) {
+                plat::MessageRequest box;
+                box.caption = QStringLiteral("Журнал учащихся");
+                box.text = registerstore::conversionNotice(path, report);
+                plat::showMessage(this, box);
+            }
+            m_register.setDatabaseFile(path);
         }
-        m_register.setDatabaseFile(path);
         m_register.setTableName(QString::fromLatin1(registerstore::TableName));
         m_register.setSort(QString::fromLatin1(student::Name)); // the order of index fio1
         m_register.open();
@@ -277,7 +287,20 @@ void SignInWindow::storeStudent()
         if (!m_confirmBox->text().isEmpty())
             m_register.setValue(QString::fromLatin1(student::CodeWord),
                                 registerstore::hashCodeWord(*m_register.connection(), m_confirmBox->text()));
+        const bool newStudent = m_register.state() == plat::Dataset::State::Insert;
         m_register.post();
+        // Another PC of the class may have given its new student the same number meanwhile.
+        // The student is stored either way: a number left shared is told, not a failure.
+        if (newStudent) {
+            const qint64 row = m_register.rowId();
+            try {
+                registerstore::settleNewStudentNumber(*m_register.connection(), row);
+                m_register.refresh();
+                m_register.moveToRowId(row);
+            } catch (const plat::Error& e) {
+                qWarning().noquote() << e.message();
+            }
+        }
     } catch (const plat::Error& e) {
         // A register that stays locked or read-only must not keep the student from the
         // lesson: they may try again, or learn without their results being kept.

@@ -26,11 +26,18 @@ struct Console
 // code: 0 when the teacher is stored.
 int makeTeacher(const QString& registerPath, Console& console);
 
-// What --help says of `--teacher`.
+// What --help says of `--teacher` and of `--copy-register-to`.
 extern const char* const TeacherOptionHelp;
+extern const char* const CopyOptionHelp;
 
-// The command line: runs `--teacher [FOLDER]` (the register of FOLDER, or of the current
-// folder) and gives the exit code; nothing when the arguments ask for the lesson itself.
+// `lessonplayer --copy-register-to SERVER [FOLDER]`: copies the register file at
+// registerPath into the empty register on the server the libpq connection string names,
+// once. Returns the exit code: 0 when every row is copied.
+int copyRegister(const QString& server, const QString& registerPath, QIODevice& out, QIODevice& err);
+
+// The command line: runs `--teacher [FOLDER]` or `--copy-register-to SERVER [FOLDER]` (the
+// register of FOLDER, or of the current folder) and gives the exit code; nothing when the
+// arguments ask for the lesson itself.
 std::optional<int> run(int argc, char* argv[]);
 
 } // namespace teachercommand

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void codeWordFindsRow_data();
     void codeWordFindsRow();
     void newStudentGetsNewRow();
+    void newStudentsOfAClassAtOnceGetOwnNumbers();
     void emptyCodeWordDeclines();
     void declineKeepsRegisterAsItWas();
     void closingTheWindowEndsTheRun_data();
@@ -145,6 +146,29 @@ void SignInTest::newStudentGetsNewRow()
     QCOMPARE(row.value("ocenka").toDouble(), 0.0);
     QVERIFY(!fx.state().teacherMode);
     QCOMPARE(fx.frames().asInteger("N"), 1);
+}
+
+void SignInTest::newStudentsOfAClassAtOnceGetOwnNumbers()
+{
+    // Another PC of the class registers its new student between this one's reading of the
+    // register and its store: both would be number 4.
+    LessonFixture fx;
+    startWithStudents(fx);
+    typeCodeWord(fx, "novy");
+    QTest::keyClicks(fx.signInWindow().nameBox(), "Novikov Nikita");
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(fx.path("reg.db").toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "INSERT INTO reg (Nom, Fio) VALUES (4, 'Сосед Семён')", nullptr, nullptr,
+                          nullptr),
+             SQLITE_OK);
+    sqlite3_close(other);
+    QTest::mouseClick(fx.signInWindow().storeButton(), Qt::LeftButton);
+    QCOMPARE(fx.messages, QStringList());
+    QCOMPARE(fx.registerRow("Сосед Семён").value("Nom").toInt(), 4);
+    QCOMPARE(fx.registerRow("Novikov Nikita").value("Nom").toInt(), 5);
+    // The lesson goes on with the student's own row.
+    QCOMPARE(fx.studentRegister().value("Fio").toString(), QString("Novikov Nikita"));
+    QCOMPARE(fx.state().signedInRow, fx.studentRegister().rowId());
 }
 
 void SignInTest::emptyCodeWordDeclines()

@@ -436,6 +436,29 @@ private Q_SLOTS:
         QVERIFY(!fx.program().medicineDialog().isVisible());
     }
 
+    // A server.conf the program cannot use is said once at start, and the register file
+    // beside it is not opened instead: the pharmacy meant its shared register.
+    void refusedServerSettingsOpenNoFileInstead()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        QFile conf(QDir(fx.folder()).filePath(QStringLiteral("server.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        conf.write("host = apteka.local\ndbname = apteka\nuser = apteka\npassword = secret\n");
+        conf.close();
+        fx.start();
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes[0].icon, QMessageBox::Critical);
+        QVERIFY2(fx.boxes[0].text.contains(conf.fileName()), qPrintable(fx.boxes[0].text));
+        QVERIFY2(!fx.boxes[0].text.contains("secret"), qPrintable(fx.boxes[0].text));
+        QVERIFY(!fx.medicines()->isOpen());
+        fx.chooseFromMenu(Command::AddMedicine);
+        QCOMPARE(fx.messages().last(), QStringLiteral("Реестр лекарств не открыт: файл настроек сервера %1 не "
+                                                      "удалось прочитать при запуске программы.")
+                                           .arg(conf.fileName()));
+        QVERIFY(!fx.program().medicineDialog().isVisible());
+    }
+
     void wrongRegisterIsReportedOnce_data()
     {
         QTest::addColumn<QString>("setup");    // SQL run on a fresh register, or "text", "Jet", "ACE"

@@ -128,6 +128,10 @@ public:
     virtual void noteOwnWrite(const QString& table) { Q_UNUSED(table); }
 
     // SQL the dataset adds where the engines differ.
+    // After a column in ORDER BY: where its NULLs go, where the store does not put them
+    // before every value in ascending order and after them in descending order, as
+    // SQLite does and the dataset's paging counts on.
+    virtual QString nullsOrder(bool descending) const = 0;
     // After a condition comparing texts exactly, whatever the column's collation.
     virtual QString exactText() const = 0;
     // After a SELECT of the row a write transaction is about to change: locks it.

@@ -123,6 +123,10 @@ public:
     // Posts a pending edit and reads the table again, keeping the current row when it
     // still exists.
     void refresh();
+    // Refreshes a browsing dataset when another connection has stored a change to the table
+    // since the rows were read (a journal following the PCs of a class); true when it did.
+    // A row being edited is left alone.
+    bool refreshIfChanged();
 
     // Sort by fields (comma-separated, "Name" or "Name DESC"); empty restores table order.
     void setSort(const QString& fields);

@@ -447,6 +447,16 @@ void Dataset::refresh()
     Q_EMIT currentChanged();
 }
 
+bool Dataset::refreshIfChanged()
+{
+    requireOpen();
+    if (m_state != State::Browse) return false;
+    const qint64 version = dataVersion();
+    if (version >= 0 && version == m_dataVersion) return false;
+    refresh();
+    return true;
+}
+
 bool Dataset::isModified() const
 {
     if (m_state != State::Edit && m_state != State::Insert) return false;

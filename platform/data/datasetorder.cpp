@@ -65,17 +65,11 @@ void Dataset::parseSortAndFilter()
 
 QString Dataset::orderClause(bool reversed) const
 {
-    // NULL comes first in an ascending field and last in a descending one, as SQLite has
-    // it and as orderParts() counts; a PostgreSQL server's default is the other way round,
-    // so there it is said (its indexes are made NULLS FIRST to serve this order).
-    const bool sayNulls = m_conn->kind() == Connection::Kind::PostgreSQL;
     QStringList terms;
     for (const auto& [column, descending] : m_sortColumns) {
         const bool down = descending != reversed;
-        terms << quoted(m_columns.at(column).name) + (down ? QLatin1String(" DESC") : QLatin1String("")) +
-                     (!sayNulls ? QLatin1String("")
-                      : down    ? QLatin1String(" NULLS LAST")
-                                : QLatin1String(" NULLS FIRST"));
+        terms << quoted(m_columns.at(column).name) + (down ? QStringLiteral(" DESC") : QString()) +
+                     m_conn->nullsOrder(down);
     }
     terms << (reversed ? m_rowIdColumn + QStringLiteral(" DESC") : m_rowIdColumn);
     return QStringLiteral(" ORDER BY ") + terms.join(QLatin1String(", "));

@@ -397,11 +397,6 @@ private:
 
 // --- The connection ------------------------------------------------------------------
 
-std::unique_ptr<Connection> connectToServer(const QString& connectionString)
-{
-    return PostgresConnection::connect(connectionString);
-}
-
 std::unique_ptr<PostgresConnection> PostgresConnection::connect(const QString& connectionString)
 {
     const ConnInfo info = parseConnInfo(connectionString);
@@ -887,6 +882,11 @@ qint64 PostgresConnection::dataVersion(const QString& table)
     if (!q.next() || q.storedValue(0).isNull()) return -1;
     const qint64 writes = q.int64(0) - m_ownWrites.value(table);
     return writes * 2 + (q.int64(1) ? 1 : 0);
+}
+
+std::unique_ptr<Connection> connectToServer(const QString& connectionString)
+{
+    return PostgresConnection::connect(connectionString);
 }
 
 } // namespace plat

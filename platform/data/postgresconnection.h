@@ -45,6 +45,10 @@ public:
     qint64 dataVersion(const QString& table) override;
     void noteOwnWrite(const QString& table) override { ++m_ownWrites[table]; }
 
+    QString nullsOrder(bool descending) const override
+    {
+        return descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+    }
     QString exactText() const override { return {}; }
     QString lockRow() const override { return QStringLiteral(" FOR UPDATE"); }
     QString returningRowId(const QString& rowIdColumn) const override

@@ -69,6 +69,7 @@ public:
     std::optional<QVector<ColumnInfo>> columns(const QString& table) override;
     QString rowIdColumn(const QString&) override { return QStringLiteral("rowid"); }
     qint64 dataVersion(const QString& table) override;
+    QString nullsOrder(bool) const override { return {}; }
     QString exactText() const override { return QStringLiteral(" COLLATE BINARY"); }
     QString lockRow() const override { return {}; }
     QString returningRowId(const QString&) const override { return {}; }
