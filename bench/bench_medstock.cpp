@@ -22,7 +22,8 @@
 // server of its own (scripts/pg-test-cluster.sh), the tables made by the set-up script's
 // SQL, a million medicines copied in, the program led there by server.conf, beside one
 // warm psql session (`\timing on`) asking the same questions of the same server.
-// --no-server leaves that part out.
+// --no-server leaves that part out; --server CONNINFO measures only that part, over a
+// server already loaded by an earlier run (its medicines kept).
 
 #include "demoregister.h"
 #include "filterwindow.h"
@@ -51,8 +52,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
@@ -207,8 +208,8 @@ private:
 
 ShellSession::Kind sqliteShell(const QString& database)
 {
-    return {QStringLiteral("sqlite3"), {database}, ".timer on", "Run Time: real", 1000, QStringLiteral(".print"),
-            ".quit"};
+    return {QStringLiteral("sqlite3"), {database}, ".timer on", "Run Time: real", 1000,
+            QStringLiteral(".print"),  ".quit"};
 }
 
 ShellSession::Kind psqlShell(const QString& connectionString)
@@ -604,8 +605,7 @@ QList<Figure> measureCommands(ShellSession& shell, int* boxesShown, int rounds)
             f.ours << untilShown(list, [&] { QTest::keyClick(text, Qt::Key_Return); });
             const bool found = boxes == boxesBefore;
             const QString field = s.latin ? medstore::medicine::LatinName : medstore::medicine::Name;
-            f.sql << QStringLiteral(
-                         "SELECT id FROM lekarstva WHERE %1 = %2 ORDER BY %3, id LIMIT 1;")
+            f.sql << QStringLiteral("SELECT id FROM lekarstva WHERE %1 = %2 ORDER BY %3, id LIMIT 1;")
                              .arg(field, sqlText(s.stored), ascending(medstore::NameKey)) +
                          (found ? placeOf(viewOf(t)) + screenOf(viewOf(t)) : QString());
             settle();
@@ -725,8 +725,9 @@ bool loadServer(const QString& connectionString)
     const QString pharmacy = sourceText(QStringLiteral("medstock/server/pharmacy.sql"));
     if (common.isEmpty() || pharmacy.isEmpty() || !run(common) || !run(pharmacy)) return false;
     QStringList indexes;
-    plat::Query list = server->query(QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE "
-                                                    "tablename = 'lekarstva' AND indexname <> 'lekarstva_pkey'"));
+    plat::Query list =
+        server->query(QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE "
+                                     "tablename = 'lekarstva' AND indexname <> 'lekarstva_pkey'"));
     QStringList names;
     while (list.next()) {
         names << list.storedValue(0).toString();
@@ -746,10 +747,11 @@ bool loadServer(const QString& connectionString)
     }
 
     QProcess copy;
-    copy.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                                        QStringLiteral("ON_ERROR_STOP=1"), connectionString, QStringLiteral("-c"),
-                                        QStringLiteral("\\copy lekarstva (nazvanie, latinskoenazvanie, gruppa, "
-                                                       "srokgodnosti, dataizg, proizvoditel) FROM pstdin")});
+    copy.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                QStringLiteral("ON_ERROR_STOP=1"), connectionString, QStringLiteral("-c"),
+                QStringLiteral("\\copy lekarstva (nazvanie, latinskoenazvanie, gruppa, "
+                               "srokgodnosti, dataizg, proizvoditel) FROM pstdin")});
     if (!copy.waitForStarted()) return false;
     demoregister::MedicineMaker maker(1);
     QByteArray chunk;
@@ -770,7 +772,8 @@ bool loadServer(const QString& connectionString)
     }
     copy.closeWriteChannel();
     if (!copy.waitForFinished(600000) || copy.exitCode() != 0) {
-        out << "bench_medstock: psql could not copy the medicines: " << copy.readAllStandardError() << Qt::endl;
+        out << "bench_medstock: psql could not copy the medicines: " << copy.readAllStandardError()
+            << Qt::endl;
         return false;
     }
     for (const QString& index : std::as_const(indexes))
@@ -779,23 +782,27 @@ bool loadServer(const QString& connectionString)
     return run(QStringLiteral("VACUUM ANALYZE"));
 }
 
-// The commands again, the register on a throwaway server of the benchmark's own.
-void measureOnServer(int* boxes)
+// The commands again, the register on a throwaway server of the benchmark's own, or on
+// the one given, loaded before.
+void measureOnServer(int* boxes, const QString& givenServer = {})
 {
     if (QStandardPaths::findExecutable(QStringLiteral("psql")).isEmpty()) {
         out << "\nbench_medstock: psql is not installed (./scripts/install-deps.sh): no server figures\n";
         return;
     }
     // Short: the server's socket is made in it.
-    const QString cluster = QStringLiteral("/tmp/courseware-bench-pg-%1").arg(QCoreApplication::applicationPid());
-    if (QProcess::execute(ServerScript, {QStringLiteral("start"), cluster}) != 0) {
+    const QString cluster =
+        QStringLiteral("/tmp/courseware-bench-pg-%1").arg(QCoreApplication::applicationPid());
+    const bool own = givenServer.isEmpty();
+    if (own && QProcess::execute(ServerScript, {QStringLiteral("start"), cluster}) != 0) {
         out << "\nbench_medstock: the server could not be started (" << ServerScript << ")\n";
         return;
     }
     const QString connectionString =
-        QStringLiteral("host=%1 port=54329 dbname=courseware_test user=courseware_test").arg(cluster);
+        own ? QStringLiteral("host=%1 port=54329 dbname=courseware_test user=courseware_test").arg(cluster)
+            : givenServer;
     QTemporaryDir folder;
-    {
+    if (own) {
         out << "\nLoading " << Medicines << " medicines onto a server in " << cluster << " ..." << Qt::endl;
         QElapsedTimer loading;
         loading.start();
@@ -814,9 +821,10 @@ void measureOnServer(int* boxes)
     // The folder the pharmacy's workstations have: server.conf, no register file.
     QFile conf(QDir(folder.path()).filePath(QStringLiteral("server.conf")));
     conf.open(QIODevice::WriteOnly);
-    conf.write(QStringLiteral("host = %1\nport = 54329\ndbname = courseware_test\nuser = courseware_test\n")
-                   .arg(cluster)
-                   .toUtf8());
+    for (const QString& setting : connectionString.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        conf.write((setting.section(QLatin1Char('='), 0, 0) + QStringLiteral(" = ") +
+                    setting.section(QLatin1Char('='), 1) + QLatin1Char('\n'))
+                       .toUtf8());
     conf.close();
     QDir::setCurrent(folder.path());
     QList<Figure> figures;
@@ -830,7 +838,7 @@ void measureOnServer(int* boxes)
         }
     }
     QDir::setCurrent(QDir::tempPath());
-    QProcess::execute(ServerScript, {QStringLiteral("stop"), cluster});
+    if (own) QProcess::execute(ServerScript, {QStringLiteral("stop"), cluster});
     if (figures.isEmpty()) {
         out << "bench_medstock: could not start psql\n";
         return;
@@ -839,7 +847,8 @@ void measureOnServer(int* boxes)
         << "machine, over its socket; median of " << Rounds
         << " runs; shell ms: one warm psql session, the same questions)\n";
     const bool within = printFigures(figures);
-    out << (within ? "All medstock goals hold on the server.\n" : "Some medstock goals are not met on the server.\n");
+    out << (within ? "All medstock goals hold on the server.\n"
+                   : "Some medstock goals are not met on the server.\n");
     out << "\npsql's questions (last run):\n";
     for (const Figure& f : std::as_const(figures))
         out << "  " << f.name << ": " << f.sql.constLast() << '\n';
@@ -862,6 +871,12 @@ int main(int argc, char* argv[])
     });
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--demo-peak") return demoPeak(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--server") {
+        int boxes = 0;
+        installHooks(&boxes);
+        measureOnServer(&boxes, QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty()) {
         out << "bench_medstock: the sqlite3 shell is not installed (./scripts/install-deps.sh)\n";
         return 1;
@@ -893,8 +908,9 @@ int main(int argc, char* argv[])
     QList<double> startUps, bareStartUps;
     if (onDisplay) {
         windowstart::MapWatch display;
-        const bool warm = display.ok() && display.warmUp(bin.filePath(QStringLiteral("medstock")),
-                                                         bin.filePath(QStringLiteral("bench_bare_window")), folder);
+        const bool warm =
+            display.ok() && display.warmUp(bin.filePath(QStringLiteral("medstock")),
+                                           bin.filePath(QStringLiteral("bench_bare_window")), folder);
         for (int i = 0; i < windowstart::Runs && warm; ++i) {
             const auto own = display.startOnce(bin.filePath(QStringLiteral("medstock")), folder);
             const auto bare = display.startOnce(bin.filePath(QStringLiteral("bench_bare_window")), folder);

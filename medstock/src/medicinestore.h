@@ -8,6 +8,10 @@
 // share (server.conf in the folder names it; medstock/server/pharmacy.sql makes them). The
 // program, the demo generator and the benchmark make and check it through here, so they
 // always agree on the schema.
+namespace plat {
+class Connection;
+}
+
 namespace medstore {
 
 inline const QString FileName = QStringLiteral("vuviza.mdb");
@@ -88,5 +92,15 @@ inline const QString ServerSetup = QStringLiteral("scripts/setup-server.sh --pha
 // names' sort keys. Throws plat::Error naming the server ("сервер host:port, база name")
 // when it is down, refuses the login, or lacks a table or field.
 bool checkServerStore(const QString& connectionString);
+// The same over a connection to the server.
+bool checkServerStore(plat::Connection& server);
+
+// Copies the register file at path into the server's empty tables (the set-up script's),
+// all of it or, on any failure, nothing: the groups and makers in their order, then the
+// medicines with their group and maker keys set to the copies' ids (the server numbers the
+// rows itself: the role the programs log in as may not set its counters). Returns the
+// number of medicines copied; throws plat::Error naming the file or the server, and saying
+// that nothing was copied.
+int copyToServer(const QString& path, plat::Connection& server);
 
 } // namespace medstore

@@ -11,10 +11,13 @@
 #include "program.h"
 #include "searchwindow.h"
 
+#include "app/error.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dbgrid.h"
 #include "data/dblookupcombo.h"
 #include "data/dbwidgets.h"
+#include "data/sqliteconnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +29,7 @@
 #include <QStyledItemDelegate>
 #include <QtTest>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 using Command = MedicineListWindow::Command;
@@ -453,10 +457,64 @@ private Q_SLOTS:
         QVERIFY2(!fx.boxes[0].text.contains("secret"), qPrintable(fx.boxes[0].text));
         QVERIFY(!fx.medicines()->isOpen());
         fx.chooseFromMenu(Command::AddMedicine);
-        QCOMPARE(fx.messages().last(), QStringLiteral("Реестр лекарств не открыт: файл настроек сервера %1 не "
-                                                      "удалось прочитать при запуске программы.")
-                                           .arg(conf.fileName()));
+        QCOMPARE(fx.messages().last(),
+                 QStringLiteral("Реестр лекарств не открыт: файл настроек сервера %1 не "
+                                "удалось прочитать при запуске программы.")
+                     .arg(conf.fileName()));
         QVERIFY(!fx.program().medicineDialog().isVisible());
+    }
+
+    // `medstock --copy-register-to`: the file's register into the server's empty tables,
+    // each medicine keeping its group and maker by name; a second copy changes nothing.
+    void registerFileIsCopiedToTheServer()
+    {
+        if (!MedFixture::onServer()) QSKIP("needs the test server (COURSEWARE_TEST_STORE=postgresql)");
+        MedFixture fx;
+        fx.writeRegister({}, {}, {});
+        const QString file = QDir(fx.folder()).filePath(QStringLiteral("copied.mdb"));
+        medstore::createEmptyStore(file);
+        {
+            std::unique_ptr<plat::Connection> db = std::make_unique<plat::SqliteConnection>(
+                [&] {
+                    sqlite3* handle = nullptr;
+                    sqlite3_open(file.toUtf8().constData(), &handle);
+                    return handle;
+                }(),
+                file);
+            // Ids with a gap (a group deleted), a key of no group, blanks.
+            QVERIFY(db->exec(
+                "INSERT INTO gruppa (id, gruppa) VALUES (1, 'Анальгетики'), (3, 'Витамины');"
+                "INSERT INTO proizvoditel (id, proizvoditel) VALUES (2, 'Северфарм');"
+                "INSERT INTO lekarstva (nazvanie, latinskoenazvanie, gruppa, proizvoditel, dataizg) VALUES"
+                " ('Аспирин', 'Acidum', 1, 2, '2020-01-02'), ('Витамин C', NULL, 3, NULL, NULL),"
+                " ('ёж', 'Erinaceus', 99, 2, NULL)"));
+        }
+        const auto copy = [&] {
+            std::unique_ptr<plat::Connection> server = fx.connect();
+            return medstore::copyToServer(file, *server);
+        };
+        QCOMPARE(copy(), 3);
+        const QString shown =
+            "SELECT l.nazvanie || '|' || coalesce(l.latinskoenazvanie, '-') || '|' || "
+            "coalesce(g.gruppa, '-') || '|' || coalesce(p.proizvoditel, '-') || '|' || "
+            "coalesce(l.dataizg, '-') || '|' || l.nazvanie_key FROM lekarstva l LEFT JOIN gruppa g"
+            " ON g.id = l.gruppa LEFT JOIN proizvoditel p ON p.id = l.proizvoditel ORDER BY l.id";
+        const QStringList expected{"Аспирин|Acidum|Анальгетики|Северфарм|2020-01-02|аспирин",
+                                   "Витамин C|-|Витамины|-|-|витамин c", "ёж|Erinaceus|-|Северфарм|-|еж"};
+        QCOMPARE(fx.storedColumn(shown), expected);
+        QString refused;
+        try {
+            copy();
+        } catch (const plat::Error& e) {
+            refused = e.message();
+        }
+        QVERIFY2(refused.contains("уже не пуст") && refused.contains("Ничего не скопировано"),
+                 qPrintable(refused));
+        QCOMPARE(fx.storedColumn(shown), expected);
+        // The program then works on the copy.
+        fx.start();
+        QVERIFY2(fx.boxes.isEmpty(), qPrintable(fx.messages().join('|')));
+        QCOMPARE(fx.gridColumn(2), QStringList({"Анальгетики", "Витамины", ""}));
     }
 
     void wrongRegisterIsReportedOnce_data()
