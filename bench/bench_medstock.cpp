@@ -605,8 +605,15 @@ QList<Figure> measureCommands(ShellSession& shell, int* boxesShown, int rounds)
             f.ours << untilShown(list, [&] { QTest::keyClick(text, Qt::Key_Return); });
             const bool found = boxes == boxesBefore;
             const QString field = s.latin ? medstore::medicine::LatinName : medstore::medicine::Name;
-            f.sql << QStringLiteral("SELECT id FROM lekarstva WHERE %1 = %2 ORDER BY %3, id LIMIT 1;")
-                             .arg(field, sqlText(s.stored), ascending(medstore::NameKey)) +
+            // On the server the name is looked up by its key, as the program looks: there
+            // the planner walks the name key's index in order for a name that is not there
+            // (two seconds), having guessed from the few distinct names that it comes soon.
+            const QString key = s.latin ? medstore::LatinNameKey : medstore::NameKey;
+            const QString byKey =
+                onServer ? QStringLiteral("%1 = %2 AND ").arg(key, sqlText(medstore::caselessKey(s.stored)))
+                         : QString();
+            f.sql << QStringLiteral("SELECT id FROM lekarstva WHERE %1%2 = %3 ORDER BY %4, id LIMIT 1;")
+                             .arg(byKey, field, sqlText(s.stored), ascending(medstore::NameKey)) +
                          (found ? placeOf(viewOf(t)) + screenOf(viewOf(t)) : QString());
             settle();
         }
