@@ -185,7 +185,7 @@ void MedicineData::openRegister()
         m_connection.server = plat::readServerSettings(QDir::currentPath()).value_or(QString());
     } catch (const plat::Error&) {
         // Never the file instead: the pharmacy meant its shared register.
-        m_refusedSettings = QDir::current().absoluteFilePath(QStringLiteral("server.conf"));
+        m_refusedSettings = QDir::current().absoluteFilePath(QString::fromLatin1(plat::ServerSettingsFile));
         throw;
     }
     const QString path = m_connection.fullPath();

@@ -464,6 +464,46 @@ private Q_SLOTS:
         QVERIFY(!fx.program().medicineDialog().isVisible());
     }
 
+    // A login that may only read the tables: said once at start, the list still shown.
+    void readOnlyLoginIsSaidAtStart()
+    {
+        if (!MedFixture::onServer()) QSKIP("needs the test server (COURSEWARE_TEST_STORE=postgresql)");
+        MedFixture fx;
+        fx.writeRegister();
+        const QString test = qEnvironmentVariable("COURSEWARE_TEST_SERVER");
+        const QString schema = fx.stored("SELECT current_schema()").toString();
+        const QString role = schema + QStringLiteral("_reader");
+        {
+            std::unique_ptr<plat::Connection> admin = plat::connectToServer(
+                qEnvironmentVariable("COURSEWARE_TEST_SERVER_ADMIN") + " dbname=courseware_test");
+            QVERIFY2(admin->exec(QStringLiteral("CREATE ROLE %1 LOGIN; GRANT USAGE ON SCHEMA %2 TO %1;"
+                                                "GRANT SELECT ON ALL TABLES IN SCHEMA %2 TO %1;"
+                                                "GRANT SELECT ON ALL SEQUENCES IN SCHEMA %2 TO %1")
+                                     .arg(role, schema)),
+                     qPrintable(admin->reason()));
+        }
+        auto dropRole = qScopeGuard([&] {
+            std::unique_ptr<plat::Connection> admin = plat::connectToServer(
+                qEnvironmentVariable("COURSEWARE_TEST_SERVER_ADMIN") + " dbname=courseware_test");
+            admin->exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+        });
+        QFile conf(QDir(fx.folder()).filePath(QStringLiteral("server.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        conf.write(
+            QString(test.section(QStringLiteral(" user="), 0, 0).replace(' ', '\n').replace('=', " = ") +
+                    "\nuser = " + role + "\n")
+                .toUtf8());
+        conf.close();
+        fx.start();
+        QCOMPARE(fx.boxes.size(), 1);
+        QVERIFY2(fx.boxes[0].text.contains("доступен только для чтения") &&
+                     fx.boxes[0].text.contains(fx.registerLocation()) &&
+                     fx.boxes[0].text.contains("lekarstva"),
+                 qPrintable(fx.boxes[0].text));
+        QCOMPARE(fx.medicines()->recordCount(), 6); // still shown
+        fx.stop();                                  // before the role goes
+    }
+
     // `medstock --copy-register-to`: the file's register into the server's empty tables,
     // each medicine keeping its group and maker by name; a second copy changes nothing.
     void registerFileIsCopiedToTheServer()
