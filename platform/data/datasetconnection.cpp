@@ -99,9 +99,8 @@ void Dataset::openConnection()
         m_conn = connectToServer(m_server);
         const std::optional<QString> table = m_conn->findTable(m_table);
         if (!table)
-            throw Error(
-                QStringLiteral("Не удалось прочитать таблицы: %1: %2.").arg(location(), m_conn->reason()));
-        if (table->isEmpty()) throw Error(QStringLiteral("На %1 нет таблицы %2.").arg(location(), m_table));
+            throw Error(QStringLiteral("Не удалось прочитать список таблиц (%1): %2.").arg(location(), m_conn->reason()));
+        if (table->isEmpty()) throw Error(QStringLiteral("Нет таблицы %1 (%2).").arg(m_table, location()));
         m_storedTable = *table;
         m_rowIdColumn = m_conn->rowIdColumn(m_storedTable);
         if (m_rowIdColumn.isEmpty())

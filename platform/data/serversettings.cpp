@@ -20,11 +20,18 @@ namespace {
 const QStringList& knownKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("host"),        QStringLiteral("hostaddr"),
-        QStringLiteral("port"),        QStringLiteral("dbname"),
-        QStringLiteral("user"),        QStringLiteral("sslmode"),
-        QStringLiteral("sslrootcert"), QStringLiteral("connect_timeout"),
-        QStringLiteral("service"),     QStringLiteral("application_name"),
+        QStringLiteral("host"),
+        QStringLiteral("hostaddr"),
+        QStringLiteral("port"),
+        QStringLiteral("dbname"),
+        QStringLiteral("user"),
+        QStringLiteral("sslmode"),
+        QStringLiteral("sslrootcert"),
+        QStringLiteral("connect_timeout"),
+        QStringLiteral("service"),
+        QStringLiteral("application_name"),
+        // "-c search_path=urok2": several lessons in one database, a schema each.
+        QStringLiteral("options"),
     };
     return keys;
 }

@@ -12,14 +12,16 @@
 
 #include <sqlite3.h>
 
+#include "data/connection.h"
+
 #include "sqlitefixture.h"
+#include "teststore.h"
+
+#include <memory>
 
 using plat::Dataset;
 
 using testsql::errorOf;
-using testsql::execSql;
-using testsql::storedText;
-using testsql::storedValue;
 
 class DatasetTest : public QObject
 {
@@ -28,13 +30,22 @@ class DatasetTest : public QObject
 private:
     QTemporaryDir m_dir;
     int m_fileNo = 0;
+    // SQLite files, or schemas of the test server (COURSEWARE_TEST_STORE=postgresql).
+    teststore::Stores m_stores;
+    const bool m_onServer = m_stores.onServer();
 
-    // A fresh database file holding the given SQL; returns its full path.
-    QString makeDb(const QString& sql)
+    QString makeDb(const QString& sql) { return m_stores.make(sql); }
+    void execSql(const QString& where, const QString& sql) { m_stores.execSql(where, sql); }
+    QVariant storedValue(const QString& where, const QString& sql)
     {
-        const QString path = m_dir.filePath(QStringLiteral("t%1.db").arg(++m_fileNo));
-        execSql(path, sql);
-        return path;
+        return m_stores.storedValue(where, sql);
+    }
+    QString storedText(const QString& where, const QString& sql) { return m_stores.storedText(where, sql); }
+    QString location(const QString& where) const { return m_stores.location(where); }
+    void placeOn(Dataset& ds, const QString& where) const { m_stores.placeOn(ds, where); }
+    void openTable(Dataset& ds, const QString& where, const QString& table) const
+    {
+        m_stores.openTable(ds, where, table);
     }
 
     // Five rows for locate: duplicates, a real next to a whole number, case and blanks.
@@ -57,13 +68,6 @@ private:
             "INSERT INTO goods (Name, Price, Grp) VALUES ('Aspirin', 30, 2);"
             "INSERT INTO goods (Name, Price, Grp) VALUES ('Vata', 5, 1);"
             "INSERT INTO goods (Name, Price, Grp) VALUES ('Aspirin', 20, 2);"));
-    }
-
-    static void openTable(Dataset& ds, const QString& path, const QString& table)
-    {
-        ds.setDatabaseFile(path);
-        ds.setTableName(table);
-        ds.open();
     }
 
 private Q_SLOTS:
@@ -178,6 +182,7 @@ private Q_SLOTS:
         QFETCH(QString, read);
         QFETCH(QString, expected);
         QFETCH(QString, error);
+        if (m_onServer) QSKIP("a column of no type, holding any kind of value, is SQLite's own");
         // No declared type, so the value stays exactly as the literal gives it.
         const QString path = makeDb(QStringLiteral("CREATE TABLE wopr1 (N INTEGER, Memo1_x);"
                                                    "INSERT INTO wopr1 VALUES (1, %1);")
@@ -206,7 +211,7 @@ private Q_SLOTS:
     {
         const QString path = makeDb(QStringLiteral("CREATE TABLE wopr1 (N INTEGER);"));
         Dataset ds;
-        ds.setDatabaseFile(path);
+        placeOn(ds, path);
         ds.setTableName(QStringLiteral("wopr1"));
         QCOMPARE(errorOf([&] { ds.value("N"); }), QStringLiteral("Таблица не открыта: wopr1"));
         QCOMPARE(errorOf([&] { ds.asInteger("N"); }), QStringLiteral("Таблица не открыта: wopr1"));
@@ -310,7 +315,7 @@ private Q_SLOTS:
         // ...and on disk after it, as another connection sees it; the empty text is NULL.
         QCOMPARE(storedValue(path, "SELECT Name FROM goods WHERE id = 1").toString(),
                  QStringLiteral("Bandage"));
-        QCOMPARE(storedValue(path, "SELECT Price IS NULL FROM goods WHERE id = 1").toInt(), 1);
+        QCOMPARE(storedValue(path, "SELECT count(*) FROM goods WHERE id = 1 AND Price IS NULL").toInt(), 1);
         Dataset other;
         openTable(other, path, QStringLiteral("goods"));
         QCOMPARE(other.asString("Name"), QStringLiteral("Bandage"));
@@ -332,13 +337,14 @@ private Q_SLOTS:
         ds.setValue("Name", "Kept");
         ds.setValue("Qty", -1);
         const QString message = errorOf([&] { ds.post(); });
-        QVERIFY2(message.contains("CHECK constraint failed") && message.contains(path) &&
-                     message.contains("goods"),
+        QVERIFY2(message.contains(QStringLiteral("значение нарушает ограничение таблицы")) &&
+                     message.contains(location(path)) && message.contains("goods"),
                  qPrintable(message));
         QCOMPARE(ds.state(), Dataset::State::Edit);
         QCOMPARE(ds.asString("Name"), QStringLiteral("Kept"));
         // Leaving the row tries the post again and stays when it is refused.
-        QVERIFY(errorOf([&] { ds.next(); }).contains("CHECK constraint failed"));
+        QVERIFY(
+            errorOf([&] { ds.next(); }).contains(QStringLiteral("значение нарушает ограничение таблицы")));
         QCOMPARE(ds.recNo(), 0);
         QCOMPARE(ds.state(), Dataset::State::Edit);
         QCOMPARE(storedValue(path, "SELECT Name FROM goods WHERE id = 1").toString(), QStringLiteral("Bint"));
@@ -353,15 +359,29 @@ private Q_SLOTS:
         const QString path = goodsFixture();
         Dataset ds;
         openTable(ds, path, QStringLiteral("goods"));
+        // Another program holds the table for writing: SQLite's write lock on the file, or
+        // another PC's lock on the server's table.
         sqlite3* holder = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &holder);
-        QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::unique_ptr<plat::Connection> serverHolder;
+        if (m_onServer) {
+            serverHolder = plat::connectToServer(path);
+            QVERIFY(serverHolder->begin());
+            QVERIFY(serverHolder->exec(QStringLiteral("LOCK TABLE goods IN EXCLUSIVE MODE")));
+        } else {
+            sqlite3_open(path.toUtf8().constData(), &holder);
+            QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
         ds.setValue("Name", "Locked");
         const QString message = errorOf([&] { ds.post(); });
-        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(holder);
-        QVERIFY2(message.contains(QStringLiteral("занят другой программой")) && message.contains(path),
-                 qPrintable(message));
+        if (m_onServer) {
+            serverHolder->rollback();
+        } else {
+            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+        }
+        const QString busy = m_onServer ? QStringLiteral("занята другим компьютером")
+                                        : QStringLiteral("занят другой программой");
+        QVERIFY2(message.contains(busy) && message.contains(location(path)), qPrintable(message));
         QCOMPARE(ds.state(), Dataset::State::Edit);
         ds.post(); // the lock is gone: the same values go in
         QCOMPARE(storedValue(path, "SELECT Name FROM goods WHERE id = 1").toString(),
@@ -402,7 +422,7 @@ private Q_SLOTS:
         ds.setValue("Price", 11);
         QVERIFY(errorOf([&] { ds.post(); }).contains(QStringLiteral("удалена другой программой")));
         ds.cancel();
-        const QString table = QFileInfo(path).absoluteFilePath() + QStringLiteral(" goods ");
+        const QString table = location(path) + QStringLiteral(" goods ");
         QCOMPARE(
             lines,
             QStringList({QStringLiteral("stored ") + table + QStringLiteral("insert rowid 5 changes 1"),
@@ -504,7 +524,10 @@ private Q_SLOTS:
         ds.remove();
         QCOMPARE(ds.recNo(), 2);
         QCOMPARE(ds.recordCount(), 3);
-        QCOMPARE(storedValue(path, "SELECT group_concat(id) FROM goods").toString(), QStringLiteral("1,2,4"));
+        QCOMPARE(storedValue(path, m_onServer ? "SELECT string_agg(id::text, ',' ORDER BY id) FROM goods"
+                                              : "SELECT group_concat(id) FROM goods")
+                     .toString(),
+                 QStringLiteral("1,2,4"));
         QVERIFY(rows.count() >= 5);
     }
 
@@ -666,12 +689,24 @@ private Q_SLOTS:
         QFETCH(bool, paged);
         // The file keeps the key itself, as a trigger would for any program writing it.
         const QString path = makeDb(QStringLiteral(
-            "CREATE TABLE goods (id INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, NameKey TEXT);"
-            "CREATE TRIGGER goods_key AFTER INSERT ON goods BEGIN"
-            "  UPDATE goods SET NameKey = lower(Name) WHERE rowid = NEW.rowid; END;"
-            "CREATE TRIGGER goods_key_update AFTER UPDATE OF Name ON goods BEGIN"
-            "  UPDATE goods SET NameKey = lower(Name) WHERE rowid = NEW.rowid; END;"
-            "INSERT INTO goods (Name) VALUES ('bint'), ('Aspirin'), ('vata'), ('Cotton'), ('aspirin');"));
+            "CREATE TABLE goods (id INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, NameKey TEXT);"));
+        if (m_onServer) {
+            QVERIFY(m_stores.schema(path).run(
+                QStringLiteral("CREATE FUNCTION goods_key() RETURNS trigger LANGUAGE plpgsql AS $$"
+                               " BEGIN NEW.\"NameKey\" := lower(NEW.\"Name\"); RETURN NEW; END $$;"
+                               "CREATE TRIGGER goods_key BEFORE INSERT OR UPDATE ON goods FOR EACH ROW "
+                               "EXECUTE FUNCTION goods_key();")));
+        } else {
+            execSql(path,
+                    QStringLiteral("CREATE TRIGGER goods_key AFTER INSERT ON goods BEGIN"
+                                   "  UPDATE goods SET NameKey = lower(Name) WHERE rowid = NEW.rowid; END;"
+                                   "CREATE TRIGGER goods_key_update AFTER UPDATE OF Name ON goods BEGIN"
+                                   "  UPDATE goods SET NameKey = lower(Name) WHERE rowid = NEW.rowid; END;"));
+        }
+        execSql(
+            path,
+            QStringLiteral(
+                "INSERT INTO goods (Name) VALUES ('bint'), ('Aspirin'), ('vata'), ('Cotton'), ('aspirin');"));
         Dataset ds;
         if (paged) ds.setPaging(2, 2);
         ds.setSortKey(QStringLiteral("name"), QStringLiteral("NameKey"));
@@ -739,6 +774,7 @@ private Q_SLOTS:
         QFETCH(QString, fileName);
         QFETCH(QString, table);
         QFETCH(QString, expected);
+        if (m_onServer) QSKIP("the files of SQLite; a server's are openErrorsOnServer");
         const QString path = m_dir.filePath(fileName);
         if (fileName == "text.db") {
             QFile f(path);
@@ -756,10 +792,38 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_dir.filePath("missing.db"))); // never created by open()
     }
 
+    void openErrorsOnServer()
+    {
+        if (!m_onServer) QSKIP("a server's; the files' are openErrors");
+        const QString where = makeDb(QStringLiteral("CREATE TABLE reg (Nom INTEGER);"));
+        Dataset ds;
+        ds.setServer(where);
+        ds.setTableName(QStringLiteral("wopr1"));
+        QCOMPARE(errorOf([&] { ds.open(); }), QStringLiteral("Нет таблицы wopr1 (%1).").arg(location(where)));
+        QVERIFY(!ds.isOpen());
+        QVERIFY(!ds.connection());
+        // A table without a row key the dataset could name a row by.
+        QVERIFY(m_stores.schema(where).run(QStringLiteral("CREATE TABLE bare (n bigint)")));
+        ds.setTableName(QStringLiteral("bare"));
+        QVERIFY(errorOf([&] {
+                    ds.open();
+                }).startsWith(QStringLiteral("У таблицы bare (%1) нет ключа записей").arg(location(where))));
+        // A server that is not there: the message names it, and the dataset stays closed.
+        const QString nowhere =
+            QStringLiteral("host=%1 port=54329 dbname=courseware_test user=courseware_test")
+                .arg(m_dir.path());
+        ds.setServer(nowhere);
+        const QString down = errorOf([&] { ds.open(); });
+        QVERIFY2(down.startsWith(QStringLiteral("Не удалось подключиться к серверу")) &&
+                     down.contains(m_dir.path()),
+                 qPrintable(down));
+        QVERIFY(!ds.isOpen());
+    }
+
     void signalsFollowTheCursor()
     {
         Dataset ds;
-        ds.setDatabaseFile(goodsFixture());
+        placeOn(ds, goodsFixture());
         ds.setTableName("goods");
         QSignalSpy moved(&ds, &Dataset::currentChanged);
         QSignalSpy states(&ds, &Dataset::stateChanged);
@@ -803,6 +867,40 @@ private Q_SLOTS:
         ds.refresh();
         QCOMPARE(ds.recNo(), 3); // the nearest row
         QCOMPARE(ds.asString("Name"), QStringLiteral("Bint"));
+    }
+
+    void refreshIfChangedFollowsOtherWriters()
+    {
+        // A journal open on one PC shows what the others store, and only then reads again.
+        const QString path = goodsFixture();
+        Dataset ds;
+        openTable(ds, path, QStringLiteral("goods"));
+        QSignalSpy rows(&ds, &Dataset::rowsChanged);
+        QVERIFY(!ds.refreshIfChanged());
+        // Our own store is no other writer's. (The first store of all may put an SQLite file
+        // into WAL, which reads as a change once.)
+        ds.setValue("Price", 11);
+        ds.post();
+        ds.refreshIfChanged();
+        ds.setValue("Price", 12);
+        ds.post();
+        rows.clear();
+        QVERIFY(!ds.refreshIfChanged());
+        QCOMPARE(rows.count(), 0);
+        execSql(path, "INSERT INTO goods (Name) VALUES ('Iod')");
+        QVERIFY(ds.refreshIfChanged());
+        QCOMPARE(ds.recordCount(), 5);
+        QCOMPARE(rows.count(), 1);
+        QVERIFY(!ds.refreshIfChanged());
+        // A row being edited is left alone, and the change is seen once it is stored.
+        execSql(path, "UPDATE goods SET Price = 1 WHERE Name = 'Vata'");
+        ds.setValue("Name", "Bint forte");
+        QVERIFY(!ds.refreshIfChanged());
+        QCOMPARE(ds.state(), Dataset::State::Edit);
+        ds.post();
+        QVERIFY(ds.refreshIfChanged());
+        QVERIFY(ds.locate("Name", "Vata"));
+        QCOMPARE(ds.asFloat("Price"), 1.0);
     }
 
     void valuesAreBoundNotSpliced()

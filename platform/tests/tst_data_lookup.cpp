@@ -7,29 +7,28 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QWheelEvent>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
-#include <sqlite3.h>
 #include <tuple>
 
 #include "sqlitefixture.h"
+#include "teststore.h"
 
 using plat::Dataset;
 using plat::DBLookupComboBox;
 
 using testsql::errorOf;
-using testsql::execSql;
 
 class LookupTest : public QObject
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    int m_fileNo = 0;
+    // SQLite files, or schemas of the test server (COURSEWARE_TEST_STORE=postgresql).
+    teststore::Stores m_stores;
     QString m_path;
     std::unique_ptr<Dataset> m_items;
     std::unique_ptr<Dataset> m_makers;
@@ -48,47 +47,42 @@ private:
         return key;
     }
 
-    // Fills name_key and latin_key of table m from name and latin.
-    static void fillKeys(const QString& path)
+    // Fills name_key and latin_key of table m from name and latin, as another program would.
+    void fillKeys(const QString& where)
     {
-        sqlite3* db = nullptr;
-        QVERIFY(sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK);
-        sqlite3_stmt* rows = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rowid, name, latin FROM m", -1, &rows, nullptr);
+        const std::unique_ptr<plat::Connection> store = m_stores.connect(where);
+        plat::Query rows = store->query(QStringLiteral("SELECT rowid, name, latin FROM m"));
         QList<std::tuple<qint64, QString, QString>> keys;
-        while (sqlite3_step(rows) == SQLITE_ROW) {
-            auto text = [&](int c) {
-                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, c)));
-            };
-            keys << std::tuple{sqlite3_column_int64(rows, 0), caselessKey(text(1)), caselessKey(text(2))};
+        while (rows.next())
+            keys << std::tuple{rows.int64(0), caselessKey(rows.value(1).toString()),
+                               caselessKey(rows.value(2).toString())};
+        QVERIFY2(!rows.failed(), qPrintable(store->reason()));
+        for (const auto& [id, name, latin] : std::as_const(keys)) {
+            plat::Query update =
+                store->query(QStringLiteral("UPDATE m SET name_key = ?1, latin_key = ?2 WHERE rowid = ?3"));
+            update.bind(1, name);
+            update.bind(2, latin);
+            update.bindInt64(3, id);
+            while (update.next()) {
+            }
+            QVERIFY2(!update.failed(), qPrintable(store->reason()));
         }
-        sqlite3_finalize(rows);
-        for (const auto& [id, name, latin] : std::as_const(keys))
-            sqlite3_exec(db,
-                         QStringLiteral("UPDATE m SET name_key = '%1', latin_key = '%2' WHERE rowid = %3")
-                             .arg(name, latin)
-                             .arg(id)
-                             .toUtf8()
-                             .constData(),
-                         nullptr, nullptr, nullptr);
-        sqlite3_close(db);
     }
 
     // Items with a maker key; makers with ids 1..3, one name longer than ten characters.
     void openTables()
     {
-        m_path = m_dir.filePath(QStringLiteral("l%1.db").arg(++m_fileNo));
-        execSql(m_path,
-                "CREATE TABLE makers (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT);"
-                "INSERT INTO makers (name) VALUES ('Северфарм'), ('Уральский химзавод'), ('Медиплант');"
-                "CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT, maker INTEGER);"
-                "INSERT INTO items (title, maker) VALUES ('a', 2), ('b', 9), ('c', NULL), ('d', '3');");
+        m_path = m_stores.make(
+            "CREATE TABLE makers (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT);"
+            "INSERT INTO makers (name) VALUES ('Северфарм'), ('Уральский химзавод'), ('Медиплант');"
+            "CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT, maker INTEGER);"
+            "INSERT INTO items (title, maker) VALUES ('a', 2), ('b', 9), ('c', NULL), ('d', '3');");
         m_makers = std::make_unique<Dataset>();
-        m_makers->setDatabaseFile(m_path);
+        m_stores.placeOn(*m_makers, m_path);
         m_makers->setTableName("makers");
         m_makers->open();
         m_items = std::make_unique<Dataset>();
-        m_items->setDatabaseFile(m_path);
+        m_stores.placeOn(*m_items, m_path);
         m_items->setTableName("items");
         m_items->addLookupField({"makerName", "maker", m_makers.get(), "id", "name", 10});
         m_items->open();
@@ -97,7 +91,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
+        QVERIFY(m_stores.isValid());
         plat::setMessageHook([](const plat::MessageRequest&) { return QMessageBox::Ok; });
     }
 
@@ -192,8 +186,8 @@ private Q_SLOTS:
         QSignalSpy chosen(box, &DBLookupComboBox::entryChosen);
         auto roll = [box] {
             const QPointF at(box->width() / 2.0, box->height() / 2.0);
-            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(box, &wheel);
         };
         // Rolled over while scrolling past: nothing changes, and the focus stays.
@@ -271,9 +265,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QVariant, value);
         QFETCH(QString, found);
-        const QString path = m_dir.filePath(QStringLiteral("c%1.db").arg(++m_fileNo));
-        execSql(
-            path,
+        const QString path = m_stores.make(
             "CREATE TABLE m (tag TEXT, name TEXT, latin TEXT, g INTEGER, name_key TEXT, latin_key TEXT);"
             "CREATE INDEX m_name ON m (name);"
             "INSERT INTO m VALUES ('r0', 'Парацетамол', 'Paracetamolum', 1, NULL, NULL);"
@@ -289,7 +281,7 @@ private Q_SLOTS:
         fillKeys(path);
         for (const bool keyed : {false, true}) {
             Dataset ds;
-            ds.setDatabaseFile(path);
+            m_stores.placeOn(ds, path);
             ds.setTableName("m");
             if (keyed) {
                 ds.setCaselessKey("name", "name_key", caselessKey);
@@ -301,20 +293,21 @@ private Q_SLOTS:
             const bool located = ds.locate(field, value, Dataset::LocateOption::CaseInsensitive);
             QVERIFY2(located == !found.isEmpty(), how);
             QVERIFY2(ds.asString("tag") == (found.isEmpty() ? QStringLiteral("r8") : found), how);
-            QVERIFY2(ds.containsValue(field, value, Dataset::LocateOption::CaseInsensitive) == !found.isEmpty(),
+            QVERIFY2(ds.containsValue(field, value, Dataset::LocateOption::CaseInsensitive) ==
+                         !found.isEmpty(),
                      how);
         }
     }
 
     void locateIgnoringCaseStaysInTheFilter()
     {
-        const QString path = m_dir.filePath(QStringLiteral("f%1.db").arg(++m_fileNo));
-        execSql(path, "CREATE TABLE m (name TEXT, g INTEGER, name_key TEXT, latin TEXT, latin_key TEXT);"
-                      "INSERT INTO m (name, g) VALUES ('Йод', 1), ('Бинт', 2), ('йод', 2);");
+        const QString path =
+            m_stores.make("CREATE TABLE m (name TEXT, g INTEGER, name_key TEXT, latin TEXT, latin_key TEXT);"
+                          "INSERT INTO m (name, g) VALUES ('Йод', 1), ('Бинт', 2), ('йод', 2);");
         fillKeys(path);
         for (const bool keyed : {false, true}) {
             Dataset ds;
-            ds.setDatabaseFile(path);
+            m_stores.placeOn(ds, path);
             ds.setTableName("m");
             if (keyed) ds.setCaselessKey("name", "name_key", caselessKey);
             ds.open();
