@@ -17,6 +17,13 @@
 //
 // Run it on an X display (./bench.sh starts xvfb-run): repainting then includes putting
 // the picture on the screen, and the start-up is timed from the process start.
+//
+// Then the same commands over the register's tables on a PostgreSQL server: a throwaway
+// server of its own (scripts/pg-test-cluster.sh), the tables made by the set-up script's
+// SQL, a million medicines copied in, the program led there by server.conf, beside one
+// warm psql session (`\timing on`) asking the same questions of the same server.
+// --no-server leaves that part out; --server CONNINFO measures only that part, over a
+// server already loaded by an earlier run (its medicines kept).
 
 #include "demoregister.h"
 #include "filterwindow.h"
@@ -30,19 +37,23 @@
 #include "windowstart.h"
 
 #include "app/application.h"
+#include "app/error.h"
 #include "app/form.h"
 #include "app/messages.h"
 #include "app/placement.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dbgrid.h"
 #include "data/dblookupcombo.h"
 #include "data/dbwidgets.h"
+#include "data/sqliteconnection.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
@@ -103,28 +114,42 @@ double median(QList<double> values)
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
-// ---- the shell ----
+// ---- the shells ----
 
-// One sqlite3 shell for the whole run, as a person would keep it open: each question is
+// One shell session for the whole run, as a person would keep it open: each question is
 // one input line, and the shell's own timer says how long the line ran. The timer counts
-// whole milliseconds, so a short question is put on its line several times and the time
-// divided.
+// whole milliseconds (sqlite3), so a short question is put on its line several times and
+// the time divided.
 class ShellSession
 {
 public:
-    explicit ShellSession(const QString& database)
+    // program with arguments, its timer switched on by timerOn, the lines of its timer by
+    // their start, the time in the word after it (seconds or milliseconds), and a command
+    // that prints a text.
+    struct Kind
     {
-        m_shell.start(QStringLiteral("sqlite3"), {database});
+        QString program;
+        QStringList arguments;
+        QByteArray timerOn;
+        QByteArray timerLine;
+        double toMilliseconds;
+        QString print;
+        QByteArray quit;
+    };
+    explicit ShellSession(Kind kind) : m_kind(std::move(kind))
+    {
+        m_shell.start(m_kind.program, m_kind.arguments);
         m_ok = m_shell.waitForStarted(10000);
-        if (m_ok) m_shell.write(".timer on\n");
+        if (m_ok) m_shell.write(m_kind.timerOn + '\n');
     }
     ~ShellSession()
     {
-        m_shell.write(".quit\n");
+        m_shell.write(m_kind.quit + '\n');
         m_shell.closeWriteChannel();
         if (!m_shell.waitForFinished(10000)) m_shell.kill();
     }
     bool ok() const { return m_ok; }
+    QString name() const { return m_kind.program; }
 
     // Milliseconds for one run of sql (statements on one line): asked once to warm the
     // session, then timed a few times, the median; -1 when the shell refused it.
@@ -151,9 +176,10 @@ private:
         QString line;
         for (int i = 0; i < repeats; ++i)
             line += sql;
-        m_shell.write((line + QStringLiteral("\n.print @@end@@\n")).toUtf8());
-        double seconds = -1;
-        QByteArray pending;
+        m_shell.write((line + QStringLiteral("\n%1 @@end@@\n").arg(m_kind.print)).toUtf8());
+        // psql times each statement of the line, sqlite3 the whole line.
+        double total = 0;
+        bool timed = false;
         for (;;) {
             if (!m_shell.canReadLine() && !m_shell.waitForReadyRead(60000)) return -1;
             while (m_shell.canReadLine()) {
@@ -161,20 +187,43 @@ private:
                 if (text == "@@end@@") {
                     const QByteArray errors = m_shell.readAllStandardError();
                     if (!errors.isEmpty()) {
-                        out << "bench_medstock: the shell refused: " << sql << "\n  "
+                        out << "bench_medstock: " << m_kind.program << " refused: " << sql << "\n  "
                             << QString::fromUtf8(errors) << Qt::endl;
                         return -1;
                     }
-                    return seconds < 0 ? -1 : seconds * 1000 / repeats;
+                    return timed ? total * m_kind.toMilliseconds / repeats : -1;
                 }
-                if (text.startsWith("Run Time: real ")) seconds = text.split(' ').value(3).toDouble();
+                if (text.startsWith(m_kind.timerLine)) {
+                    total += text.mid(m_kind.timerLine.size()).trimmed().split(' ').value(0).toDouble();
+                    timed = true;
+                }
             }
         }
     }
 
+    Kind m_kind;
     QProcess m_shell;
     bool m_ok = false;
 };
+
+ShellSession::Kind sqliteShell(const QString& database)
+{
+    return {QStringLiteral("sqlite3"), {database}, ".timer on", "Run Time: real", 1000,
+            QStringLiteral(".print"),  ".quit"};
+}
+
+ShellSession::Kind psqlShell(const QString& connectionString)
+{
+    // Quiet, unaligned rows without headers: the rows are read past, the timer lines kept.
+    return {QStringLiteral("psql"),
+            {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+             QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=0"), connectionString},
+            "\\timing on",
+            "Time:",
+            1,
+            QStringLiteral("\\echo"),
+            "\\q"};
+}
 
 QString sqlText(const QVariant& v)
 {
@@ -185,27 +234,32 @@ QString sqlText(const QVariant& v)
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
-// A connection of the benchmark's own, to prepare the shell's questions.
-sqlite3* probe = nullptr;
+// A connection of the benchmark's own, to prepare the shell's questions, and whether the
+// questions are a server's: there blank values are asked to come first, as the program
+// orders them and the server's indexes keep them.
+std::unique_ptr<plat::Connection> probe;
+bool onServer = false;
+
+QVariant probeValue(const QString& sql)
+{
+    plat::Query q = probe->query(sql);
+    return q.ok() && q.next() ? q.storedValue(0) : QVariant();
+}
 
 qint64 probeCount(const QString& sql)
 {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(probe, sql.toUtf8().constData(), -1, &st, nullptr);
-    const qint64 n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-    sqlite3_finalize(st);
-    return n;
+    return probeValue(sql).toLongLong();
 }
 
 QString probeText(const QString& sql)
 {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(probe, sql.toUtf8().constData(), -1, &st, nullptr);
-    QString text;
-    if (sqlite3_step(st) == SQLITE_ROW)
-        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return text;
+    return probeValue(sql).toString();
+}
+
+// An ascending order term as the program asks for it.
+QString ascending(const QString& column)
+{
+    return onServer ? column + QStringLiteral(" NULLS FIRST") : column;
 }
 
 // What the grid shows, as the shell would ask for it: the filter, the column the rows are
@@ -258,7 +312,7 @@ QString screenOf(const View& view)
         order = QStringLiteral("l.id");
     } else {
         from = QStringLiteral("(l.%1, l.id) >= (%2, %3)").arg(view.column, sqlText(view.value)).arg(view.id);
-        order = QStringLiteral("l.%1, l.id").arg(view.column);
+        order = ascending(QStringLiteral("l.") + view.column) + QStringLiteral(", l.id");
     }
     QString filter = view.filter;
     if (!filter.isEmpty()) filter.prepend(QStringLiteral("l."));
@@ -420,78 +474,11 @@ double demoPeakMb(const QDir& bin, const QString& folder)
     return ok ? kb / 1024 : -1;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// Each command of the pharmacist in the real windows over the register the current folder
+// leads to, rounds times, and after each round the shell's same questions.
+QList<Figure> measureCommands(ShellSession& shell, int* boxesShown, int rounds)
 {
-    if (argc == 3 && QByteArray(argv[1]) == "--build") return buildRegister(QString::fromLocal8Bit(argv[2]));
-    const bool onDisplay =
-        !qEnvironmentVariableIsEmpty("DISPLAY") &&
-        (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "xcb");
-    if (!onDisplay) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform cannot raise windows and says so each time one is shown.
-    static const QtMessageHandler defaultHandler = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (!message.contains(QLatin1String("does not support raise")))
-            defaultHandler(type, context, message);
-    });
-    QApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--demo-peak") return demoPeak(QString::fromLocal8Bit(argv[2]));
-    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty()) {
-        out << "bench_medstock: the sqlite3 shell is not installed (./scripts/install-deps.sh)\n";
-        return 1;
-    }
-    const QDir bin(QCoreApplication::applicationDirPath());
-
-    // --in D measures over D/vuviza.mdb, built there when missing and kept (each run adds
-    // and deletes a few medicines): a quicker turn while working on the program.
-    QTemporaryDir scratch;
-    const bool kept = argc == 3 && QByteArray(argv[1]) == "--in";
-    const QString folder = kept ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : scratch.path();
-    const QString database = QDir(folder).filePath(medstore::FileName);
-    if (!QFileInfo::exists(database)) {
-        QDir().mkpath(folder);
-        out << "Building a register of " << Medicines << " medicines in " << folder << " ..." << Qt::endl;
-        QElapsedTimer building;
-        building.start();
-        if (QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--build"), folder}) !=
-            0) {
-            out << "bench_medstock: could not build " << database << "\n";
-            return 1;
-        }
-        out << "  built in " << building.elapsed() / 1000 << " s ("
-            << QFileInfo(database).size() / (1024 * 1024) << " MB)" << Qt::endl;
-    }
-
-    // Start-up from the process start, over the million medicines, beside a bare Qt window
-    // (runs interleaved, so a change of load hits both).
-    QList<double> startUps, bareStartUps;
-    if (onDisplay) {
-        windowstart::MapWatch display;
-        const bool warm = display.ok() && display.warmUp(bin.filePath(QStringLiteral("medstock")),
-                                                         bin.filePath(QStringLiteral("bench_bare_window")), folder);
-        for (int i = 0; i < windowstart::Runs && warm; ++i) {
-            const auto own = display.startOnce(bin.filePath(QStringLiteral("medstock")), folder);
-            const auto bare = display.startOnce(bin.filePath(QStringLiteral("bench_bare_window")), folder);
-            if (!own || !bare) break;
-            startUps << *own;
-            bareStartUps << *bare;
-        }
-    }
-
-    // The shell, kept open the whole run. It is asked each round's questions right after
-    // that round, so a change of the machine's load between rounds hits both alike.
-    ShellSession shell(database);
-    if (!shell.ok()) {
-        out << "bench_medstock: could not start the sqlite3 shell\n";
-        return 1;
-    }
-
-    QDir::setCurrent(folder);
-    sqlite3_open_v2(database.toUtf8().constData(), &probe, SQLITE_OPEN_READONLY, nullptr);
-    int boxes = 0;
-    installHooks(&boxes);
-
+    int& boxes = *boxesShown;
     QList<Figure> figures;
     auto figure = [&](const QString& name) -> Figure& {
         for (Figure& f : figures)
@@ -500,7 +487,7 @@ int main(int argc, char* argv[])
         return figures.last();
     };
 
-    for (int round = 0; round < Rounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         auto program = std::make_unique<PharmacyProgram>();
         program->start();
         MedicineListWindow& list = program->medicineList();
@@ -618,9 +605,15 @@ int main(int argc, char* argv[])
             f.ours << untilShown(list, [&] { QTest::keyClick(text, Qt::Key_Return); });
             const bool found = boxes == boxesBefore;
             const QString field = s.latin ? medstore::medicine::LatinName : medstore::medicine::Name;
-            f.sql << QStringLiteral(
-                         "SELECT id FROM lekarstva WHERE %1 = %2 ORDER BY nazvanie_key, id LIMIT 1;")
-                             .arg(field, sqlText(s.stored)) +
+            // On the server the name is looked up by its key, as the program looks: there
+            // the planner walks the name key's index in order for a name that is not there
+            // (two seconds), having guessed from the few distinct names that it comes soon.
+            const QString key = s.latin ? medstore::LatinNameKey : medstore::NameKey;
+            const QString byKey =
+                onServer ? QStringLiteral("%1 = %2 AND ").arg(key, sqlText(medstore::caselessKey(s.stored)))
+                         : QString();
+            f.sql << QStringLiteral("SELECT id FROM lekarstva WHERE %1%2 = %3 ORDER BY %4, id LIMIT 1;")
+                             .arg(byKey, field, sqlText(s.stored), ascending(medstore::NameKey)) +
                          (found ? placeOf(viewOf(t)) + screenOf(viewOf(t)) : QString());
             settle();
         }
@@ -682,19 +675,12 @@ int main(int argc, char* argv[])
             if (f.shell.size() < f.sql.size()) f.shell << shell.time(f.sql.constLast());
     }
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double largePeakMb = usage.ru_maxrss / 1024.0;
-    sqlite3_close(probe);
+    return figures;
+}
 
-    QTemporaryDir demoDir;
-    const double demoPeak = demoPeakMb(bin, demoDir.filePath(QStringLiteral("demo")));
-
-    out << "\nmedstock, " << Medicines << " medicines, " << (onDisplay ? "on the X display" : "offscreen")
-        << " (median of " << Rounds
-        << " runs; ms: the person's event to the grid repainted; shell ms: one warm sqlite3 session, the "
-           "same "
-           "questions)\n";
+// Prints the figures against the goals; whether every one holds.
+bool printFigures(const QList<Figure>& figures)
+{
     out << QStringLiteral("%1 %2 %3 %4  %5\n")
                .arg(QStringLiteral("figure"), -40)
                .arg(QStringLiteral("ms"), 8)
@@ -702,7 +688,7 @@ int main(int argc, char* argv[])
                .arg(QStringLiteral("ratio"), 6)
                .arg(QStringLiteral("goal"));
     bool within = true;
-    for (const Figure& f : std::as_const(figures)) {
+    for (const Figure& f : figures) {
         const double ours = median(f.ours);
         const bool refused = std::any_of(f.shell.cbegin(), f.shell.cend(), [](double t) { return t < 0; });
         const double shellMs = median(f.shell);
@@ -718,6 +704,259 @@ int main(int argc, char* argv[])
                    .arg(ShellRatioBound, 0, 'f', 0)
                    .arg(holds ? QStringLiteral("ok") : QStringLiteral("NOT MET"));
     }
+    return within;
+}
+
+// ---- the server ----
+
+const QString ServerScript = QStringLiteral(COURSEWARE_SOURCE_DIR "/scripts/pg-test-cluster.sh");
+
+QString sourceText(const QString& relative)
+{
+    QFile file(QStringLiteral(COURSEWARE_SOURCE_DIR "/") + relative);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The register's tables on the server as the set-up script makes them, with the same
+// million medicines as the file: the indexes are set aside while the rows are copied in
+// (psql's \copy) and made again after, as the file's are.
+bool loadServer(const QString& connectionString)
+{
+    std::unique_ptr<plat::Connection> server = plat::connectToServer(connectionString);
+    auto run = [&](const QString& sql) {
+        if (server->exec(sql)) return true;
+        out << "bench_medstock: the server refused " << sql.left(120) << ": " << server->reason() << Qt::endl;
+        return false;
+    };
+    const QString common = sourceText(QStringLiteral("platform/data/server/common.sql"));
+    const QString pharmacy = sourceText(QStringLiteral("medstock/server/pharmacy.sql"));
+    if (common.isEmpty() || pharmacy.isEmpty() || !run(common) || !run(pharmacy)) return false;
+    QStringList indexes;
+    plat::Query list =
+        server->query(QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE "
+                                     "tablename = 'lekarstva' AND indexname <> 'lekarstva_pkey'"));
+    QStringList names;
+    while (list.next()) {
+        names << list.storedValue(0).toString();
+        indexes << list.storedValue(1).toString();
+    }
+    for (const QString& name : std::as_const(names))
+        if (!run(QStringLiteral("DROP INDEX %1").arg(name))) return false;
+    for (const QString& name : demoregister::groupNames()) {
+        plat::Query q = server->query(QStringLiteral("INSERT INTO gruppa (gruppa) VALUES (?1)"));
+        q.bind(1, name);
+        q.next();
+    }
+    for (const QString& name : demoregister::makerNames()) {
+        plat::Query q = server->query(QStringLiteral("INSERT INTO proizvoditel (proizvoditel) VALUES (?1)"));
+        q.bind(1, name);
+        q.next();
+    }
+
+    QProcess copy;
+    copy.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                QStringLiteral("ON_ERROR_STOP=1"), connectionString, QStringLiteral("-c"),
+                QStringLiteral("\\copy lekarstva (nazvanie, latinskoenazvanie, gruppa, "
+                               "srokgodnosti, dataizg, proizvoditel) FROM pstdin")});
+    if (!copy.waitForStarted()) return false;
+    demoregister::MedicineMaker maker(1);
+    QByteArray chunk;
+    for (int i = 0; i < Medicines; ++i) {
+        const demoregister::Medicine m = maker.next();
+        chunk += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
+                     .arg(m.nazvanie, m.latinskoenazvanie)
+                     .arg(m.gruppa)
+                     .arg(m.srokgodnosti.toString(Qt::ISODate), m.dataizg.toString(Qt::ISODate))
+                     .arg(m.proizvoditel)
+                     .toUtf8();
+        if (chunk.size() > (1 << 20) || i == Medicines - 1) {
+            copy.write(chunk);
+            chunk.clear();
+            while (copy.bytesToWrite() > 0)
+                copy.waitForBytesWritten(60000);
+        }
+    }
+    copy.closeWriteChannel();
+    if (!copy.waitForFinished(600000) || copy.exitCode() != 0) {
+        out << "bench_medstock: psql could not copy the medicines: " << copy.readAllStandardError()
+            << Qt::endl;
+        return false;
+    }
+    for (const QString& index : std::as_const(indexes))
+        if (!run(index)) return false;
+    // Statistics, and the visibility map that lets a count read an index alone.
+    return run(QStringLiteral("VACUUM ANALYZE"));
+}
+
+// The commands again, the register on a throwaway server of the benchmark's own, or on
+// the one given, loaded before.
+void measureOnServer(int* boxes, const QString& givenServer = {})
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("psql")).isEmpty()) {
+        out << "\nbench_medstock: psql is not installed (./scripts/install-deps.sh): no server figures\n";
+        return;
+    }
+    // Short: the server's socket is made in it.
+    const QString cluster =
+        QStringLiteral("/tmp/courseware-bench-pg-%1").arg(QCoreApplication::applicationPid());
+    const bool own = givenServer.isEmpty();
+    if (own && QProcess::execute(ServerScript, {QStringLiteral("start"), cluster}) != 0) {
+        out << "\nbench_medstock: the server could not be started (" << ServerScript << ")\n";
+        return;
+    }
+    const QString connectionString =
+        own ? QStringLiteral("host=%1 port=54329 dbname=courseware_test user=courseware_test").arg(cluster)
+            : givenServer;
+    QTemporaryDir folder;
+    if (own) {
+        out << "\nLoading " << Medicines << " medicines onto a server in " << cluster << " ..." << Qt::endl;
+        QElapsedTimer loading;
+        loading.start();
+        bool loaded = false;
+        try {
+            loaded = loadServer(connectionString);
+        } catch (const plat::Error& e) {
+            out << "bench_medstock: " << e.message() << Qt::endl;
+        }
+        if (!loaded) {
+            QProcess::execute(ServerScript, {QStringLiteral("stop"), cluster});
+            return;
+        }
+        out << "  loaded in " << loading.elapsed() / 1000 << " s" << Qt::endl;
+    }
+    // The folder the pharmacy's workstations have: server.conf, no register file.
+    QFile conf(QDir(folder.path()).filePath(QStringLiteral("server.conf")));
+    conf.open(QIODevice::WriteOnly);
+    for (const QString& setting : connectionString.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        conf.write((setting.section(QLatin1Char('='), 0, 0) + QStringLiteral(" = ") +
+                    setting.section(QLatin1Char('='), 1) + QLatin1Char('\n'))
+                       .toUtf8());
+    conf.close();
+    QDir::setCurrent(folder.path());
+    QList<Figure> figures;
+    {
+        ShellSession shell(psqlShell(connectionString));
+        if (shell.ok()) {
+            probe = plat::connectToServer(connectionString);
+            onServer = true;
+            figures = measureCommands(shell, boxes, Rounds);
+            probe.reset();
+        }
+    }
+    QDir::setCurrent(QDir::tempPath());
+    if (own) QProcess::execute(ServerScript, {QStringLiteral("stop"), cluster});
+    if (figures.isEmpty()) {
+        out << "bench_medstock: could not start psql\n";
+        return;
+    }
+    out << "\nmedstock on PostgreSQL 15, " << Medicines << " medicines (the tests' throwaway server on this "
+        << "machine, over its socket; median of " << Rounds
+        << " runs; shell ms: one warm psql session, the same questions)\n";
+    const bool within = printFigures(figures);
+    out << (within ? "All medstock goals hold on the server.\n"
+                   : "Some medstock goals are not met on the server.\n");
+    out << "\npsql's questions (last run):\n";
+    for (const Figure& f : std::as_const(figures))
+        out << "  " << f.name << ": " << f.sql.constLast() << '\n';
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc == 3 && QByteArray(argv[1]) == "--build") return buildRegister(QString::fromLocal8Bit(argv[2]));
+    const bool onDisplay =
+        !qEnvironmentVariableIsEmpty("DISPLAY") &&
+        (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "xcb");
+    if (!onDisplay) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform cannot raise windows and says so each time one is shown.
+    static const QtMessageHandler defaultHandler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.contains(QLatin1String("does not support raise")))
+            defaultHandler(type, context, message);
+    });
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--demo-peak") return demoPeak(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--server") {
+        int boxes = 0;
+        installHooks(&boxes);
+        measureOnServer(&boxes, QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty()) {
+        out << "bench_medstock: the sqlite3 shell is not installed (./scripts/install-deps.sh)\n";
+        return 1;
+    }
+    const QDir bin(QCoreApplication::applicationDirPath());
+
+    // --in D measures over D/vuviza.mdb, built there when missing and kept (each run adds
+    // and deletes a few medicines): a quicker turn while working on the program.
+    QTemporaryDir scratch;
+    const bool kept = argc == 3 && QByteArray(argv[1]) == "--in";
+    const QString folder = kept ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : scratch.path();
+    const QString database = QDir(folder).filePath(medstore::FileName);
+    if (!QFileInfo::exists(database)) {
+        QDir().mkpath(folder);
+        out << "Building a register of " << Medicines << " medicines in " << folder << " ..." << Qt::endl;
+        QElapsedTimer building;
+        building.start();
+        if (QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--build"), folder}) !=
+            0) {
+            out << "bench_medstock: could not build " << database << "\n";
+            return 1;
+        }
+        out << "  built in " << building.elapsed() / 1000 << " s ("
+            << QFileInfo(database).size() / (1024 * 1024) << " MB)" << Qt::endl;
+    }
+
+    // Start-up from the process start, over the million medicines, beside a bare Qt window
+    // (runs interleaved, so a change of load hits both).
+    QList<double> startUps, bareStartUps;
+    if (onDisplay) {
+        windowstart::MapWatch display;
+        const bool warm =
+            display.ok() && display.warmUp(bin.filePath(QStringLiteral("medstock")),
+                                           bin.filePath(QStringLiteral("bench_bare_window")), folder);
+        for (int i = 0; i < windowstart::Runs && warm; ++i) {
+            const auto own = display.startOnce(bin.filePath(QStringLiteral("medstock")), folder);
+            const auto bare = display.startOnce(bin.filePath(QStringLiteral("bench_bare_window")), folder);
+            if (!own || !bare) break;
+            startUps << *own;
+            bareStartUps << *bare;
+        }
+    }
+
+    // The shell, kept open the whole run. It is asked each round's questions right after
+    // that round, so a change of the machine's load between rounds hits both alike.
+    ShellSession shell(sqliteShell(database));
+    if (!shell.ok()) {
+        out << "bench_medstock: could not start the sqlite3 shell\n";
+        return 1;
+    }
+
+    QDir::setCurrent(folder);
+    sqlite3* probeDb = nullptr;
+    sqlite3_open_v2(database.toUtf8().constData(), &probeDb, SQLITE_OPEN_READONLY, nullptr);
+    probe = std::make_unique<plat::SqliteConnection>(probeDb, database);
+    int boxes = 0;
+    installHooks(&boxes);
+
+    QList<Figure> figures = measureCommands(shell, &boxes, Rounds);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double largePeakMb = usage.ru_maxrss / 1024.0;
+    probe.reset();
+
+    QTemporaryDir demoDir;
+    const double demoPeak = demoPeakMb(bin, demoDir.filePath(QStringLiteral("demo")));
+
+    out << "\nmedstock, " << Medicines << " medicines, " << (onDisplay ? "on the X display" : "offscreen")
+        << " (median of " << Rounds
+        << " runs; ms: the person's event to the grid repainted; shell ms: one warm sqlite3 session, the "
+           "same "
+           "questions)\n";
+    bool within = printFigures(figures);
     if (startUps.size() == windowstart::Runs) {
         const double own = median(startUps);
         const double bare = median(bareStartUps);
@@ -754,5 +993,8 @@ int main(int argc, char* argv[])
     out << "\nThe shell's questions (last run):\n";
     for (const Figure& f : std::as_const(figures))
         out << "  " << f.name << ": " << f.sql.constLast() << '\n';
+    out.flush();
+
+    if (!(argc == 2 && QByteArray(argv[1]) == "--no-server")) measureOnServer(&boxes);
     return 0;
 }

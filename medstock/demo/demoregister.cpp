@@ -3,10 +3,12 @@
 #include "medicinestore.h"
 
 #include "app/error.h"
+#include "data/connection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -401,6 +403,66 @@ void fillRegister(sqlite3* db, int medicines, quint32 series)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void fillRegister(plat::Connection& store, int medicines, quint32 series)
+{
+    const auto refused = [&] {
+        const QString reason = store.reason();
+        store.rollback();
+        return plat::Error(
+            QStringLiteral("Не удалось записать реестр %1: %2.").arg(store.location(), reason));
+    };
+    if (!store.begin()) throw refused();
+    auto insertNames = [&](const QString& sql, const QStringList& names) {
+        for (const QString& name : names) {
+            plat::Query insert = store.query(sql);
+            if (!insert.ok()) throw refused();
+            insert.bind(1, name);
+            while (insert.next()) {
+            }
+            if (insert.failed()) throw refused();
+        }
+    };
+    insertNames(QStringLiteral("INSERT INTO gruppa (gruppa) VALUES (?1)"), groupNames());
+    insertNames(QStringLiteral("INSERT INTO proizvoditel (proizvoditel) VALUES (?1)"), makerNames());
+
+    // Each round trip to a server costs more than the rows it carries: a hundred a statement.
+    constexpr int Batch = 100;
+    constexpr int Fields = 6;
+    MedicineMaker maker(series);
+    for (int done = 0; done < medicines;) {
+        const int rows = std::min(Batch, medicines - done);
+        QStringList values;
+        for (int r = 0; r < rows; ++r) {
+            QStringList marks;
+            for (int f = 1; f <= Fields; ++f)
+                marks << QStringLiteral("?%1").arg(r * Fields + f);
+            values << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        plat::Query insert =
+            store.query(QStringLiteral("INSERT INTO lekarstva (nazvanie, latinskoenazvanie, "
+                                       "gruppa, srokgodnosti, dataizg, proizvoditel) VALUES ") +
+                        values.join(QLatin1Char(',')));
+        if (!insert.ok()) throw refused();
+        for (int r = 0; r < rows; ++r) {
+            const Medicine m = maker.next();
+            const int at = r * Fields;
+            insert.bind(at + 1, m.nazvanie);
+            insert.bind(at + 2, m.latinskoenazvanie);
+            insert.bindInt64(at + 3, m.gruppa);
+            insert.bind(at + 4, m.srokgodnosti.toString(Qt::ISODate));
+            insert.bind(at + 5, m.dataizg.toString(Qt::ISODate));
+            insert.bindInt64(at + 6, m.proizvoditel);
+        }
+        while (insert.next()) {
+        }
+        if (insert.failed()) throw refused();
+        done += rows;
+    }
+    if (!store.commit()) throw refused();
+    // Statistics let the store choose the right index for a group and a sort together.
+    store.exec(QStringLiteral("ANALYZE"));
 }
 
 void writeRegister(const QString& folder, int medicines)

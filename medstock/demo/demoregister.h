@@ -8,6 +8,10 @@
 
 struct sqlite3;
 
+namespace plat {
+class Connection;
+}
+
 // The demo register of the pharmacy program: groups, makers and medicines of our own
 // making, the same every time. The benchmark fills its million-row register from here too.
 namespace demoregister {
@@ -41,6 +45,9 @@ private:
 // Writes the groups and makers, then count medicines, into the open register db (tables
 // empty), all in one transaction. Throws plat::Error when SQLite refuses.
 void fillRegister(sqlite3* db, int medicines, quint32 series = 20080420);
+// The same rows into the register's tables on either store (a server's, say), a hundred
+// medicines a statement, in one transaction. Throws plat::Error naming the store.
+void fillRegister(plat::Connection& store, int medicines, quint32 series = 20080420);
 
 // Lays out the demo folder: vuviza.mdb with the groups, makers and 2,000 medicines.
 // An existing register is the pharmacist's and is left as it is (after checking it is

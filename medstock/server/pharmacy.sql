@@ -54,23 +54,26 @@ CREATE OR REPLACE TRIGGER lekarstva_keys BEFORE INSERT OR UPDATE ON lekarstva
 -- The indexes of the file under the same names: one per sort, filter and search field,
 -- and those of the orders within a group or a maker. Each ends with id, as SQLite's hold
 -- the rowid: rows of equal value come in id order, the order the program lists ties in.
-CREATE INDEX IF NOT EXISTS lekarstva_nazvanie ON lekarstva (nazvanie, id);
-CREATE INDEX IF NOT EXISTS lekarstva_latinskoenazvanie ON lekarstva (latinskoenazvanie, id);
-CREATE INDEX IF NOT EXISTS lekarstva_dataizg ON lekarstva (dataizg, id);
-CREATE INDEX IF NOT EXISTS lekarstva_srokgodnosti ON lekarstva (srokgodnosti, id);
+-- Blank names and dates come first, as in SQLite's order, which the program asks for
+-- (ORDER BY ... NULLS FIRST): an index kept the server's default way (NULLS LAST) cannot
+-- give that order, and every sort read and sorted the whole table.
+CREATE INDEX IF NOT EXISTS lekarstva_nazvanie ON lekarstva (nazvanie NULLS FIRST, id);
+CREATE INDEX IF NOT EXISTS lekarstva_latinskoenazvanie ON lekarstva (latinskoenazvanie NULLS FIRST, id);
+CREATE INDEX IF NOT EXISTS lekarstva_dataizg ON lekarstva (dataizg NULLS FIRST, id);
+CREATE INDEX IF NOT EXISTS lekarstva_srokgodnosti ON lekarstva (srokgodnosti NULLS FIRST, id);
 CREATE INDEX IF NOT EXISTS lekarstva_gruppa ON lekarstva (gruppa, id);
 CREATE INDEX IF NOT EXISTS lekarstva_proizvoditel ON lekarstva (proizvoditel, id);
-CREATE INDEX IF NOT EXISTS lekarstva_nazvanie_key ON lekarstva (nazvanie_key, id);
-CREATE INDEX IF NOT EXISTS lekarstva_latinskoenazvanie_key ON lekarstva (latinskoenazvanie_key, id);
-CREATE INDEX IF NOT EXISTS lekarstva_gruppa_nazvanie_key ON lekarstva (gruppa, nazvanie_key, id);
-CREATE INDEX IF NOT EXISTS lekarstva_proizvoditel_nazvanie_key ON lekarstva (proizvoditel, nazvanie_key, id);
-CREATE INDEX IF NOT EXISTS lekarstva_latinskoenazvanie_key_nazvanie_key ON lekarstva (latinskoenazvanie_key, nazvanie_key, id);
-CREATE INDEX IF NOT EXISTS lekarstva_gruppa_latinskoenazvanie_key ON lekarstva (gruppa, latinskoenazvanie_key, id);
-CREATE INDEX IF NOT EXISTS lekarstva_gruppa_dataizg ON lekarstva (gruppa, dataizg, id);
-CREATE INDEX IF NOT EXISTS lekarstva_gruppa_srokgodnosti ON lekarstva (gruppa, srokgodnosti, id);
-CREATE INDEX IF NOT EXISTS lekarstva_proizvoditel_latinskoenazvanie_key ON lekarstva (proizvoditel, latinskoenazvanie_key, id);
-CREATE INDEX IF NOT EXISTS lekarstva_proizvoditel_dataizg ON lekarstva (proizvoditel, dataizg, id);
-CREATE INDEX IF NOT EXISTS lekarstva_proizvoditel_srokgodnosti ON lekarstva (proizvoditel, srokgodnosti, id);
+CREATE INDEX IF NOT EXISTS lekarstva_nazvanie_key ON lekarstva (nazvanie_key NULLS FIRST, id);
+CREATE INDEX IF NOT EXISTS lekarstva_latinskoenazvanie_key ON lekarstva (latinskoenazvanie_key NULLS FIRST, id);
+CREATE INDEX IF NOT EXISTS lekarstva_gruppa_nazvanie_key ON lekarstva (gruppa, nazvanie_key NULLS FIRST, id);
+CREATE INDEX IF NOT EXISTS lekarstva_proizvoditel_nazvanie_key ON lekarstva (proizvoditel, nazvanie_key NULLS FIRST, id);
+CREATE INDEX IF NOT EXISTS lekarstva_latinskoenazvanie_key_nazvanie_key ON lekarstva (latinskoenazvanie_key NULLS FIRST, nazvanie_key NULLS FIRST, id);
+CREATE INDEX IF NOT EXISTS lekarstva_gruppa_latinskoenazvanie_key ON lekarstva (gruppa, latinskoenazvanie_key NULLS FIRST, id);
+CREATE INDEX IF NOT EXISTS lekarstva_gruppa_dataizg ON lekarstva (gruppa, dataizg NULLS FIRST, id);
+CREATE INDEX IF NOT EXISTS lekarstva_gruppa_srokgodnosti ON lekarstva (gruppa, srokgodnosti NULLS FIRST, id);
+CREATE INDEX IF NOT EXISTS lekarstva_proizvoditel_latinskoenazvanie_key ON lekarstva (proizvoditel, latinskoenazvanie_key NULLS FIRST, id);
+CREATE INDEX IF NOT EXISTS lekarstva_proizvoditel_dataizg ON lekarstva (proizvoditel, dataizg NULLS FIRST, id);
+CREATE INDEX IF NOT EXISTS lekarstva_proizvoditel_srokgodnosti ON lekarstva (proizvoditel, srokgodnosti NULLS FIRST, id);
 
 CREATE SEQUENCE IF NOT EXISTS lekarstva_version;
 CREATE SEQUENCE IF NOT EXISTS gruppa_version;

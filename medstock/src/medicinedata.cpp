@@ -5,9 +5,12 @@
 #include "app/error.h"
 #include "app/guard.h"
 #include "app/messages.h"
+#include "data/connection.h"
 #include "data/dataset.h"
+#include "data/serversettings.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -20,10 +23,20 @@ QString RegisterConnection::fullPath() const
     return QFileInfo(databaseFile).absoluteFilePath();
 }
 
+QString RegisterConnection::location() const
+{
+    return onServer() ? plat::describeServer(server) : fullPath();
+}
+
 void RegisterConnection::open()
 {
     connected = false;
     sortKeys = false;
+    if (onServer()) {
+        sortKeys = medstore::checkServerStore(server);
+        connected = true;
+        return;
+    }
     medstore::checkStore(fullPath());
     sortKeys = medstore::completeRegister(fullPath());
     connected = true;
@@ -167,8 +180,16 @@ MedicineData::~MedicineData()
 
 void MedicineData::openRegister()
 {
+    m_refusedSettings.clear();
+    try {
+        m_connection.server = plat::readServerSettings(QDir::currentPath()).value_or(QString());
+    } catch (const plat::Error&) {
+        // Never the file instead: the pharmacy meant its shared register.
+        m_refusedSettings = QDir::current().absoluteFilePath(QString::fromLatin1(plat::ServerSettingsFile));
+        throw;
+    }
     const QString path = m_connection.fullPath();
-    if (!QFileInfo::exists(path)) {
+    if (!m_connection.onServer() && !QFileInfo::exists(path)) {
         // Never made silently: a register appearing in the wrong folder would hide the
         // real one from the pharmacist.
         plat::MessageRequest ask;
@@ -194,11 +215,14 @@ void MedicineData::openRegister()
     m_medicines->setCaselessKey(medstore::medicine::LatinName, keyed ? medstore::LatinNameKey : QString(),
                                 medstore::caselessKey);
     for (plat::Dataset* table : {m_medicines, m_groups, m_makers}) {
-        table->setDatabaseFile(path);
+        if (m_connection.onServer())
+            table->setServer(m_connection.server);
+        else
+            table->setDatabaseFile(path);
         table->open();
     }
     // Said once at start, as what it is, rather than as a failed store later.
-    const QString readOnly = readOnlyReason(path);
+    const QString readOnly = m_connection.onServer() ? readOnlyReasonOnServer() : readOnlyReason(path);
     if (!readOnly.isEmpty()) {
         plat::MessageRequest note;
         note.caption = QStringLiteral("Внимание!");
@@ -243,9 +267,38 @@ QString MedicineData::readOnlyReason(const QString& path)
     return {};
 }
 
+QString MedicineData::readOnlyReasonOnServer() const
+{
+    plat::Connection* server = m_medicines->connection();
+    QStringList closed;
+    for (const QString& table : {medstore::Medicines, medstore::Groups, medstore::Makers}) {
+        // The names are the program's own constants, so they are written into the statement.
+        plat::Query may =
+            server->query(QStringLiteral("SELECT CASE WHEN has_table_privilege('%1', 'INSERT') AND "
+                                         "has_table_privilege('%1', 'UPDATE') AND "
+                                         "has_table_privilege('%1', 'DELETE') THEN 1 ELSE 0 END")
+                              .arg(table));
+        // A question the server cannot answer is no reason to say the register is closed.
+        if (may.ok() && may.next() && may.int64(0) == 0) closed << table;
+    }
+    if (closed.isEmpty()) return {};
+    return QStringLiteral("Реестр лекарств на сервере (%1) доступен только для чтения: у роли, под "
+                          "которой программа вошла на сервер, нет права изменять таблицы %2. Список "
+                          "можно просматривать, но изменения сохранить нельзя.")
+        .arg(m_connection.location(), closed.join(QLatin1String(", ")));
+}
+
 void MedicineData::requireOpen() const
 {
     if (m_medicines->isOpen()) return;
+    if (!m_refusedSettings.isEmpty())
+        throw plat::Error(QStringLiteral("Реестр лекарств не открыт: файл настроек сервера %1 не удалось "
+                                         "прочитать при запуске программы.")
+                              .arg(m_refusedSettings));
+    if (m_connection.onServer())
+        throw plat::Error(QStringLiteral("Реестр лекарств не открыт: его не удалось открыть на сервере (%1) "
+                                         "при запуске программы.")
+                              .arg(m_connection.location()));
     const QString path = m_connection.fullPath();
     if (!QFileInfo::exists(path))
         throw plat::Error(QStringLiteral("Реестр лекарств не открыт: нет файла %1.").arg(path));

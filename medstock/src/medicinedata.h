@@ -6,18 +6,24 @@
 #include <QString>
 #include <QVector>
 
-// The register's connection: the database file the three tables live in. Opening checks
-// the file holds every table and field the windows use, so a wrong file is reported once,
-// with its full path, instead of field by field later.
+// The register's connection: the database file the three tables live in, or the server
+// the folder's server.conf names. Opening checks the store holds every table and field the
+// windows use, so a wrong file or server is reported once, naming it, instead of field by
+// field later.
 struct RegisterConnection
 {
     QString databaseFile; // as named, resolved against the current folder when opened
+    // The server's libpq connection string, from server.conf; empty for the file.
+    QString server;
     bool connected = false;
-    // Whether the file keeps the names' alphabetical sort keys; a register made before
-    // them is given them when opened, unless it can only be read.
+    // Whether the store keeps the names' alphabetical sort keys; a register file made
+    // before them is given them when opened, unless it can only be read.
     bool sortKeys = false;
 
+    bool onServer() const { return !server.isEmpty(); }
     QString fullPath() const;
+    // The file's full path, or "сервер host:port, база name", for messages.
+    QString location() const;
     void open(); // throws plat::Error
 };
 
@@ -36,8 +42,10 @@ public:
     static const QString GroupName;
     static const QString MakerName;
 
-    // Opens the connection, then the three tables. A missing register is reported with its
-    // full path, with the offer to make an empty one there.
+    // Reads the folder's server.conf, opens the connection, then the three tables: on the
+    // server server.conf names, or else in the register file. A missing file is reported
+    // with its full path, with the offer to make an empty one there; a server is never
+    // given tables (its administrator's set-up script makes them).
     void openRegister();
 
     // Throws the "register not open" error (naming the file) unless the tables are open;
@@ -57,6 +65,9 @@ public:
     // Why the register at path can be read but not changed (file or folder closed for
     // writing); empty when it can be changed.
     static QString readOnlyReason(const QString& path);
+    // Why the register's tables on the server can be read but not changed (the login may
+    // only read them); empty when they can be changed.
+    QString readOnlyReasonOnServer() const;
 
     const RegisterConnection& connection() const { return m_connection; }
     plat::Dataset* medicines() const { return m_medicines; }
@@ -73,6 +84,8 @@ private:
     QString pendingMedicineName() const;
 
     RegisterConnection m_connection;
+    // server.conf's full path when the file was refused at start (its reason was shown).
+    QString m_refusedSettings;
     plat::Dataset* m_medicines;
     plat::Dataset* m_groups;
     plat::Dataset* m_makers;

@@ -1,6 +1,8 @@
 #include "medicinestore.h"
 
 #include "app/error.h"
+#include "data/connection.h"
+#include "data/sqliteconnection.h"
 #include "data/sqliteerror.h"
 #include "data/storeconnection.h"
 
@@ -318,6 +320,154 @@ void checkStore(const QString& path)
                     QStringLiteral("В файле %1 в таблице %2 нет поля %3.").arg(full, required.table, column));
         }
     }
+}
+
+bool checkServerStore(const QString& connectionString)
+{
+    const std::unique_ptr<plat::Connection> server = plat::connectToServer(connectionString);
+    return checkServerStore(*server);
+}
+
+bool checkServerStore(plat::Connection& store)
+{
+    plat::Connection* server = &store;
+    const QString where = server->location();
+    const auto unreadable = [&] {
+        return plat::Error(QStringLiteral("Не удалось прочитать таблицы реестра лекарств: %1: %2.")
+                               .arg(where, server->reason()));
+    };
+    bool sortKeys = true;
+    for (const TableColumns& required : RequiredColumns) {
+        const std::optional<QString> table = server->findTable(required.table);
+        if (!table) throw unreadable();
+        if (table->isEmpty())
+            throw plat::Error(QStringLiteral("На сервере нет таблицы %1 (%2). Таблицы реестра лекарств "
+                                             "создаёт администратор сервера сценарием %3.")
+                                  .arg(required.table, where, ServerSetup));
+        const std::optional<QVector<plat::ColumnInfo>> columns = server->columns(*table);
+        if (!columns) throw unreadable();
+        QSet<QString> present;
+        for (const plat::ColumnInfo& column : *columns)
+            present.insert(column.name.toLower());
+        // The row key may be kept apart from the fields; the windows still read it as id.
+        present.insert(server->rowIdColumn(*table).toLower());
+        for (const QString& column : required.columns) {
+            if (!present.contains(column))
+                throw plat::Error(QStringLiteral("На сервере (%1) в таблице %2 нет поля %3. Таблицы "
+                                                 "реестра лекарств создаёт сценарий %4.")
+                                      .arg(where, required.table, column, ServerSetup));
+        }
+        if (required.table == Medicines) {
+            for (const auto& [field, key] : SortKeys)
+                sortKeys = sortKeys && present.contains(key);
+        }
+    }
+    return sortKeys;
+}
+
+int copyToServer(const QString& path, plat::Connection& server)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    checkStore(full);
+    checkServerStore(server);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(full.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const QString reason = db ? plat::sqliteReason(db) : QStringLiteral("нет памяти");
+        sqlite3_close(db);
+        throw plat::Error(QStringLiteral("Не удалось открыть файл %1: %2.").arg(full, reason));
+    }
+    plat::SqliteConnection file(db, full);
+    const QString nothing = QStringLiteral(" Ничего не скопировано.");
+    const auto serverFailure = [&](const QString& what) {
+        return plat::Error(QStringLiteral("%1 (%2): %3.").arg(what, server.location(), server.reason()) +
+                           nothing);
+    };
+    const auto fileFailure = [&] {
+        return plat::Error(QStringLiteral("Не удалось прочитать файл %1: %2.").arg(full, file.reason()) +
+                           nothing);
+    };
+    const auto runs = [](plat::Query& q) {
+        while (q.next()) {
+        }
+        return !q.failed();
+    };
+
+    if (!server.begin()) throw serverFailure(QStringLiteral("Не удалось начать запись на сервер"));
+    int copied = 0;
+    try {
+        // No workstation writes meanwhile, and none may find half a register.
+        plat::Query hold = server.query(
+            QStringLiteral("LOCK TABLE %1, %2, %3 IN EXCLUSIVE MODE").arg(Medicines, Groups, Makers));
+        if (!hold.ok() || !runs(hold))
+            throw serverFailure(QStringLiteral("Не удалось занять таблицы реестра"));
+        for (const QString& table : {Medicines, Groups, Makers}) {
+            plat::Query count = server.query(QStringLiteral("SELECT count(*) FROM %1").arg(table));
+            if (!count.ok() || !count.next())
+                throw serverFailure(QStringLiteral("Не удалось прочитать реестр"));
+            if (const qint64 present = count.int64(0); present > 0)
+                throw plat::Error(QStringLiteral("Реестр лекарств на сервере (%1) уже не пуст (в таблице %2 "
+                                                 "записей: %3): реестр из файла копируется только в пустой.")
+                                      .arg(server.location(), table)
+                                      .arg(present) +
+                                  nothing);
+        }
+        // Each group and maker under the id the server gives it, by its id in the file.
+        QHash<qint64, qint64> newIds[2];
+        const std::pair<QString, QString> lists[] = {{Groups, group::Name}, {Makers, maker::Name}};
+        for (int l = 0; l < 2; ++l) {
+            const auto& [table, name] = lists[l];
+            plat::Query rows =
+                file.query(QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id").arg(name, table));
+            if (!rows.ok()) throw fileFailure();
+            while (rows.next()) {
+                plat::Query insert =
+                    server.query(QStringLiteral("INSERT INTO %1 (%2) VALUES (?1)").arg(table, name) +
+                                 server.returningRowId(Id));
+                if (!insert.ok())
+                    throw serverFailure(QStringLiteral("Не удалось записать таблицу %1").arg(table));
+                insert.bind(1, rows.value(1));
+                if (!runs(insert))
+                    throw serverFailure(QStringLiteral("Не удалось записать таблицу %1").arg(table));
+                newIds[l].insert(rows.int64(0), insert.insertedRowId());
+            }
+            if (rows.failed()) throw fileFailure();
+        }
+        // A key with no row in the file (a group deleted since) is kept as it is: the
+        // medicine shows no group there either.
+        const auto mapped = [](const QHash<qint64, qint64>& ids, const QVariant& key) {
+            if (key.typeId() != QMetaType::LongLong) return key;
+            return QVariant(ids.value(key.toLongLong(), key.toLongLong()));
+        };
+        using namespace medicine;
+        plat::Query rows = file.query(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM %7 ORDER BY id")
+                                          .arg(Name, LatinName, Group, Maker, Made, Expiry, Medicines));
+        if (!rows.ok()) throw fileFailure();
+        const QString insertSql =
+            QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+                .arg(Medicines, Name, LatinName, Group, Maker, Made, Expiry);
+        while (rows.next()) {
+            plat::Query insert = server.query(insertSql);
+            if (!insert.ok())
+                throw serverFailure(QStringLiteral("Не удалось записать таблицу %1").arg(Medicines));
+            insert.bind(1, rows.value(0));
+            insert.bind(2, rows.value(1));
+            insert.bind(3, mapped(newIds[0], rows.value(2)));
+            insert.bind(4, mapped(newIds[1], rows.value(3)));
+            insert.bind(5, rows.value(4));
+            insert.bind(6, rows.value(5));
+            if (!runs(insert))
+                throw serverFailure(QStringLiteral("Не удалось скопировать лекарство %1 «%2»")
+                                        .arg(copied + 1)
+                                        .arg(rows.value(0).toString()));
+            ++copied;
+        }
+        if (rows.failed()) throw fileFailure();
+        if (!server.commit()) throw serverFailure(QStringLiteral("Не удалось сохранить реестр на сервере"));
+    } catch (...) {
+        server.rollback();
+        throw;
+    }
+    return copied;
 }
 
 bool completeRegister(const QString& path)

@@ -3,9 +3,15 @@
 #include <QString>
 #include <QStringList>
 
-// The medicines register on disk: the SQLite file vuviza.mdb with the tables lekarstva,
-// gruppa and proizvoditel. The program, the demo generator and the benchmark make and
-// check it through here, so they always agree on the schema.
+// The medicines register: the SQLite file vuviza.mdb with the tables lekarstva, gruppa and
+// proizvoditel, or the same tables on a PostgreSQL server that the pharmacy's workstations
+// share (server.conf in the folder names it; medstock/server/pharmacy.sql makes them). The
+// program, the demo generator and the benchmark make and check it through here, so they
+// always agree on the schema.
+namespace plat {
+class Connection;
+}
+
 namespace medstore {
 
 inline const QString FileName = QStringLiteral("vuviza.mdb");
@@ -76,5 +82,25 @@ void checkStore(const QString& path);
 // keys now; throws plat::Error naming the full path and SQLite's reason when adding them
 // fails.
 bool completeRegister(const QString& path);
+
+// The set-up script that makes the tables on a server, as its administrator runs it.
+inline const QString ServerSetup = QStringLiteral("scripts/setup-server.sh --pharmacy");
+
+// Checks that the server the libpq connection string names holds the three tables with
+// every field the program reads or writes; nothing on the server is changed (its tables,
+// keys and triggers are the set-up script's). Returns whether the medicines keep the
+// names' sort keys. Throws plat::Error naming the server ("сервер host:port, база name")
+// when it is down, refuses the login, or lacks a table or field.
+bool checkServerStore(const QString& connectionString);
+// The same over a connection to the server.
+bool checkServerStore(plat::Connection& server);
+
+// Copies the register file at path into the server's empty tables (the set-up script's),
+// all of it or, on any failure, nothing: the groups and makers in their order, then the
+// medicines with their group and maker keys set to the copies' ids (the server numbers the
+// rows itself: the role the programs log in as may not set its counters). Returns the
+// number of medicines copied; throws plat::Error naming the file or the server, and saying
+// that nothing was copied.
+int copyToServer(const QString& path, plat::Connection& server);
 
 } // namespace medstore

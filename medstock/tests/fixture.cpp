@@ -6,13 +6,18 @@
 #include "program.h"
 
 #include "app/application.h"
+#include "app/error.h"
 #include "app/form.h"
 #include "app/placement.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dbgrid.h"
+#include "data/sqliteconnection.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -37,10 +42,42 @@ void bind(sqlite3_stmt* st, int i, const QVariant& v)
         sqlite3_bind_text(st, i, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
 }
 
+QString testServer()
+{
+    return qEnvironmentVariable("COURSEWARE_TEST_SERVER");
+}
+
+QString readSource(const QString& relative)
+{
+    QFile file(QStringLiteral(COURSEWARE_SOURCE_DIR "/") + relative);
+    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(file.fileName()));
+    return QString::fromUtf8(file.readAll());
+}
+
+// Whatever a test runs on the server: a refusal is the test's failure, with the reason.
+void run(plat::Connection& server, const QString& sql)
+{
+    if (!server.exec(sql)) qFatal("%s: %s", qPrintable(sql.left(200)), qPrintable(server.reason()));
+}
+
 } // namespace
+
+bool MedFixture::onServer()
+{
+    return qEnvironmentVariable("COURSEWARE_TEST_STORE") == QLatin1String("postgresql");
+}
 
 MedFixture::MedFixture()
 {
+    if (onServer()) {
+        if (testServer().isEmpty()) qFatal("COURSEWARE_TEST_STORE=postgresql without COURSEWARE_TEST_SERVER");
+        // A schema per fixture, named after the process (tests run side by side). Every
+        // connection of this process and its children lands in it: libpq adds PGOPTIONS to
+        // each, so the program's server.conf names only the server, as a pharmacy's does.
+        static int fixtures = 0;
+        m_schema = QStringLiteral("medstock_%1_%2").arg(QCoreApplication::applicationPid()).arg(++fixtures);
+        qputenv("PGOPTIONS", QStringLiteral("-c search_path=%1").arg(m_schema).toUtf8());
+    }
     plat::setMessageHook([this](const plat::MessageRequest& r) {
         boxes << r;
         return r.buttons.testFlag(answer) ? answer : QMessageBox::Ok;
@@ -58,6 +95,43 @@ MedFixture::~MedFixture()
     plat::setMessageHook({});
     plat::setModalHook({});
     plat::setEndProgramHook({});
+    if (!m_schema.isEmpty()) {
+        try {
+            std::unique_ptr<plat::Connection> server = plat::connectToServer(testServer());
+            server->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_schema));
+        } catch (const plat::Error& e) {
+            qWarning().noquote() << e.message();
+        }
+    }
+}
+
+QString MedFixture::registerLocation() const
+{
+    return onServer() ? plat::describeServer(testServer()) : registerPath();
+}
+
+std::unique_ptr<plat::Connection> MedFixture::connect() const
+{
+    if (onServer()) return plat::connectToServer(testServer());
+    sqlite3* db = openRegister(registerPath());
+    return std::make_unique<plat::SqliteConnection>(db, registerPath());
+}
+
+void MedFixture::makeServerTables() const
+{
+    std::unique_ptr<plat::Connection> server = plat::connectToServer(testServer());
+    run(*server, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1; SET search_path = %1")
+                     .arg(m_schema));
+    // What scripts/setup-server.sh --pharmacy loads.
+    run(*server, readSource(QStringLiteral("platform/data/server/common.sql")));
+    run(*server, readSource(QStringLiteral("medstock/server/pharmacy.sql")));
+    // The server as the set-up script tells the pharmacy to write it.
+    QFile conf(QDir(m_dir.path()).filePath(QStringLiteral("server.conf")));
+    if (!conf.open(QIODevice::WriteOnly)) qFatal("cannot write server.conf");
+    for (const QString& setting : testServer().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int eq = int(setting.indexOf(QLatin1Char('=')));
+        conf.write(QStringLiteral("%1 = %2\n").arg(setting.left(eq), setting.mid(eq + 1)).toUtf8());
+    }
 }
 
 QString MedFixture::registerPath() const
@@ -96,6 +170,11 @@ QList<QVariantMap> MedFixture::defaultMedicines()
 void MedFixture::writeRegister(const QList<QVariantMap>& medicines, const QStringList& groups,
                                const QStringList& makers)
 {
+    if (onServer()) {
+        makeServerTables();
+        fillRegister(medicines, groups, makers);
+        return;
+    }
     QFile::remove(registerPath());
     medstore::createEmptyStore(registerPath());
     fillRegister(medicines, groups, makers);
@@ -103,6 +182,7 @@ void MedFixture::writeRegister(const QList<QVariantMap>& medicines, const QStrin
 
 void MedFixture::writeRegisterWithoutSortKeys(const QList<QVariantMap>& medicines)
 {
+    if (onServer()) qFatal("a register without sort keys is a file's");
     QFile::remove(registerPath());
     sqlite3* db = openRegister(registerPath());
     const char* schema =
@@ -132,6 +212,28 @@ QByteArray MedFixture::registerBytes() const
 void MedFixture::fillRegister(const QList<QVariantMap>& medicines, const QStringList& groups,
                               const QStringList& makers)
 {
+    if (onServer()) {
+        std::unique_ptr<plat::Connection> server = connect();
+        auto insert = [&](const QString& sql, const QVariantList& values) {
+            plat::Query q = server->query(sql);
+            if (!q.ok()) qFatal("%s: %s", qPrintable(sql), qPrintable(server->reason()));
+            for (int i = 0; i < values.size(); ++i)
+                q.bind(i + 1, plat::normalised(values[i]));
+            while (q.next()) {
+            }
+            if (q.failed()) qFatal("%s: %s", qPrintable(sql), qPrintable(server->reason()));
+        };
+        for (const QString& g : groups)
+            insert(QStringLiteral("INSERT INTO gruppa (gruppa) VALUES (?1)"), {g});
+        for (const QString& m : makers)
+            insert(QStringLiteral("INSERT INTO proizvoditel (proizvoditel) VALUES (?1)"), {m});
+        for (const QVariantMap& m : medicines)
+            insert(QStringLiteral("INSERT INTO lekarstva (nazvanie, latinskoenazvanie, gruppa, proizvoditel, "
+                                  "dataizg, srokgodnosti) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+                   {m.value("nazvanie"), m.value("latinskoenazvanie"), m.value("gruppa"),
+                    m.value("proizvoditel"), m.value("dataizg"), m.value("srokgodnosti")});
+        return;
+    }
     sqlite3* db = openRegister(registerPath());
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     auto run = [&](const char* sql, const QVariantList& values) {
@@ -195,6 +297,18 @@ QVariant MedFixture::stored(const QString& sql) const
 
 QStringList MedFixture::storedColumn(const QString& sql) const
 {
+    if (onServer()) {
+        std::unique_ptr<plat::Connection> server = connect();
+        plat::Query q = server->query(sql);
+        if (!q.ok()) qFatal("%s: %s", qPrintable(sql), qPrintable(server->reason()));
+        QStringList values;
+        while (q.next()) {
+            const QVariant v = q.storedValue(0);
+            values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        if (q.failed()) qFatal("%s: %s", qPrintable(sql), qPrintable(server->reason()));
+        return values;
+    }
     sqlite3* db = openRegister(registerPath());
     sqlite3_stmt* st = nullptr;
     QStringList values;
@@ -211,6 +325,11 @@ QStringList MedFixture::storedColumn(const QString& sql) const
 
 void MedFixture::execute(const QString& sql) const
 {
+    if (onServer()) {
+        std::unique_ptr<plat::Connection> server = connect();
+        QVERIFY2(server->exec(sql), qPrintable(server->reason()));
+        return;
+    }
     sqlite3* db = openRegister(registerPath());
     char* error = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);

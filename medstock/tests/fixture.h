@@ -16,11 +16,15 @@ class PharmacyProgram;
 class QWidget;
 
 namespace plat {
+class Connection;
 class Dataset;
-}
+} // namespace plat
 
-// A pharmacy folder made for one test: the register vuviza.mdb written on demand, the
-// program's windows created from it by start(). Message boxes are answered by `answer`
+// A pharmacy folder made for one test: the register written on demand, the program's
+// windows created from it by start(). The register is vuviza.mdb, or with
+// COURSEWARE_TEST_STORE=postgresql the same tables on the test server
+// (COURSEWARE_TEST_SERVER), in a schema of the fixture's own that its server.conf leads the
+// program to; a test about the file itself skips there (skipOnServer). Message boxes are answered by `answer`
 // and recorded; modal windows are shown without waiting, so the test works them itself;
 // the end of the run is recorded instead of ending the process.
 class MedFixture
@@ -31,6 +35,11 @@ public:
 
     QString folder() const { return m_dir.path(); }
     QString registerPath() const;
+    // Whether the tests run on the test server rather than a file.
+    static bool onServer();
+    // Where the register is, as the program's messages name it: the file's full path or
+    // "сервер host:port, база name".
+    QString registerLocation() const;
 
     // Groups 1 "Анальгетики", 2 "Антибиотики", 3 "Витамины", 4 "Вакцины" (no medicine);
     // makers 1 "Северфарм", 2 "Уральский химико-фармацевтический завод" (longer than 20
@@ -46,7 +55,8 @@ public:
     //   6 (blank) / Tinctura                      group 99 (none), no maker, no dates
     static QList<QVariantMap> defaultMedicines();
 
-    // Writes vuviza.mdb with the program's schema and these rows.
+    // Writes the register (vuviza.mdb, or the server's tables made afresh by the set-up
+    // script's SQL) with these rows.
     void writeRegister(const QList<QVariantMap>& medicines = defaultMedicines(),
                        const QStringList& groups = defaultGroups(),
                        const QStringList& makers = defaultMakers());
@@ -78,6 +88,8 @@ public:
     QStringList storedColumn(const QString& sql) const;
     // Runs SQL on the register through a connection of its own, as another program would.
     void execute(const QString& sql) const;
+    // A connection of its own to the register, as another program's (the tables made).
+    std::unique_ptr<plat::Connection> connect() const;
 
     // The main grid's texts in one column (0 Russian name ... 5 maker), top to bottom.
     QStringList gridColumn(int column) const;
@@ -93,7 +105,11 @@ private:
     void fillRegister(const QList<QVariantMap>& medicines, const QStringList& groups,
                       const QStringList& makers);
 
+    // The server's tables made afresh in the fixture's schema, and server.conf written.
+    void makeServerTables() const;
+
     QTemporaryDir m_dir;
+    QString m_schema; // on the server
     QString m_previousDir;
     std::unique_ptr<PharmacyProgram> m_program;
 };

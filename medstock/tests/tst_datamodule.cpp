@@ -11,11 +11,15 @@
 #include "program.h"
 #include "searchwindow.h"
 
+#include "app/error.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dbgrid.h"
 #include "data/dblookupcombo.h"
 #include "data/dbwidgets.h"
+#include "data/sqliteconnection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -25,6 +29,7 @@
 #include <QStyledItemDelegate>
 #include <QtTest>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 using Command = MedicineListWindow::Command;
@@ -44,7 +49,7 @@ private Q_SLOTS:
         SearchWindow& searchWindow = fx.program().searchWindow();
         FilterWindow& filterWindow = fx.program().filterWindow();
         HelpWindow& help = fx.program().helpWindow();
-        QVERIFY(fx.boxes.isEmpty());
+        QVERIFY2(fx.boxes.isEmpty(), qPrintable(fx.messages().join('|')));
         QCOMPARE(plat::applicationTitle(), QStringLiteral("Drug"));
         QCOMPARE(list.windowTitle(), QStringLiteral("Аптека"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Добавление"));
@@ -85,6 +90,7 @@ private Q_SLOTS:
     // at once, and the register's question (here: make a missing one?) comes over it.
     void startShowsTheMainWindowBeforeTheRegister()
     {
+        if (MedFixture::onServer()) QSKIP("a missing register file is offered to be made");
         MedFixture fx;
         fx.create();
         MedicineListWindow& list = fx.program().medicineList();
@@ -190,6 +196,7 @@ private Q_SLOTS:
 
     void commandsWithoutARegisterSayItIsNotOpen()
     {
+        if (MedFixture::onServer()) QSKIP("about a missing file (serverThatCannotBeOpenedIsReported)");
         QFETCH(Command, command);
         MedFixture fx;
         fx.answer = QMessageBox::No;
@@ -219,6 +226,7 @@ private Q_SLOTS:
 
     void readOnlyRegisterIsSaidAtStart()
     {
+        if (MedFixture::onServer()) QSKIP("about the file and its folder");
         QFETCH(bool, folder);
         QFETCH(QString, said);
         if (::geteuid() == 0) QSKIP("the superuser may write into any file or folder");
@@ -337,6 +345,7 @@ private Q_SLOTS:
 
     void missingRegisterIsOfferedNeverMadeSilently()
     {
+        if (MedFixture::onServer()) QSKIP("about a missing file");
         {
             MedFixture fx;
             fx.answer = QMessageBox::No;
@@ -371,6 +380,183 @@ private Q_SLOTS:
         }
     }
 
+    // A server that is down, refuses the login or lacks a table: said once at start, naming
+    // the server, and the program goes on as over a register file it could not open.
+    void serverThatCannotBeOpenedIsReported_data()
+    {
+        QTest::addColumn<QString>("server"); // server.conf's lines, %1 the test server's folder
+        QTest::addColumn<QString>("setup");  // SQL run on the fixture's fresh tables
+        QTest::addColumn<QString>("said");
+
+        QTest::newRow("server down") << "host = %1/nothing\nport = 54329\ndbname = apteka\nuser = apteka"
+                                     << ""
+                                     << "Не удалось подключиться к серверу";
+        QTest::newRow("login refused")
+            << "host = %1\nport = 54329\ndbname = courseware_test\nuser = courseware_refused"
+            << ""
+            << "Не удалось подключиться к серверу";
+        QTest::newRow("no makers table") << ""
+                                         << "DROP TABLE proizvoditel"
+                                         << "На сервере нет таблицы proizvoditel";
+        QTest::newRow("no date field") << ""
+                                       << "ALTER TABLE lekarstva DROP COLUMN dataizg"
+                                       << "в таблице lekarstva нет поля dataizg";
+    }
+
+    void serverThatCannotBeOpenedIsReported()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, setup);
+        QFETCH(QString, said);
+        if (!MedFixture::onServer()) QSKIP("needs the test server (COURSEWARE_TEST_STORE=postgresql)");
+        MedFixture fx;
+        fx.writeRegister();
+        if (!setup.isEmpty()) fx.execute(setup);
+        QString where = fx.registerLocation();
+        if (!server.isEmpty()) {
+            // The test server's folder, from its connection string.
+            const QString test = qEnvironmentVariable("COURSEWARE_TEST_SERVER");
+            const QString host = test.section(QStringLiteral("host="), 1).section(QLatin1Char(' '), 0, 0);
+            QFile conf(QDir(fx.folder()).filePath(QStringLiteral("server.conf")));
+            QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            conf.write(server.arg(host).toUtf8());
+            conf.close();
+            where = server.contains("nothing") ? host + "/nothing:54329" : host + ":54329";
+        }
+        fx.start();
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes[0].icon, QMessageBox::Critical);
+        QVERIFY2(fx.boxes[0].text.contains(said), qPrintable(fx.boxes[0].text));
+        QVERIFY2(fx.boxes[0].text.contains(where), qPrintable(fx.boxes[0].text));
+        if (setup.startsWith("DROP TABLE"))
+            QVERIFY2(fx.boxes[0].text.contains("setup-server.sh --pharmacy"), qPrintable(fx.boxes[0].text));
+        QVERIFY(!fx.medicines()->isOpen());
+        // Commands say why nothing happens, naming the server, and open no window.
+        fx.chooseFromMenu(Command::AddMedicine);
+        QVERIFY2(
+            fx.messages().last().startsWith("Реестр лекарств не открыт: его не удалось открыть на сервере"),
+            qPrintable(fx.messages().last()));
+        QVERIFY2(fx.messages().last().contains(where), qPrintable(fx.messages().last()));
+        QVERIFY(!fx.program().medicineDialog().isVisible());
+    }
+
+    // A server.conf the program cannot use is said once at start, and the register file
+    // beside it is not opened instead: the pharmacy meant its shared register.
+    void refusedServerSettingsOpenNoFileInstead()
+    {
+        MedFixture fx;
+        fx.writeRegister();
+        QFile conf(QDir(fx.folder()).filePath(QStringLiteral("server.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        conf.write("host = apteka.local\ndbname = apteka\nuser = apteka\npassword = secret\n");
+        conf.close();
+        fx.start();
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes[0].icon, QMessageBox::Critical);
+        QVERIFY2(fx.boxes[0].text.contains(conf.fileName()), qPrintable(fx.boxes[0].text));
+        QVERIFY2(!fx.boxes[0].text.contains("secret"), qPrintable(fx.boxes[0].text));
+        QVERIFY(!fx.medicines()->isOpen());
+        fx.chooseFromMenu(Command::AddMedicine);
+        QCOMPARE(fx.messages().last(),
+                 QStringLiteral("Реестр лекарств не открыт: файл настроек сервера %1 не "
+                                "удалось прочитать при запуске программы.")
+                     .arg(conf.fileName()));
+        QVERIFY(!fx.program().medicineDialog().isVisible());
+    }
+
+    // A login that may only read the tables: said once at start, the list still shown.
+    void readOnlyLoginIsSaidAtStart()
+    {
+        if (!MedFixture::onServer()) QSKIP("needs the test server (COURSEWARE_TEST_STORE=postgresql)");
+        MedFixture fx;
+        fx.writeRegister();
+        const QString test = qEnvironmentVariable("COURSEWARE_TEST_SERVER");
+        const QString schema = fx.stored("SELECT current_schema()").toString();
+        const QString role = schema + QStringLiteral("_reader");
+        {
+            std::unique_ptr<plat::Connection> admin = plat::connectToServer(
+                qEnvironmentVariable("COURSEWARE_TEST_SERVER_ADMIN") + " dbname=courseware_test");
+            QVERIFY2(admin->exec(QStringLiteral("CREATE ROLE %1 LOGIN; GRANT USAGE ON SCHEMA %2 TO %1;"
+                                                "GRANT SELECT ON ALL TABLES IN SCHEMA %2 TO %1;"
+                                                "GRANT SELECT ON ALL SEQUENCES IN SCHEMA %2 TO %1")
+                                     .arg(role, schema)),
+                     qPrintable(admin->reason()));
+        }
+        auto dropRole = qScopeGuard([&] {
+            std::unique_ptr<plat::Connection> admin = plat::connectToServer(
+                qEnvironmentVariable("COURSEWARE_TEST_SERVER_ADMIN") + " dbname=courseware_test");
+            admin->exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+        });
+        QFile conf(QDir(fx.folder()).filePath(QStringLiteral("server.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        conf.write(
+            QString(test.section(QStringLiteral(" user="), 0, 0).replace(' ', '\n').replace('=', " = ") +
+                    "\nuser = " + role + "\n")
+                .toUtf8());
+        conf.close();
+        fx.start();
+        QCOMPARE(fx.boxes.size(), 1);
+        QVERIFY2(fx.boxes[0].text.contains("доступен только для чтения") &&
+                     fx.boxes[0].text.contains(fx.registerLocation()) &&
+                     fx.boxes[0].text.contains("lekarstva"),
+                 qPrintable(fx.boxes[0].text));
+        QCOMPARE(fx.medicines()->recordCount(), 6); // still shown
+        fx.stop();                                  // before the role goes
+    }
+
+    // `medstock --copy-register-to`: the file's register into the server's empty tables,
+    // each medicine keeping its group and maker by name; a second copy changes nothing.
+    void registerFileIsCopiedToTheServer()
+    {
+        if (!MedFixture::onServer()) QSKIP("needs the test server (COURSEWARE_TEST_STORE=postgresql)");
+        MedFixture fx;
+        fx.writeRegister({}, {}, {});
+        const QString file = QDir(fx.folder()).filePath(QStringLiteral("copied.mdb"));
+        medstore::createEmptyStore(file);
+        {
+            std::unique_ptr<plat::Connection> db = std::make_unique<plat::SqliteConnection>(
+                [&] {
+                    sqlite3* handle = nullptr;
+                    sqlite3_open(file.toUtf8().constData(), &handle);
+                    return handle;
+                }(),
+                file);
+            // Ids with a gap (a group deleted), a key of no group, blanks.
+            QVERIFY(db->exec(
+                "INSERT INTO gruppa (id, gruppa) VALUES (1, 'Анальгетики'), (3, 'Витамины');"
+                "INSERT INTO proizvoditel (id, proizvoditel) VALUES (2, 'Северфарм');"
+                "INSERT INTO lekarstva (nazvanie, latinskoenazvanie, gruppa, proizvoditel, dataizg) VALUES"
+                " ('Аспирин', 'Acidum', 1, 2, '2020-01-02'), ('Витамин C', NULL, 3, NULL, NULL),"
+                " ('ёж', 'Erinaceus', 99, 2, NULL)"));
+        }
+        const auto copy = [&] {
+            std::unique_ptr<plat::Connection> server = fx.connect();
+            return medstore::copyToServer(file, *server);
+        };
+        QCOMPARE(copy(), 3);
+        const QString shown =
+            "SELECT l.nazvanie || '|' || coalesce(l.latinskoenazvanie, '-') || '|' || "
+            "coalesce(g.gruppa, '-') || '|' || coalesce(p.proizvoditel, '-') || '|' || "
+            "coalesce(l.dataizg, '-') || '|' || l.nazvanie_key FROM lekarstva l LEFT JOIN gruppa g"
+            " ON g.id = l.gruppa LEFT JOIN proizvoditel p ON p.id = l.proizvoditel ORDER BY l.id";
+        const QStringList expected{"Аспирин|Acidum|Анальгетики|Северфарм|2020-01-02|аспирин",
+                                   "Витамин C|-|Витамины|-|-|витамин c", "ёж|Erinaceus|-|Северфарм|-|еж"};
+        QCOMPARE(fx.storedColumn(shown), expected);
+        QString refused;
+        try {
+            copy();
+        } catch (const plat::Error& e) {
+            refused = e.message();
+        }
+        QVERIFY2(refused.contains("уже не пуст") && refused.contains("Ничего не скопировано"),
+                 qPrintable(refused));
+        QCOMPARE(fx.storedColumn(shown), expected);
+        // The program then works on the copy.
+        fx.start();
+        QVERIFY2(fx.boxes.isEmpty(), qPrintable(fx.messages().join('|')));
+        QCOMPARE(fx.gridColumn(2), QStringList({"Анальгетики", "Витамины", ""}));
+    }
+
     void wrongRegisterIsReportedOnce_data()
     {
         QTest::addColumn<QString>("setup");    // SQL run on a fresh register, or "text", "Jet", "ACE"
@@ -396,6 +582,7 @@ private Q_SLOTS:
 
     void wrongRegisterIsReportedOnce()
     {
+        if (MedFixture::onServer()) QSKIP("about the file (serverThatCannotBeOpenedIsReported)");
         QFETCH(QString, setup);
         QFETCH(QString, expected);
         MedFixture fx;

@@ -118,9 +118,10 @@ private Q_SLOTS:
         dialog.nameEdit()->selectAll();
         typeText(dialog.nameEdit(), QStringLiteral("Настойка"));
         dialog.save();
-        QCOMPARE(fx.storedColumn("SELECT ifnull(dataizg, '-') || ifnull(srokgodnosti, '-') FROM lekarstva "
-                                 "WHERE id = 6"),
-                 QStringList("--"));
+        QCOMPARE(
+            fx.storedColumn("SELECT coalesce(dataizg, '-') || coalesce(srokgodnosti, '-') FROM lekarstva "
+                            "WHERE id = 6"),
+            QStringList("--"));
 
         // Adding starts from the dates saved last, under its own title.
         list.addMedicine();
@@ -246,9 +247,10 @@ private Q_SLOTS:
         // ...and the next "Добавить" stores it as it is, dates empty.
         list.addMedicine();
         QCOMPARE(storedCount(fx), 7);
-        QCOMPARE(fx.storedColumn("SELECT ifnull(dataizg, '-') || ifnull(srokgodnosti, '-') FROM lekarstva "
-                                 "WHERE nazvanie = 'Йод'"),
-                 QStringList("--"));
+        QCOMPARE(
+            fx.storedColumn("SELECT coalesce(dataizg, '-') || coalesce(srokgodnosti, '-') FROM lekarstva "
+                            "WHERE nazvanie = 'Йод'"),
+            QStringList("--"));
         dialog.close();
 
         // An edit left pending by the close box is stored by the next "Добавить" when a
@@ -328,7 +330,8 @@ private Q_SLOTS:
         QCOMPARE(fx.boxes[0].caption, QStringLiteral("Внимание!"));
         QCOMPARE(fx.boxes[0].icon, QMessageBox::Question);
         QCOMPARE(fx.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
-        QCOMPARE(fx.storedColumn("SELECT ifnull(nazvanie, '<null>') FROM lekarstva ORDER BY id"), remaining);
+        QCOMPARE(fx.storedColumn("SELECT coalesce(nazvanie, '<null>') FROM lekarstva ORDER BY id"),
+                 remaining);
         // The row after the deleted one becomes current.
         QCOMPARE(fx.currentName(),
                  answer == QMessageBox::Yes ? QStringLiteral("Амоксициллин") : QStringLiteral("Аспирин"));
@@ -403,6 +406,7 @@ private Q_SLOTS:
 
     void refusedStoreKeepsTheDialogAndTheRow()
     {
+        if (MedFixture::onServer()) QSKIP("holds the file with an SQLite lock");
         MedFixture fx;
         fx.writeRegister();
         fx.start();
@@ -553,6 +557,7 @@ private Q_SLOTS:
 
     void namesAreKeptWithinTheirFields()
     {
+        if (MedFixture::onServer()) QSKIP("a server keeps no name longer than its field");
         MedFixture fx;
         fx.writeRegister({{{"nazvanie", QString(10000, QLatin1Char('x'))}, {"latinskoenazvanie", "Longum"}}});
         fx.start();

@@ -70,6 +70,7 @@ private Q_SLOTS:
         MedFixture fx;
         fx.writeRegister(medicinesNamed(latin ? "latinskoenazvanie" : "nazvanie", stored));
         fx.start();
+        QVERIFY2(fx.boxes.isEmpty(), qPrintable(fx.messages().join('|')));
         MedicineListWindow& list = fx.program().medicineList();
         QCOMPARE(sortedBy(fx, latin), shown);
         QCOMPARE(fx.medicines()->sort(), latin ? "latinskoenazvanie" : "nazvanie");
@@ -97,6 +98,7 @@ private Q_SLOTS:
 
     void oldRegisterIsGivenSortKeysOnce()
     {
+        if (MedFixture::onServer()) QSKIP("a register file made before the keys");
         MedFixture fx;
         fx.writeRegisterWithoutSortKeys(medicinesNamed("nazvanie", {"аспирин", "Бром", "Ёд", "Анальгин"}));
         fx.start();
@@ -127,6 +129,7 @@ private Q_SLOTS:
 
     void failedChangeOfAnOldRegisterLeavesItAsItWas()
     {
+        if (MedFixture::onServer()) QSKIP("a register file made before the keys");
         MedFixture fx;
         fx.writeRegisterWithoutSortKeys();
         // The owner of this file forbids changing its medicines, so the keys cannot be filled.
@@ -152,6 +155,7 @@ private Q_SLOTS:
 
     void registerWithoutOrderIndexes()
     {
+        if (MedFixture::onServer()) QSKIP("a register file made before the indexes");
         QFETCH(bool, readOnly);
         QList<QVariantMap> medicines;
         // Group 1: dates repeated and missing, Latin names in both cases; group 2 between.
@@ -204,6 +208,7 @@ private Q_SLOTS:
 
     void readOnlyOldRegisterOpensInStoredOrder()
     {
+        if (MedFixture::onServer()) QSKIP("a register file made before the keys");
         QFETCH(QString, closed);
         if (closed != "sqlite" && ::geteuid() == 0) QSKIP("the superuser may write into any file or folder");
         MedFixture fx;

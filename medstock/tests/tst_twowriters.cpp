@@ -177,6 +177,10 @@ private Q_SLOTS:
     void twoCopiesStoreAtOnce_data()
     {
         QTest::addColumn<bool>("onShare");
+        if (MedFixture::onServer()) {
+            QTest::newRow("server") << false; // the folder holds server.conf alone
+            return;
+        }
         QTest::newRow("local disk (WAL)") << false;
         QTest::newRow("shared folder (rollback journal)") << true;
     }
@@ -215,11 +219,11 @@ private Q_SLOTS:
 
         // Every medicine as stored, by name.
         QMultiHash<QString, QStringList> rows;
-        for (const QString& line : fx.storedColumn("SELECT nazvanie || '|' || ifnull(latinskoenazvanie, '') "
-                                                   "|| '|' || ifnull(gruppa, '') || '|' "
-                                                   "|| ifnull(proizvoditel, '') || '|' || ifnull(dataizg, "
-                                                   "'') || '|' || ifnull(srokgodnosti, '') "
-                                                   "FROM lekarstva WHERE id <> 6")) {
+        for (const QString& line : fx.storedColumn(
+                 "SELECT nazvanie || '|' || coalesce(latinskoenazvanie, '') || '|' || "
+                 "coalesce(CAST(gruppa AS TEXT), '') || '|' || coalesce(CAST(proizvoditel AS TEXT), '') "
+                 "|| '|' || coalesce(dataizg, '') || '|' || coalesce(srokgodnosti, '') "
+                 "FROM lekarstva WHERE id <> 6")) {
             const QStringList fields = line.split(QLatin1Char('|'));
             rows.insert(fields.first(), fields.mid(1));
         }
@@ -257,6 +261,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 5 + 2 * ((stores + 5) / 6)); // the fixture's five, the added ones
         QCOMPARE(fx.stored("SELECT latinskoenazvanie FROM lekarstva WHERE id = 1").toString(),
                  QString::number(counted));
+        if (MedFixture::onServer()) return;
         QCOMPARE(fx.stored("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         QCOMPARE(fx.stored("PRAGMA journal_mode").toString(), QStringLiteral("delete"));
         QVERIFY(!QFile::exists(fx.registerPath() + "-wal"));
@@ -271,6 +276,7 @@ private Q_SLOTS:
 
     void refusedStoreKeepsTheRowAndStoresItOnce()
     {
+        if (MedFixture::onServer()) QSKIP("holds the file with an SQLite lock");
         // Another program holds the register for writing longer than a store waits.
         QFETCH(bool, adding);
         MedFixture fx;
