@@ -15,22 +15,6 @@ namespace {
 const QStringList ServerFiles = {QStringLiteral(COURSEWARE_SOURCE_DIR "/platform/data/server/common.sql"),
                                  QStringLiteral(COURSEWARE_SOURCE_DIR "/lessonplayer/server/register.sql")};
 
-QStringList sqlite(sqlite3* db, const QString& sql)
-{
-    QStringList rows;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        return {QStringLiteral("(unprepared: %1)").arg(QString::fromUtf8(sqlite3_errmsg(db)))};
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        QStringList fields;
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-            fields << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
-        rows << fields.join(QLatin1Char('|'));
-    }
-    sqlite3_finalize(stmt);
-    return rows;
-}
-
 } // namespace
 
 class ServerSchemaTest : public QObject
@@ -72,9 +56,10 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(QStringList, serverOnly);
         QStringList expected;
-        for (const QString& row : sqlite(m_file, QStringLiteral("SELECT name, upper(type), dflt_value FROM "
-                                                                "pragma_table_info('%1') ORDER BY cid")
-                                                     .arg(table))) {
+        for (const QString& row :
+             testserver::sqliteRows(m_file, QStringLiteral("SELECT name, upper(type), dflt_value FROM "
+                                                           "pragma_table_info('%1') ORDER BY cid")
+                                                .arg(table))) {
             const QStringList f = row.split(QLatin1Char('|'));
             QString column = f[0] + QLatin1Char(' ') + f[1];
             if (!f[2].isEmpty()) column += QStringLiteral(" DEFAULT ") + f[2];
@@ -93,9 +78,9 @@ private Q_SLOTS:
     {
         QStringList expected;
         for (const QString& index :
-             sqlite(m_file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
-                                           "'index' AND tbl_name = 'reg' ORDER BY name"))) {
-            const QStringList columns = sqlite(
+             testserver::sqliteRows(m_file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                                           "'index' AND tbl_name = 'reg' ORDER BY name"))) {
+            const QStringList columns = testserver::sqliteRows(
                 m_file, QStringLiteral("SELECT name FROM pragma_index_info('%1') ORDER BY seqno").arg(index));
             expected << QStringLiteral("%1(%2,rowid)").arg(index, columns.join(QLatin1Char(',')));
         }

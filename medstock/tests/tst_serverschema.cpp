@@ -36,22 +36,6 @@ QString fileSortKey(sqlite3* db, const QString& name)
     return result;
 }
 
-QStringList sqlite(sqlite3* db, const QString& sql)
-{
-    QStringList rows;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        return {QStringLiteral("(unprepared: %1)").arg(QString::fromUtf8(sqlite3_errmsg(db)))};
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        QStringList fields;
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-            fields << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
-        rows << fields.join(QLatin1Char('|'));
-    }
-    sqlite3_finalize(stmt);
-    return rows;
-}
-
 } // namespace
 
 class ServerSchemaTest : public QObject
@@ -96,9 +80,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, table);
         QStringList expected;
-        for (const QString& row : sqlite(m_file, QStringLiteral("SELECT name, upper(type), dflt_value FROM "
-                                                                "pragma_table_info('%1') ORDER BY cid")
-                                                     .arg(table))) {
+        for (const QString& row :
+             testserver::sqliteRows(m_file, QStringLiteral("SELECT name, upper(type), dflt_value FROM "
+                                                           "pragma_table_info('%1') ORDER BY cid")
+                                                .arg(table))) {
             const QStringList f = row.split(QLatin1Char('|'));
             QString column = f[0] + QLatin1Char(' ') + f[1];
             if (!f[2].isEmpty()) column += QStringLiteral(" DEFAULT ") + f[2];
@@ -115,10 +100,10 @@ private Q_SLOTS:
     void sameIndexesAsTheFile()
     {
         QStringList expected;
-        for (const QString& index :
-             sqlite(m_file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
-                                           "tbl_name = 'lekarstva' AND sql IS NOT NULL ORDER BY name"))) {
-            const QStringList columns = sqlite(
+        for (const QString& index : testserver::sqliteRows(
+                 m_file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                        "tbl_name = 'lekarstva' AND sql IS NOT NULL ORDER BY name"))) {
+            const QStringList columns = testserver::sqliteRows(
                 m_file, QStringLiteral("SELECT name FROM pragma_index_info('%1') ORDER BY seqno").arg(index));
             expected << QStringLiteral("%1(%2,id)").arg(index, columns.join(QLatin1Char(',')));
         }

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+#include <sqlite3.h>
+
 namespace testserver {
 
 // The test server's connection string; empty when the test runs outside CTest.
@@ -124,6 +126,24 @@ inline QString literal(const QString& text)
     QString quoted = text;
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// The rows of an SQLite query on the file the server's schema is compared with, each as its
+// fields joined by '|'.
+inline QStringList sqliteRows(sqlite3* db, const QString& sql)
+{
+    QStringList rows;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        return {QStringLiteral("(unprepared: %1)").arg(QString::fromUtf8(sqlite3_errmsg(db)))};
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QStringList fields;
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            fields << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
+        rows << fields.join(QLatin1Char('|'));
+    }
+    sqlite3_finalize(stmt);
+    return rows;
 }
 
 } // namespace testserver
