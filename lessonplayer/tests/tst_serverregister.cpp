@@ -133,19 +133,33 @@ private Q_SLOTS:
                                   20000);
     }
 
-    void aServerThatIsNotThereLetsTheLessonGoOn()
+    void aServerThatCannotBeUsedLetsTheLessonGoOn_data()
     {
+        QTest::addColumn<bool>("down");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("server down") << true << QStringLiteral("сервер не отвечает");
+        // The test server's settings turn this login away.
+        QTest::newRow("login refused") << false << QStringLiteral("сервер не принял вход");
+    }
+
+    void aServerThatCannotBeUsedLetsTheLessonGoOn()
+    {
+        QFETCH(bool, down);
+        QFETCH(QString, reason);
+        if (!down) TESTPG_SKIP_WITHOUT_SERVER();
         LessonFixture fx;
-        // A socket folder no server listens in: the server is down.
+        // A socket folder no server listens in, or the test server with a refused login.
+        const QString host = down ? fx.folder() : testpg::testServer().section(QLatin1Char(' '), 0, 0).mid(5);
         fx.writeText(QStringLiteral("server.conf"),
-                     QStringLiteral("host = %1\nport = 54329\ndbname = urok1\nuser = klass\n")
-                         .arg(fx.folder())
+                     QStringLiteral("host = %1\nport = 54329\ndbname = urok1\nuser = %2\n")
+                         .arg(host, down ? QStringLiteral("klass") : QStringLiteral("courseware_refused"))
                          .toUtf8());
         startAtSignIn(fx);
         QCOMPARE(fx.messages.size(), 1);
         const QString message = fx.messages.first();
-        QVERIFY2(message.startsWith(QStringLiteral("Не удалось подключиться к серверу")) &&
-                     message.contains(fx.folder()) && message.contains(QStringLiteral("urok1")) &&
+        QVERIFY2(message.startsWith(
+                     QStringLiteral("Не удалось подключиться к серверу %1:54329 (база urok1)").arg(host)) &&
+                     message.contains(reason) &&
                      message.endsWith(QStringLiteral("Урок пройдёт без сохранения результатов.")),
                  qPrintable(message));
         QVERIFY(!QFile::exists(fx.path("reg.db"))); // no register made in its place
