@@ -12,6 +12,12 @@ source_root="$(dirname "$here")"
 COMMON_SQL="$source_root/platform/data/server/common.sql"
 REGISTER_SQL="$source_root/lessonplayer/server/register.sql"
 PHARMACY_SQL="$source_root/medstock/server/pharmacy.sql"
+# Installed by the courseware-server package: the schema files lie in share/ beside sbin/.
+if [ ! -f "$COMMON_SQL" ] && [ -d "$source_root/share/courseware/server" ]; then
+  COMMON_SQL="$source_root/share/courseware/server/common.sql"
+  REGISTER_SQL="$source_root/share/courseware/server/register.sql"
+  PHARMACY_SQL="$source_root/share/courseware/server/pharmacy.sql"
+fi
 
 usage() {
   cat <<'EOF'

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -56,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(m_root.isValid());
         const QDir packages(QStringLiteral(COURSEWARE_PACKAGES_DIR));
         const QStringList debs = packages.entryList({"*.deb"}, QDir::Files);
-        QVERIFY2(debs.size() == 6, qPrintable("packages found: " + debs.join(' ')));
+        QVERIFY2(debs.size() == 7, qPrintable("packages found: " + debs.join(' ')));
         for (const QString& deb : debs) {
             int code = -1;
             endtoend::run("dpkg-deb", {"-x", packages.filePath(deb), m_root.path()}, {}, &code);
@@ -84,6 +85,8 @@ private Q_SLOTS:
             << "courseware-gstreamer"
             << QStringList{"gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good",
                            "gstreamer1.0-plugins-bad", "timgm6mb-soundfont", "libgstreamer1.0-0"};
+        QTest::newRow("courseware-server")
+            << "courseware-server" << QStringList{"postgresql-client-15", "python3"};
     }
 
     void dependsOnWhatIsLoaded()
@@ -102,6 +105,32 @@ private Q_SLOTS:
             names << item.trimmed().section(' ', 0, 0);
         for (const QString& need : needs)
             QVERIFY2(names.contains(need), qPrintable(need + " not in " + depends));
+    }
+
+    // The administrator's set-up script as the package installs it: it finds the tables'
+    // files under share/ and prepares a register on the tests' own server.
+    void theServerSetUpRunsFromThePackage()
+    {
+        const QString admin = qEnvironmentVariable("COURSEWARE_TEST_SERVER_ADMIN");
+        if (admin.isEmpty()) QSKIP("COURSEWARE_TEST_SERVER_ADMIN is not set: no test server");
+        QVERIFY(QFile::exists(m_usr + "/share/courseware/server/register.sql"));
+        auto keyword = [&](const char* key) {
+            for (const QString& pair : admin.split(' ', Qt::SkipEmptyParts))
+                if (pair.startsWith(QLatin1String(key) + '=')) return pair.section('=', 1);
+            return QString();
+        };
+        const QString name = QStringLiteral("package_%1").arg(QCoreApplication::applicationPid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("COURSEWARE_ROLE_PASSWORD", "package-test-1");
+        int code = -1;
+        const QString out =
+            endtoend::run(m_usr + "/sbin/courseware-setup-server",
+                          {"--register", "--database", name, "--role", name, "--host", keyword("host"),
+                           "--port", keyword("port"), "--user", keyword("user")},
+                          env, &code);
+        const QString drop = QStringLiteral("DROP DATABASE IF EXISTS %1; DROP ROLE IF EXISTS %1;").arg(name);
+        endtoend::run("psql", {"-X", "-q", admin, "-c", drop}, {}, nullptr);
+        QVERIFY2(code == 0 && out.contains(QStringLiteral("dbname = %1").arg(name)), qPrintable(out));
     }
 
     void entriesAreValid()
