@@ -16,7 +16,8 @@ LessonCheckWindow::LessonCheckWindow(QWidget* parent) : plat::Form(parent)
     layout->setContentsMargins(6, 6, 6, 6);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("checkSummary"));
-    m_summary->setAccessibleName(QStringLiteral("Итог проверки"));
+    // A screen reader reads the summary itself as the label's name; the description says what it is.
+    m_summary->setAccessibleDescription(QStringLiteral("Итог проверки"));
     m_summary->setWordWrap(true);
     layout->addWidget(m_summary);
 

@@ -56,21 +56,11 @@ class EndToEndTest : public QObject
     {
         const QVariantMap base{{"Form1_type", 1}, {"Kk", 1}, {"N_Noy", 1}, {"No_x0", 1}};
         QVariantMap typed = base;
-        typed.insert({{"Edit_x", 20},
-                      {"Edit_y", 300},
-                      {"Edit_w", 200},
-                      {"Edit_h", 26},
-                      {"Zedit", "NIL"},
+        typed.insert({{"Edit_x", 20}, {"Edit_y", 300}, {"Edit_w", 200}, {"Edit_h", 26}, {"Zedit", "NIL"},
                       {"N_werno", 2}});
         QVariantMap list = base;
-        list.insert({{"List1_x", 20},
-                     {"List1_y", 300},
-                     {"List1_w", 200},
-                     {"List1_h", 80},
-                     {"Zedit", "TAIL"},
-                     {"Memo2", "HEAD\r\nNIL\r\nTAIL"},
-                     {"N_werno", 3},
-                     {"N_Noy", 2}});
+        list.insert({{"List1_x", 20}, {"List1_y", 300}, {"List1_w", 200}, {"List1_h", 80}, {"Zedit", "TAIL"},
+                     {"Memo2", "HEAD\r\nNIL\r\nTAIL"}, {"N_werno", 3}, {"N_Noy", 2}});
         QVariantMap last = base;
         last.insert({{"Image2", "EXIT"}, {"N_werno", 3}, {"N_Noy", 3}});
         const QList<QVariantMap> frames{LessonFixture::frame(1, typed), LessonFixture::frame(2, list),
@@ -99,8 +89,7 @@ class EndToEndTest : public QObject
     {
         const QString splash = waitForWindow("^zastavka", 20000);
         if (splash.isEmpty() || !waitForFocus(splash, 10000)) return false;
-        xdotool(
-            {"mousemove", "--window", splash, "400", "300", "click", "--repeat", "2", "--delay", "80", "1"});
+        xdotool({"mousemove", "--window", splash, "400", "300", "click", "--repeat", "2", "--delay", "80", "1"});
         const QString signInWindow = waitForWindow("Регистрация", 10000);
         if (signInWindow.isEmpty() || !waitForFocus(signInWindow, 10000)) return false;
         xdotool({"type", "--delay", "40", codeWord});
@@ -130,12 +119,14 @@ class EndToEndTest : public QObject
             if (line.startsWith("WIDTH=")) w = line.mid(6).toInt();
             if (line.startsWith("HEIGHT=")) h = line.mid(7).toInt();
         }
-        xdotool({"mousemove", "--window", results, QString::number(w - 16), QString::number(h - 16), "click",
-                 "1"});
+        xdotool({"mousemove", "--window", results, QString::number(w - 16), QString::number(h - 16), "click", "1"});
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_skip = endtoend::missing({"xdotool", "dbus-run-session"}, true); }
+    void initTestCase()
+    {
+        m_skip = endtoend::missing({"xdotool", "dbus-run-session"}, true);
+    }
     void clickThroughToResults();
     void keyboardThroughALesson();
     void lockedRegisterAtSignIn();
@@ -161,8 +152,7 @@ void EndToEndTest::clickThroughToResults()
 
     // A new student signs in with a code word, a name and a group.
     const QString signInWindow = waitForWindow("Регистрация", 10000);
-    QVERIFY2(!signInWindow.isEmpty() && waitForFocus(signInWindow, 10000),
-             "the sign-in window did not appear");
+    QVERIFY2(!signInWindow.isEmpty() && waitForFocus(signInWindow, 10000), "the sign-in window did not appear");
     xdotool({"type", "--delay", "40", "sova7"});
     xdotool({"key", "Return"});
     QVERIFY(!program.shownText("Ваша  фамилия").isEmpty());
@@ -174,8 +164,7 @@ void EndToEndTest::clickThroughToResults()
 
     // The answer on the picture, inside the rectangle (100,100)-(200,200).
     const QString lessonWindow = waitForWindow("^Form1", 10000);
-    QVERIFY2(!lessonWindow.isEmpty() && waitForFocus(lessonWindow, 10000),
-             "the lesson window did not appear");
+    QVERIFY2(!lessonWindow.isEmpty() && waitForFocus(lessonWindow, 10000), "the lesson window did not appear");
     xdotool({"mousemove", "--window", lessonWindow, "150", "150", "click", "1"});
 
     // The end-of-lesson frame opens the results; a click on their panel stores and ends.
@@ -304,8 +293,9 @@ void EndToEndTest::teacherChecksTheLesson()
     if (!m_skip.isEmpty()) QSKIP(qPrintable(m_skip));
     LessonFixture fx;
     fx.writeFrames(
-        {LessonFixture::frame(1, {{"N_werno", 2}, {"N_Noy", 1}, {"No_x0", 1}}),
-         LessonFixture::frame(2, {{"N_werno", 3}, {"N_Noy", 9}, {"No_x0", 2}, {"Wav", "ding.wav"}}),
+        {LessonFixture::frame(1, {{"N_werno", 2}, {"N_Noy", 1}, {"No_x0", 1}, {"Memo1", "Первый кадр"}}),
+         LessonFixture::frame(
+             2, {{"N_werno", 3}, {"N_Noy", 9}, {"No_x0", 2}, {"Wav", "ding.wav"}, {"Memo1", "Второй кадр"}}),
          LessonFixture::frame(3, {{"Image2", "EXIT"}, {"N_werno", 3}, {"N_Noy", 3}, {"No_x0", 3}})});
     fx.writeRegister({{{"Nom", 1}, {"Fio", "Учитель"}, {"Page", 1}, {"Word", "teach"}}});
     endtoend::AccessibleProgram program("lessonplayer", LESSONPLAYER_PROBE);
@@ -314,7 +304,7 @@ void EndToEndTest::teacherChecksTheLesson()
     const QString lessonWindow = waitForWindow("^Form1", 20000);
     QVERIFY2(!lessonWindow.isEmpty() && waitForFocus(lessonWindow, 10000),
              "the lesson window did not appear");
-    QVERIFY(!program.shownText("Страница N 1").isEmpty());
+    QVERIFY(!program.shownText("Первый кадр").isEmpty());
 
     // «?» opens the editor; F9 there checks the lesson.
     QVERIFY(program.click("Редактор кадров"));
@@ -332,8 +322,7 @@ void EndToEndTest::teacherChecksTheLesson()
     QVERIFY2(waitForFocus(editor, 10000), "the editor did not take the focus back");
     // Back in the lesson, the chosen frame is the one shown.
     xdotool({"mousemove", "--window", lessonWindow, "300", "12", "click", "1"}); // the status line: no answer
-    QVERIFY(!program.shownText("Страница N 2").isEmpty());
+    QVERIFY(!program.shownText("Второй кадр").isEmpty());
 }
-
 QTEST_MAIN(EndToEndTest)
 #include "tst_endtoend.moc"
