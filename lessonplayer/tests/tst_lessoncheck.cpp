@@ -383,6 +383,9 @@ void LessonCheckTest::command_data()
                                  << "Использование";
     QTest::newRow("no such folder") << QStringList{"--check", "{folder}/нет"} << "sound" << 2 << ""
                                     << "Папка урока не найдена: {folder}/нет";
+    // The demonstration lesson is the teachers' model: it must pass its own check.
+    QTest::newRow("the demonstration lesson") << QStringList{"--check", "{folder}/demo"} << "demo" << 0 << ""
+                                              << "Урок в порядке: кадров 20";
     QTest::newRow("help names it") << QStringList{"--help"} << "sound" << 0 << ""
                                    << "";
 }
@@ -399,6 +402,8 @@ void LessonCheckTest::command()
         fx.writeFrames({frameOf(1, {{"N_werno", 2}, {"N_Noy", 1}}), lastFrame(2)});
     else if (lesson == "faulty")
         fx.writeFrames({frameOf(1, {{"N_werno", 5}, {"N_Noy", 1}, {"Wav", "ding.wav"}}), lastFrame(2)});
+    else if (lesson == "demo")
+        QCOMPARE(QProcess::execute(QStringLiteral(LESSONPLAYER_DEMO), {fx.path("demo")}), 0);
     else
         fx.writeText("wopr1.db", QByteArray(4096, 'x'));
     for (QString& a : args)
