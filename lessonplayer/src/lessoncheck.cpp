@@ -14,7 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 
 #include <sqlite3.h>
 
@@ -137,6 +137,7 @@ public:
         const lessonmap::Report jumps = lessonmap::check(map);
         const QVector<bool> trapped = framesThatCannotEnd(map);
         const bool anyEnd = std::any_of(m_frames.begin(), m_frames.end(), endsLesson);
+        const QHash<int, QString> loops = loopsWithoutEnd(map, trapped, jumps.unreachable);
         if (!anyEnd)
             add(0, {},
                 QStringLiteral("в уроке нет кадра с Image2 = EXIT: урок нельзя закончить, окно "
@@ -157,12 +158,7 @@ public:
             if (jumps.unreachable.at(m_row) && first == m_row)
                 add(m_row, frame::Number,
                     QStringLiteral("ни один путь от первого кадра урока не ведёт к этому кадру"));
-            if (anyEnd && trapped.at(m_row) && !jumps.unreachable.at(m_row))
-                add(m_row, frame::RightJump,
-                    QStringLiteral(
-                        "из этого кадра нельзя дойти до кадра с EXIT: ученик ходит по кадрам %1 и не "
-                        "может закончить урок")
-                        .arg(loopOf(map, m_row)));
+            if (anyEnd && loops.contains(m_row)) add(m_row, frame::RightJump, loops.value(m_row));
             checkFiles(row);
         }
         return m_problems;
@@ -245,8 +241,8 @@ private:
         return trapped;
     }
 
-    // The frames a student on row can still get to, itself included, by number.
-    QString loopOf(const QVector<lessonmap::Frame>& map, int row) const
+    // The frames a student on row can still get to, itself included.
+    QVector<bool> reachFrom(int row) const
     {
         QVector<bool> seen(m_frames.size(), false);
         QList<int> queue{row};
@@ -260,9 +256,13 @@ private:
                 }
             }
         }
+        return seen;
+    }
+
+    static QString numbersOf(const QVector<lessonmap::Frame>& map, const QList<int>& rows)
+    {
         QStringList numbers;
-        for (int i = 0; i < m_frames.size(); ++i) {
-            if (!seen.at(i)) continue;
+        for (int i : rows) {
             if (numbers.size() == 8) {
                 numbers << QStringLiteral("…");
                 break;
@@ -275,6 +275,58 @@ private:
                                    : n.toString());
         }
         return numbers.join(QStringLiteral(", "));
+    }
+
+    // The loops a student cannot leave towards the end: groups of frames that can reach
+    // one another and nothing else. One fault there (an answer that cannot be right, a
+    // jump back) traps every frame leading only into it as well; the teacher is told the
+    // loop, at its first frame, and which frames lead into it, rather than a line for each
+    // of those. Keyed by the loop's first row; only loops a student can get to.
+    QHash<int, QString> loopsWithoutEnd(const QVector<lessonmap::Frame>& map, const QVector<bool>& trapped,
+                                        const QVector<bool>& unreachable) const
+    {
+        const int count = m_frames.size();
+        QVector<QVector<bool>> reach(count);
+        for (int i = 0; i < count; ++i)
+            if (trapped.at(i)) reach[i] = reachFrom(i);
+        // A frame is in a closed loop when every frame it can get to can get back to it.
+        QVector<bool> closed(count, false);
+        for (int i = 0; i < count; ++i) {
+            if (!trapped.at(i)) continue;
+            closed[i] = true;
+            for (int j = 0; j < count && closed[i]; ++j)
+                if (reach[i].at(j) && !reach[j].at(i)) closed[i] = false;
+        }
+        QHash<int, QString> loops;
+        QVector<bool> told(count, false);
+        for (int i = 0; i < count; ++i) {
+            if (!closed.at(i) || told.at(i)) continue;
+            QList<int> members, feeders;
+            bool seen = false;
+            for (int j = 0; j < count; ++j) {
+                if (reach[i].at(j)) {
+                    members << j;
+                    told[j] = true;
+                    seen = seen || !unreachable.at(j);
+                } else if (trapped.at(j) && !closed.at(j) && !unreachable.at(j) && reach[j].at(i)) {
+                    feeders << j;
+                }
+            }
+            if (!seen) continue;
+            QString text =
+                members.size() == 1
+                    ? QStringLiteral("нельзя дойти до кадра с EXIT: ученик остаётся на этом кадре и "
+                                     "не может закончить урок")
+                    : QStringLiteral("нельзя дойти до кадра с EXIT: ученик ходит по кадрам %1 и не "
+                                     "может закончить урок")
+                          .arg(numbersOf(map, members));
+            if (!feeders.isEmpty())
+                text += QStringLiteral("; сюда же без другого пути ведут кадры %1 (всего %2)")
+                            .arg(numbersOf(map, feeders))
+                            .arg(feeders.size());
+            loops.insert(members.first(), text);
+        }
+        return loops;
     }
 
     Picture pictureOf(const FrameRow& row) const
