@@ -141,7 +141,7 @@ FrameEditorWindow::FrameEditorWindow(plat::Dataset& frames, QWidget* parent)
 
     m_checkWindow = new LessonCheckWindow(this);
     connect(m_checkWindow, &LessonCheckWindow::frameChosen, this,
-            [this](int row) { plat::guarded([&] { goToFrame(row); }); });
+            [this](int row, const QString& field) { plat::guarded([&] { goToFrame(row, field); }); });
     connect(m_checkWindow, &LessonCheckWindow::checkAgainRequested, this,
             plat::guard([this] { checkLesson(); }));
 
@@ -255,11 +255,17 @@ void FrameEditorWindow::checkLesson()
     m_checkWindow->showActive();
 }
 
-void FrameEditorWindow::goToFrame(int row)
+void FrameEditorWindow::goToFrame(int row, const QString& field)
 {
     if (!m_frames.isOpen() || row < 0 || row >= m_frames.recordCount()) return;
     m_frames.moveTo(row);
     showActive();
+    // The grid's row is the dataset's current row already; the column is the field's, when
+    // the grid shows it (the two texts are edited in the lesson window).
+    const int column = int(frametable::gridFields().indexOf(field));
+    const QModelIndex current = m_frameGrid->currentIndex();
+    if (column >= 0 && current.isValid() && m_frameGrid->model())
+        m_frameGrid->setCurrentIndex(m_frameGrid->model()->index(current.row(), column));
     m_frameGrid->setFocus();
 }
 

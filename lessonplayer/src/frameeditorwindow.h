@@ -37,8 +37,9 @@ public:
 
     // «Проверить урок»: the whole lesson checked as it now stands, the report in its window.
     void checkLesson();
-    // Goes to the frame at row (table order), as a problem of the report names it.
-    void goToFrame(int row);
+    // Goes to the frame at row (table order) and to its field in the grid, as a problem of
+    // the report names them.
+    void goToFrame(int row, const QString& field = {});
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

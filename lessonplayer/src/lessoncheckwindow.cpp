@@ -78,6 +78,6 @@ void LessonCheckWindow::chooseCurrent()
 {
     const int at = m_list->currentRow();
     if (at < 0 || at >= m_problems.size()) return;
-    const int row = m_problems.at(at).row;
-    Q_EMIT frameChosen(row < 0 ? 0 : row);
+    const lessoncheck::Problem& problem = m_problems.at(at);
+    Q_EMIT frameChosen(problem.row < 0 ? 0 : problem.row, problem.field);
 }

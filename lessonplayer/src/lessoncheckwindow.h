@@ -22,8 +22,9 @@ public:
     QLabel* summary() const { return m_summary; }
 
 Q_SIGNALS:
-    // The frame of a chosen problem, by its place in table order.
-    void frameChosen(int row);
+    // The frame of a chosen problem, by its place in table order, and the field at fault
+    // (empty when none is).
+    void frameChosen(int row, const QString& field);
     void checkAgainRequested();
 
 private:

@@ -4,11 +4,13 @@
 #include "fixture.h"
 
 #include "frameeditorwindow.h"
+#include "frametable.h"
 #include "lessoncheck.h"
 #include "lessoncheckwindow.h"
 
 #include "app/error.h"
 #include "data/dataset.h"
+#include "data/dbgrid.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -468,6 +470,7 @@ void LessonCheckTest::editorShowsTheReport()
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(fx.frames().recNo(), 1);
     QCOMPARE(fx.frames().value("N").toInt(), 2);
+    QCOMPARE(editor.frameGrid()->currentIndex().column(), int(frametable::gridFields().indexOf("N_Noy")));
 
     // Fixed in the editor, checked again: the report says the lesson is sound.
     fx.frames().setValue("N_Noy", 2);
