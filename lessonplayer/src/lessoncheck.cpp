@@ -335,15 +335,27 @@ private:
         const QVariant name = valueOf(row, frame::Picture);
         if (name.isNull() || isMarker(row, frame::Picture, "w")) return picture;
         picture.named = true;
-        QFile file(pathOf("jpg", name.toString()));
+        picture.size = sizeOfPicture(pathOf("jpg", name.toString()));
+        return picture;
+    }
+
+    // The size of the picture in the file at path; invalid when it is missing or does not
+    // decode. Lessons use a few pictures on many frames, some of them full-screen photos:
+    // each file is decoded once for the whole check.
+    QSize sizeOfPicture(const QString& path) const
+    {
+        const auto known = m_pictureSizes.constFind(path);
+        if (known != m_pictureSizes.cend()) return *known;
+        QSize size;
+        QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();
-            picture.size = plat::pictureSize(bytes, file.fileName());
+            size = plat::pictureSize(bytes, path);
             // A header that names a size may still hide bytes no decoder reads.
-            if (picture.size.isValid() && plat::decodePicture(bytes, file.fileName()).isNull())
-                picture.size = QSize();
+            if (size.isValid() && plat::decodePicture(bytes, path).isNull()) size = QSize();
         }
-        return picture;
+        m_pictureSizes.insert(path, size);
+        return size;
     }
 
     // Whether some answer on the frame can be right: a click inside the rectangle on the
@@ -431,9 +443,7 @@ private:
         checkFile(row, frame::SecondPicture, "jpg", {QStringLiteral("w")}, QStringLiteral("рисунка"));
         if (!second.isNull() && second.toString() != QLatin1String("w")) {
             const QString path = pathOf("jpg", second.toString());
-            QFile file(path);
-            if (file.exists() &&
-                (!file.open(QIODevice::ReadOnly) || plat::decodePicture(file.readAll(), path).isNull()))
+            if (QFileInfo(path).isFile() && !sizeOfPicture(path).isValid())
                 add(m_row, frame::SecondPicture,
                     QStringLiteral("Image2 «%1»: файл %2 не читается как рисунок")
                         .arg(second.toString(), shown(path)));
@@ -539,6 +549,7 @@ private:
     QString m_folder;
     QList<Problem> m_problems;
     QVector<QList<int>> m_moves;
+    mutable QHash<QString, QSize> m_pictureSizes;
     int m_row = 0;
 };
 
@@ -561,7 +572,7 @@ QVariant columnValue(sqlite3_stmt* statement, int column)
 
 QString Problem::line() const
 {
-    if (row < 0) return text;
+    if (row < 0) return text.left(1).toUpper() + text.mid(1);
     QString frameName;
     if (number.isNull()) {
         frameName = QStringLiteral("Строка %1 (N пусто)").arg(row + 1);

@@ -1,5 +1,6 @@
 #include "lessoncheckwindow.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -51,6 +52,10 @@ LessonCheckWindow::LessonCheckWindow(QWidget* parent) : plat::Form(parent)
     connect(m_goButton, &QPushButton::clicked, this, [this] { chooseCurrent(); });
     connect(again, &QPushButton::clicked, this, &LessonCheckWindow::checkAgainRequested);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto* closeByKey = new QAction(this);
+    closeByKey->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(closeByKey, &QAction::triggered, this, &QWidget::close);
+    addAction(closeByKey);
     resize(720, 360);
 }
 

@@ -106,6 +106,8 @@ void LessonCheckTest::check_data()
     QTest::addColumn<QStringList>("expected");
 
     const QVariantMap toEnd{{"N_werno", 2}, {"N_Noy", 1}};
+    QTest::newRow("no frames") << QList<QVariantMap>{} << QStringList()
+                               << QStringList{"В таблице кадров нет ни одного кадра"};
     QTest::newRow("a sound lesson") << QList<QVariantMap>{frameOf(1, toEnd), lastFrame(2)} << QStringList()
                                     << QStringList();
 
