@@ -18,7 +18,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace lessoncheck {
 
@@ -50,8 +53,9 @@ std::optional<double> numberOf(const FrameRow& row, const char* field)
     if (v.isNull()) return std::nullopt;
     bool ok = false;
     const double d = v.toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return d;
+    if (!ok || std::isnan(d)) return std::nullopt;
+    // Far beyond any screen either way; keeps the whole-pixel arithmetic below in range.
+    return std::clamp(d, -1e12, 1e12);
 }
 
 // Whole-number fields round half to even, as the lesson's reads do.

@@ -266,6 +266,15 @@ void LessonCheckTest::check_data()
         << QStringList{"jpg/small.jpg=64x32"}
         << QStringList{"Кадр 1: прямоугольник ответа (10, 40)–(20, 50) лежит за пределами рисунка "
                        "«small.jpg» (64×32)"};
+    QTest::newRow("edges far beyond any screen") << QList<QVariantMap>{frameOf(1, {{"N_werno", 2},
+                                                                                   {"N_Noy", 1},
+                                                                                   {"Yes_x0", -1e300},
+                                                                                   {"Yes_x1", 1e300},
+                                                                                   {"List1_w", -1e300},
+                                                                                   {"Edit_w", 1e300},
+                                                                                   {"Edit_h", 1e300}}),
+                                                                       lastFrame(2)}
+                                                 << QStringList() << QStringList();
     QTest::newRow("the any-click rectangle is no fault") << QList<QVariantMap>{frameOf(1, {{"N_werno", 2},
                                                                                            {"N_Noy", 2},
                                                                                            {"Yes_x0", 0},
