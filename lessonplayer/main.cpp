@@ -1,6 +1,7 @@
 // lessonplayer [FOLDER]: the branching lesson of a course folder, with the student register.
 
 #include "frametable.h"
+#include "lessoncheck.h"
 #include "paradoxconversion.h"
 #include "program.h"
 #include "teachercommand.h"
@@ -33,7 +34,8 @@ plat::CourseProgram describeProgram()
         QString::fromUtf8(teachercommand::CopyOptionHelp) +
         QStringLiteral("  --convert ПАПКА  перевести таблицы Paradox wopr1.db и reg.db папки урока\n"
                        "                 в SQLite (подлинники уходят в paradox-original/)\n"
-                       "                 и выйти, без окон.\n");
+                       "                 и выйти, без окон.\n") +
+        QString::fromUtf8(lessoncheck::CheckOptionHelp);
     return program;
 }
 
@@ -46,6 +48,7 @@ int main(int argc, char* argv[])
     // The teacher command works on the register alone: no window, no display.
     if (const std::optional<int> code = teachercommand::run(argc, argv)) return *code;
     if (const std::optional<int> code = paradoxconversion::run(argc, argv)) return *code;
+    if (const std::optional<int> code = lessoncheck::run(argc, argv)) return *code;
     plat::prepareWebEngine();
     plat::FontsAhead fonts;
     QApplication app(argc, argv);

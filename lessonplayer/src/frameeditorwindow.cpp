@@ -1,6 +1,8 @@
 #include "frameeditorwindow.h"
 
 #include "frametable.h"
+#include "lessoncheck.h"
+#include "lessoncheckwindow.h"
 
 #include "app/guard.h"
 #include "data/dataset.h"
@@ -8,8 +10,12 @@
 #include "data/dbgrid.h"
 #include "data/dbnavigator.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 namespace {
 
@@ -118,6 +124,27 @@ FrameEditorWindow::FrameEditorWindow(plat::Dataset& frames, QWidget* parent)
     m_jumpSummary = new QLabel(this);
     m_jumpSummary->setObjectName(QStringLiteral("jumpSummary"));
     m_jumpSummary->setAccessibleName(QStringLiteral("Проверка переходов"));
+
+    // The whole lesson, beyond its jumps: files, answers, frames that cannot end. Alt+П on
+    // the button, F9 anywhere in the editor.
+    m_checkButton = new QPushButton(QStringLiteral("&Проверить урок"), this);
+    m_checkButton->setObjectName(QStringLiteral("checkLessonButton"));
+    m_checkButton->setAccessibleName(QStringLiteral("Проверить урок"));
+    m_checkButton->setToolTip(QStringLiteral("Проверить весь урок: переходы, файлы, ответы (F9)"));
+    m_checkButton->setGeometry(406, 0, 130, 20);
+    connect(m_checkButton, &QPushButton::clicked, this, plat::guard([this] { checkLesson(); }));
+    auto* checkAction = new QAction(QStringLiteral("Проверить урок"), this);
+    checkAction->setShortcut(QKeySequence(Qt::Key_F9));
+    checkAction->setShortcutContext(Qt::WindowShortcut);
+    connect(checkAction, &QAction::triggered, this, plat::guard([this] { checkLesson(); }));
+    addAction(checkAction);
+
+    m_checkWindow = new LessonCheckWindow(this);
+    connect(m_checkWindow, &LessonCheckWindow::frameChosen, this,
+            [this](int row, const QString& field) { plat::guarded([&] { goToFrame(row, field); }); });
+    connect(m_checkWindow, &LessonCheckWindow::checkAgainRequested, this,
+            plat::guard([this] { checkLesson(); }));
+
     for (auto signal :
          {&plat::Dataset::rowsChanged, &plat::Dataset::valuesChanged, &plat::Dataset::currentChanged})
         connect(&m_frames, signal, this, [this] {
@@ -196,6 +223,50 @@ QString FrameEditorWindow::unreachable(int row) const
 {
     if (row < 0 || row >= m_report.unreachable.size() || !m_report.unreachable.at(row)) return {};
     return QStringLiteral("Ни один путь от первого кадра урока не ведёт к этому кадру");
+}
+
+void FrameEditorWindow::checkLesson()
+{
+    QVector<lessoncheck::FrameRow> rows;
+    QString folder = QDir::currentPath();
+    if (m_frames.isOpen()) {
+        if (!m_frames.databaseFile().isEmpty()) folder = QFileInfo(m_frames.databaseFile()).absolutePath();
+        // The stored names as frametable spells them, whatever letter case the table uses.
+        const QStringList known = frametable::allFields();
+        QList<QPair<QString, QString>> fields; // the table's name, frametable's name
+        for (const QString& name : m_frames.fieldNames()) {
+            QString field = name;
+            for (const QString& k : known) {
+                if (k.compare(name, Qt::CaseInsensitive) == 0) field = k;
+            }
+            fields.append({name, field});
+        }
+        const int count = m_frames.recordCount();
+        for (int i = 0; i < count; ++i) {
+            lessoncheck::FrameRow row;
+            // The row being edited counts with what the teacher has typed so far.
+            for (const auto& [name, field] : fields)
+                row.insert(field, i == m_frames.recNo() ? m_frames.value(name) : m_frames.valueAt(i, name));
+            rows << row;
+        }
+    }
+    m_checkWindow->showProblems(lessoncheck::check(rows, folder), rows.size());
+    if (!m_checkWindow->isVisible()) m_checkWindow->move(x() + 40, y() + 60);
+    m_checkWindow->showActive();
+}
+
+void FrameEditorWindow::goToFrame(int row, const QString& field)
+{
+    if (!m_frames.isOpen() || row < 0 || row >= m_frames.recordCount()) return;
+    m_frames.moveTo(row);
+    showActive();
+    // The grid's row is the dataset's current row already; the column is the field's, when
+    // the grid shows it (the two texts are edited in the lesson window).
+    const int column = int(frametable::gridFields().indexOf(field));
+    const QModelIndex current = m_frameGrid->currentIndex();
+    if (column >= 0 && current.isValid() && m_frameGrid->model())
+        m_frameGrid->setCurrentIndex(m_frameGrid->model()->index(current.row(), column));
+    m_frameGrid->setFocus();
 }
 
 void FrameEditorWindow::showForTeacher()

@@ -4,7 +4,9 @@
 
 #include "lessonmap.h"
 
+class LessonCheckWindow;
 class QLabel;
+class QPushButton;
 
 namespace plat {
 class Dataset;
@@ -30,6 +32,14 @@ public:
     plat::DBGrid* frameGrid() const { return m_frameGrid; }
     plat::DBGrid* numberGrid() const { return m_numberGrid; }
     QLabel* jumpSummary() const { return m_jumpSummary; }
+    QPushButton* checkButton() const { return m_checkButton; }
+    LessonCheckWindow* checkWindow() const { return m_checkWindow; }
+
+    // «Проверить урок»: the whole lesson checked as it now stands, the report in its window.
+    void checkLesson();
+    // Goes to the frame at row (table order) and to its field in the grid, as a problem of
+    // the report names them.
+    void goToFrame(int row, const QString& field = {});
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -47,5 +57,7 @@ private:
     plat::DBGrid* m_frameGrid;
     // Along the bottom: how many jumps lead nowhere and frames nobody reaches.
     QLabel* m_jumpSummary;
+    QPushButton* m_checkButton;
+    LessonCheckWindow* m_checkWindow;
     lessonmap::Report m_report;
 };

@@ -132,6 +132,7 @@ private Q_SLOTS:
     void lockedRegisterAtSignIn();
     void lockedRegisterAtTheEnd();
     void paradoxFolderThroughALesson();
+    void teacherChecksTheLesson();
 };
 
 void EndToEndTest::clickThroughToResults()
@@ -284,5 +285,44 @@ void EndToEndTest::paradoxFolderThroughALesson()
         QVERIFY2(QFile::exists(fx.path("paradox-original/") + original), original);
 }
 
+// The teacher opens the frame editor from the lesson, checks the lesson with F9, reads the
+// report as a screen reader does and goes with Enter to the frame of a problem: the lesson
+// then shows that frame.
+void EndToEndTest::teacherChecksTheLesson()
+{
+    if (!m_skip.isEmpty()) QSKIP(qPrintable(m_skip));
+    LessonFixture fx;
+    fx.writeFrames(
+        {LessonFixture::frame(1, {{"N_werno", 2}, {"N_Noy", 1}, {"No_x0", 1}, {"Memo1", "Первый кадр"}}),
+         LessonFixture::frame(
+             2, {{"N_werno", 3}, {"N_Noy", 9}, {"No_x0", 2}, {"Wav", "ding.wav"}, {"Memo1", "Второй кадр"}}),
+         LessonFixture::frame(3, {{"Image2", "EXIT"}, {"N_werno", 3}, {"N_Noy", 3}, {"No_x0", 3}})});
+    fx.writeRegister({{{"Nom", 1}, {"Fio", "Учитель"}, {"Page", 1}, {"Word", "teach"}}});
+    endtoend::AccessibleProgram program("lessonplayer", LESSONPLAYER_PROBE);
+    QVERIFY(start(program, fx));
+    QVERIFY2(signIn("teach"), "the sign-in window did not take the keys");
+    const QString lessonWindow = waitForWindow("^Form1", 20000);
+    QVERIFY2(!lessonWindow.isEmpty() && waitForFocus(lessonWindow, 10000),
+             "the lesson window did not appear");
+    QVERIFY(!program.shownText("Первый кадр").isEmpty());
+
+    // «?» opens the editor; F9 there checks the lesson.
+    QVERIFY(program.click("Редактор кадров"));
+    const QString editor = waitForWindow("^Form2", 10000);
+    QVERIFY2(!editor.isEmpty() && waitForFocus(editor, 10000), "the frame editor did not appear");
+    xdotool({"key", "F9"});
+    const QString report = waitForWindow("Проверка урока", 10000);
+    QVERIFY2(!report.isEmpty() && waitForFocus(report, 10000), "the report did not appear");
+    QVERIFY(!program.shownText("Кадров 3, найдено ошибок: 2").isEmpty());
+    QVERIFY(!program.shownText("Кадр 2: переход N_Noy → 9 (такого кадра нет)").isEmpty());
+    QVERIFY(!program.shownText("Кадр 2: нет звука Wav «ding.wav»").isEmpty());
+
+    // The first problem is chosen already: Enter goes to its frame in the editor.
+    xdotool({"key", "Return"});
+    QVERIFY2(waitForFocus(editor, 10000), "the editor did not take the focus back");
+    // Back in the lesson, the chosen frame is the one shown.
+    xdotool({"mousemove", "--window", lessonWindow, "300", "12", "click", "1"}); // the status line: no answer
+    QVERIFY(!program.shownText("Второй кадр").isEmpty());
+}
 QTEST_MAIN(EndToEndTest)
 #include "tst_endtoend.moc"
