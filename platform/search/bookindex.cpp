@@ -20,7 +20,7 @@ namespace plat {
 namespace {
 
 // Raised whenever what the index keeps changes: an older file is then made anew.
-constexpr int IndexVersion = 1;
+constexpr int IndexVersion = 2;
 
 // Marks around the words found, which no page text holds.
 constexpr char16_t OpenMark = u'\x01';

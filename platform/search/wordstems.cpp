@@ -89,7 +89,29 @@ QByteArray stemOf(sb_stemmer* stemmer, const QString& folded)
     return QByteArray(reinterpret_cast<const char*>(stem), sb_stemmer_length(stemmer));
 }
 
-// Calls `token(stem, startByte, endByte)` for every word of UTF-8 text.
+// A second key for a noun's case forms. Snowball's Russian stemmer takes «-ему», «-ому» for
+// an adjective's ending wherever it meets them, so «систему» becomes «сист» and «теорему»
+// «теор», apart from «система» and «теорема» («систем», «теорем»). The word with its case
+// ending cut off is given to FTS5 beside the stem, in the same place (and in a query as
+// the other form of the same word), so either key matching finds the page.
+QString nounKey(const QString& folded)
+{
+    static const QStringList endings = {
+        QStringLiteral("ами"), QStringLiteral("ями"), QStringLiteral("ах"), QStringLiteral("ях"),
+        QStringLiteral("ам"),  QStringLiteral("ям"),  QStringLiteral("ов"), QStringLiteral("ев"),
+        QStringLiteral("ей"),  QStringLiteral("ой"),  QStringLiteral("ою"), QStringLiteral("ею"),
+        QStringLiteral("ом"),  QStringLiteral("ем"),  QStringLiteral("ью"), QStringLiteral("а"),
+        QStringLiteral("я"),   QStringLiteral("о"),   QStringLiteral("е"),  QStringLiteral("у"),
+        QStringLiteral("ю"),   QStringLiteral("ы"),   QStringLiteral("и"),  QStringLiteral("ь")};
+    for (const QString& ending : endings) {
+        if (folded.size() - ending.size() >= 3 && folded.endsWith(ending))
+            return folded.chopped(ending.size());
+    }
+    return folded;
+}
+
+// Calls `token(key, startByte, endByte, colocated)` for every word of UTF-8 text: its stem,
+// then its noun key when that differs (colocated: the same word).
 template <typename Token> int forEachWord(sb_stemmer* stemmer, const char* text, int size, Token token)
 {
     const auto* begin = reinterpret_cast<const unsigned char*>(text);
@@ -111,8 +133,14 @@ template <typename Token> int forEachWord(sb_stemmer* stemmer, const char* text,
             p += length;
         }
         if (folded.isEmpty()) continue;
-        const int rc = token(stemOf(stemmer, folded), int(start - begin), int(p - begin));
+        const QByteArray stem = stemOf(stemmer, folded);
+        int rc = token(stem, int(start - begin), int(p - begin), false);
         if (rc != SQLITE_OK) return rc;
+        const QByteArray noun = nounKey(folded).toUtf8();
+        if (noun != stem) {
+            rc = token(noun, int(start - begin), int(p - begin), true);
+            if (rc != SQLITE_OK) return rc;
+        }
     }
     return SQLITE_OK;
 }
@@ -143,8 +171,9 @@ int tokenize(Fts5Tokenizer* tokenizer, void* context, int, const char* text, int
              int (*token)(void*, int, const char*, int, int, int))
 {
     return forEachWord(reinterpret_cast<sb_stemmer*>(tokenizer), text, size,
-                       [&](const QByteArray& stem, int start, int end) {
-                           return token(context, 0, stem.constData(), int(stem.size()), start, end);
+                       [&](const QByteArray& key, int start, int end, bool colocated) {
+                           return token(context, colocated ? FTS5_TOKEN_COLOCATED : 0, key.constData(),
+                                        int(key.size()), start, end);
                        });
 }
 
@@ -166,11 +195,27 @@ QString wordStem(const QString& word)
 {
     const QByteArray utf8 = word.toUtf8();
     QString stem;
-    forEachWord(sharedStemmer(), utf8.constData(), int(utf8.size()), [&](const QByteArray& s, int, int) {
-        if (stem.isEmpty()) stem = QString::fromUtf8(s);
-        return SQLITE_OK;
-    });
+    forEachWord(sharedStemmer(), utf8.constData(), int(utf8.size()),
+                [&](const QByteArray& s, int, int, bool) {
+                    if (stem.isEmpty()) stem = QString::fromUtf8(s);
+                    return SQLITE_OK;
+                });
     return stem;
+}
+
+QStringList wordKeys(const QString& word)
+{
+    const QByteArray utf8 = word.toUtf8();
+    QStringList keys;
+    bool first = true;
+    forEachWord(sharedStemmer(), utf8.constData(), int(utf8.size()),
+                [&](const QByteArray& key, int, int, bool colocated) {
+                    if (!first && !colocated) return SQLITE_DONE; // the first word only
+                    first = false;
+                    keys.append(QString::fromUtf8(key));
+                    return SQLITE_OK;
+                });
+    return keys;
 }
 
 QStringList searchWords(const QString& text)
@@ -178,8 +223,8 @@ QStringList searchWords(const QString& text)
     const QByteArray utf8 = text.toUtf8();
     QStringList words;
     forEachWord(sharedStemmer(), utf8.constData(), int(utf8.size()),
-                [&](const QByteArray&, int start, int end) {
-                    words.append(QString::fromUtf8(utf8.constData() + start, end - start));
+                [&](const QByteArray&, int start, int end, bool colocated) {
+                    if (!colocated) words.append(QString::fromUtf8(utf8.constData() + start, end - start));
                     return SQLITE_OK;
                 });
     return words;

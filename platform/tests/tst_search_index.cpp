@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace plat;
 
 namespace {
@@ -77,14 +79,15 @@ void writeBook(const QString& folder)
     officeOptions.preamble = "This is a multi-part message in MIME format.\r\n";
     writeMhtFile(dir.filePath(QStringLiteral("Doc2.mht")), {office, picture}, officeOptions);
 
-    MhtOutputPart browser{
-        "text/html",
-        "utf-8",
-        QStringLiteral("http://example.org/book/p.html"),
-        {},
-        pageHtml(QStringLiteral("Арифметика"), QStringLiteral("<p>Сложение двоичных чисел столбиком.</p>"))
-            .toUtf8(),
-        MhtEncoding::Base64};
+    MhtOutputPart browser{"text/html",
+                          "utf-8",
+                          QStringLiteral("http://example.org/book/p.html"),
+                          {},
+                          pageHtml(QStringLiteral("Арифметика"),
+                                   QStringLiteral("<p>Сложение двоичных чисел столбиком: эту систему "
+                                                  "знает каждый.</p>"))
+                              .toUtf8(),
+                          MhtEncoding::Base64};
     MhtWriteOptions browserOptions;
     browserOptions.lineEnd = "\n";
     browserOptions.snapshotLocation = browser.location;
@@ -149,6 +152,17 @@ private Q_SLOTS:
                                             << "троичная" << false;
         QTest::newRow("latin kept") << "Pascal"
                                     << "pascal" << true;
+        // Snowball cuts «-ему» as an adjective's ending: the noun key still joins them.
+        QTest::newRow("система, систему") << "система"
+                                          << "систему" << true;
+        QTest::newRow("теорема, теорему") << "теорема"
+                                          << "теорему" << true;
+        QTest::newRow("проблемами, проблему") << "проблемами"
+                                              << "проблему" << true;
+        QTest::newRow("двоичному, двоичная") << "двоичному"
+                                             << "двоичная" << true;
+        QTest::newRow("система, сито") << "система"
+                                       << "сито" << false;
     }
     void stems()
     {
@@ -156,7 +170,10 @@ private Q_SLOTS:
         QFETCH(QString, second);
         QFETCH(bool, same);
         QVERIFY(!wordStem(first).isEmpty());
-        QCOMPARE(wordStem(first) == wordStem(second), same);
+        const QStringList a = wordKeys(first), b = wordKeys(second);
+        const bool shared =
+            std::any_of(a.begin(), a.end(), [&](const QString& key) { return b.contains(key); });
+        QVERIFY2(shared == same, qPrintable(a.join(',') + " / " + b.join(',')));
     }
 
     void words_data()
@@ -238,6 +255,12 @@ private Q_SLOTS:
             << "восьмеричной" << QStringList{"Глава/cp1251bare.htm"} << "Восьмеричная";
         QTest::newRow("ё typed as е") << "емкость" << QStringList{"Глава/cp1251bare.htm"} << "Ёмкость";
         QTest::newRow("base64 archive") << "столбик" << QStringList{"browser.mhtml"} << "столбиком";
+        QTest::newRow("систему finds система and системы")
+            << "систему"
+            << QStringList{"Doc2.mht", "browser.mhtml", "cp1251meta.html", "utf8.htm", "Глава/cp1251bare.htm"}
+            << QString();
+        QTest::newRow("система finds систему")
+            << "система столбиком" << QStringList{"browser.mhtml"} << "столбиком";
         QTest::newRow("script text is not searched") << "var" << QStringList{} << QString();
         QTest::newRow("text files are not pages") << "справка" << QStringList{} << QString();
         QTest::newRow("operators are plain words") << "двоичная NOT" << QStringList{} << QString();
