@@ -14,6 +14,8 @@ PACKAGES=(
   qt6-translations-l10n
   # stores, archives, hashing
   libsqlite3-dev sqlite3 libgmime-3.0-dev libsodium-dev libgstreamer1.0-dev
+  # the books' search: Russian word forms by stem (Snowball), libstemmer0d at run time
+  libstemmer-dev libstemmer0d
   # the shared store: a PostgreSQL server and its client library (libpq)
   postgresql-15 postgresql-client-15 libpq-dev
   # Paradox tables of lesson folders from the Windows era (pxlib1 at run time)

@@ -12,6 +12,7 @@
 #include "app/guard.h"
 #include "app/placement.h"
 #include "files/paths.h"
+#include "search/booksearchwindow.h"
 #include "web/webview.h"
 
 #include <QAction>
@@ -97,6 +98,12 @@ CatalogueWindow::CatalogueWindow(QWidget* parent) : plat::Form(parent)
     setMinimumSize(480, 320);
     // Ctrl+O: another book. The menu is the book's table of contents and stays as it is.
     plat::addOpenCourseFolderAction(this, [] { plat::endProgram(); });
+    // Ctrl+Shift+F: every page of the book searched; the page found opens here with the
+    // word marked.
+    plat::addBookSearchAction(this, [this](const QString& page, const QString& word) {
+        openPage(page);
+        m_pageView->highlightAfterLoad(word);
+    });
 
     plat::placeCentredOnScreen(this);
 }

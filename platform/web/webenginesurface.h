@@ -35,6 +35,8 @@ public:
     virtual void open(const QString& fullPath, const QString& book) = 0;
     // Shows a document made by the program, without scripts.
     virtual void showHtml(const QString& html) = 0;
+    // Highlights every place of the page showing `text` and scrolls to the first.
+    virtual void highlight(const QString& text) = 0;
 };
 
 // The module's one entry point, looked up by name (WebEngineModuleSymbol).

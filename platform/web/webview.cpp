@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <unistd.h>
+#include <utility>
 
 namespace plat {
 
@@ -177,7 +178,14 @@ QString webEngineError()
     return EngineLoader::instance().error();
 }
 
-WebView::WebView(QWidget* parent) : QWidget(parent) {}
+WebView::WebView(QWidget* parent) : QWidget(parent)
+{
+    connect(this, &WebView::loadFinished, this, [this](bool ok) {
+        // A load cut short by the next one does not use up the word meant for that one.
+        if (!ok || !m_surface || m_highlight.isEmpty()) return;
+        m_surface->highlight(std::exchange(m_highlight, QString()));
+    });
+}
 
 WebView::~WebView() = default;
 

@@ -55,6 +55,9 @@ public:
     // html/ beside its jpg/): pages navigate() opens inside it may reach all of it, and
     // still nothing outside. Empty: the folder of the page opened.
     void setCourseFolder(const QString& folder) { m_courseFolder = folder; }
+    // Once the page asked for last has loaded, highlights every place where it shows `text`
+    // and scrolls to the first (the book's search opens a page with the word found marked).
+    void highlightAfterLoad(const QString& text) { m_highlight = text; }
     // Shows a heading and plain text (line breaks kept) in place of a page, without
     // scripts; url() becomes empty.
     void showText(const QString& heading, const QString& text);
@@ -95,6 +98,7 @@ private:
     QLabel* m_failure = nullptr;
     QUrl m_url;
     QString m_courseFolder;
+    QString m_highlight;
 };
 
 } // namespace plat

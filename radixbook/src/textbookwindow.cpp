@@ -10,6 +10,7 @@
 #include "app/error.h"
 #include "app/guard.h"
 #include "app/messages.h"
+#include "search/booksearchwindow.h"
 #include "web/webview.h"
 
 #include <QAction>
@@ -64,6 +65,13 @@ TextbookWindow::TextbookWindow(FocusHistory& focusHistory, QWidget* parent)
     m_courseMenu = m_menuBar->addMenu(QStringLiteral("Курс"));
     m_courseMenu->setObjectName(QStringLiteral("courseMenu"));
     m_courseMenu->addAction(plat::addOpenCourseFolderAction(this, [] { plat::endProgram(); }));
+    // Ctrl+Shift+F: every page of the course searched; the page found opens here with the
+    // word marked, in place of the tests panel if it was up.
+    m_courseMenu->addAction(plat::addBookSearchAction(this, [this](const QString& page, const QString& word) {
+        if (!m_testsPanel->isHidden()) backToPages();
+        m_pageView->navigate(QDir::current().absoluteFilePath(page));
+        m_pageView->highlightAfterLoad(word);
+    }));
 
     m_helpMenu = new QMenu(QStringLiteral("Справка"), this);
     m_helpMenu->setObjectName(QStringLiteral("helpMenu"));

@@ -9,8 +9,11 @@
 #include "web/webview.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <unistd.h>
@@ -28,11 +31,31 @@ class EndToEndTest : public QObject
 private Q_SLOTS:
     void theoryTestToItsGrade();
     void helpNeverTrapsTheStudent();
+    void searchOpensThePageWithTheWordMarked();
 };
+
+namespace {
+
+// Chromium marks the place it found in orange, the other places in yellow.
+bool showsFoundMark(const QImage& screen)
+{
+    for (int y = 0; y < screen.height(); y += 2) {
+        for (int x = 0; x < screen.width(); x += 2) {
+            const QColor c = screen.pixelColor(x, y);
+            if (c.red() > 230 && c.green() > 130 && c.green() < 170 && c.blue() < 80) return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 bool EndToEndTest::launch(RadixFixture& fx, endtoend::AccessibleProgram& program)
 {
     QProcessEnvironment env = endtoend::onDisplay();
+    // The search's index goes to a cache of the test's own.
+    static QTemporaryDir cache;
+    env.insert("XDG_CACHE_HOME", cache.path());
     // Numbers as in Russia: the grade's decimal separator is a comma. Window titles are not
     // looked at: without the locale installed, X gets them garbled.
     env.insert("LANG", "ru_RU.UTF-8");
@@ -135,6 +158,59 @@ void EndToEndTest::helpNeverTrapsTheStudent()
     QVERIFY(program.click("Далее"));
     QCOMPARE(program.shownText("Вопрос второй"), QString("Вопрос второй"));
     QVERIFY(!program.shownText(helpText).isEmpty());
+}
+
+// Ctrl+Shift+F, a word typed in one form, Enter: the page holding another form of it is
+// listed, and Enter on it opens it in the textbook with that form marked.
+void EndToEndTest::searchOpensThePageWithTheWordMarked()
+{
+    const QString missing = endtoend::missing({"xdotool", "dbus-run-session", "import", "xmodmap"}, true);
+    if (!missing.isEmpty()) QSKIP(qPrintable(missing));
+
+    RadixFixture fx;
+    fx.writeText("Дроби.htm", "<html><head><title>Перевод дробей</title></head><body>"
+                              "<h1>Перевод дробей</h1><p>Чтобы перевести дроби в двоичную систему, "
+                              "умножают на два.</p></body></html>");
+    fx.writeText("Целые.htm", "<html><head><title>Целые числа</title></head><body>"
+                              "<p>Целое число делят на два.</p></body></html>");
+    endtoend::AccessibleProgram program("radixbook", RADIXBOOK_PROBE);
+    QVERIFY(launch(fx, program));
+    QVERIFY(endtoend::mapCyrillicKeys());
+    // Nothing of the textbook itself has the mark's colour.
+    const QString shot = fx.path("screen.png");
+    endtoend::run("import", {"-window", "root", shot});
+    QVERIFY(!QImage(shot).isNull());
+    QVERIFY(!showsFoundMark(QImage(shot)));
+
+    xdotool({"key", "ctrl+shift+f"});
+    QCOMPARE(program.shownText("Слова"), QString("Слова:"));
+    xdotool({"type", "--delay", "60", "дробь"});
+    QCOMPARE(program.shownText("дробь"), QString("дробь"));
+    xdotool({"key", "Return"});
+    QCOMPARE(program.shownText("Найдено страниц"), QString("Найдено страниц: 1. Enter открывает страницу."));
+    QCOMPARE(program.shownText("Перевод дробей"), QString("Перевод дробей"));
+
+    // Down reaches the results, Enter opens the first; the search window steps aside.
+    xdotool({"key", "Down"});
+    xdotool({"key", "Return"});
+    QVERIFY(program.gone("Найдено страниц"));
+
+    // The page as the student sees it, with the word marked (only that page holds it):
+    // waited for, as the mark comes once the page has loaded.
+    bool marked = false;
+    QElapsedTimer t;
+    t.start();
+    while (!marked && t.elapsed() < 30000) {
+        endtoend::run("import", {"-window", "root", shot});
+        marked = showsFoundMark(QImage(shot));
+        if (!marked) QTest::qWait(200);
+    }
+    QVERIFY2(marked, "the word found is not marked on the page");
+
+    // Ctrl+Shift+F again: the results are still there.
+    xdotool({"key", "ctrl+shift+f"});
+    QCOMPARE(program.shownText("Найдено страниц"), QString("Найдено страниц: 1. Enter открывает страницу."));
+    program.stop();
 }
 
 WEB_WINDOWS_TEST_MAIN(EndToEndTest)

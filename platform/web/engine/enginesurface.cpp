@@ -139,7 +139,8 @@ public:
     void open(const QString& fullPath, const QString& book) override
     {
         m_page->interceptor()->setFolder(book);
-        m_page->loadAddress(isArchiveFileName(fullPath) ? archiveUrl(fullPath) : QUrl::fromLocalFile(fullPath));
+        m_page->loadAddress(isArchiveFileName(fullPath) ? archiveUrl(fullPath)
+                                                        : QUrl::fromLocalFile(fullPath));
     }
 
     void showHtml(const QString& html) override
@@ -147,6 +148,8 @@ public:
         m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         m_view->setHtml(html);
     }
+
+    void highlight(const QString& text) override { m_view->findText(text); }
 
 private:
     QWebEngineView* m_view;
