@@ -50,10 +50,10 @@ bool confirmLongPrint(QWidget* owner, int pages)
     return plat::showMessage(owner, ask) == QMessageBox::Yes;
 }
 
-void tell(QWidget* owner, const QString& text)
+void tell(QWidget* owner, const QString& caption, const QString& text)
 {
     plat::MessageRequest note;
-    note.caption = QStringLiteral("Аптека");
+    note.caption = caption;
     note.text = text;
     note.icon = QMessageBox::Information;
     plat::showMessage(owner, note);
@@ -95,9 +95,10 @@ void exportCsv(QWidget* owner, const MedicineData& data, const QVector<plat::Gri
     });
     progress.reset();
     if (written < 0) return;
-    tell(owner, QStringLiteral("Список сохранён в файл %1: лекарств — %2.")
-                    .arg(QFileInfo(path).absoluteFilePath())
-                    .arg(written));
+    tell(owner, QStringLiteral("Сохранить список в CSV"),
+         QStringLiteral("Список сохранён в файл %1: лекарств — %2.")
+             .arg(QFileInfo(path).absoluteFilePath())
+             .arg(written));
 }
 
 namespace {
