@@ -45,20 +45,24 @@ void ExpiryCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QMo
     plat::GridCellDelegate::initStyleOption(option, index);
     const ExpiryRule::Mark mark = markOf(index, m_marks->rule());
     if (mark == ExpiryRule::Mark::None) return;
-    option->backgroundBrush = ExpiryMarks::background(mark);
-    // Dark text on the light colour whatever the desktop's palette; the selected line
-    // keeps the selection's own colours.
+    // Dark text on the light colour (paint() lays it) whatever the desktop's palette; the
+    // selected line keeps the selection's own colours.
     option->palette.setColor(QPalette::Text, Qt::black);
 }
 
 void ExpiryCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const
 {
-    plat::GridCellDelegate::paint(painter, option, index);
-    if (!(option.state & QStyle::State_Selected)) return;
-    // The selection covers the row's colour; a strip along its foot still tells the mark.
     const ExpiryRule::Mark mark = markOf(index, m_marks->rule());
-    if (mark == ExpiryRule::Mark::None) return;
+    const bool selected = option.state & QStyle::State_Selected;
+    // The colour is laid here rather than given to the style as the cell's background, so
+    // a marked cell is drawn as cheaply as a plain one (the style's item drawing doubled
+    // the time of a screenful of marked rows).
+    if (mark != ExpiryRule::Mark::None && !selected)
+        painter->fillRect(option.rect, ExpiryMarks::background(mark));
+    plat::GridCellDelegate::paint(painter, option, index);
+    if (!selected || mark == ExpiryRule::Mark::None) return;
+    // The selection covers the row's colour; a strip along its foot still tells the mark.
     const QRect& cell = option.rect;
     painter->fillRect(QRect(cell.left(), cell.bottom() - 2, cell.width(), 3), ExpiryMarks::strip(mark));
 }

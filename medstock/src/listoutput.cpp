@@ -125,6 +125,8 @@ void preview(QWidget* owner, const MedicineData& data, const QVector<plat::GridC
     const MedicineListPrint list(medicines, rule, shown, rule.today());
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Список лекарств"));
+    // Six columns of names read better across the sheet.
+    printer.setPageOrientation(QPageLayout::Landscape);
     if (!confirmLongPrint(owner, list.pageCount(&printer))) return;
     if (printHook()) {
         if (printHook()(printer)) printOn(owner, &printer, list);
@@ -146,6 +148,8 @@ void print(QWidget* owner, const MedicineData& data, const QVector<plat::GridCol
     const MedicineListPrint list(medicines, rule, shown, rule.today());
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Список лекарств"));
+    // Six columns of names read better across the sheet.
+    printer.setPageOrientation(QPageLayout::Landscape);
     if (printHook()) {
         if (!printHook()(printer)) return;
     } else {
