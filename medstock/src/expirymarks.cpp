@@ -1,16 +1,20 @@
 #include "expirymarks.h"
 
-ExpiryMarks::ExpiryMarks(QObject* parent)
-    : QObject(parent), m_warningDays(ExpiryRule::storedWarningDays()),
-      m_rule(QDate::currentDate(), m_warningDays)
+ExpiryMarks::ExpiryMarks(QObject* parent) : QObject(parent), m_rule(QDate(), ExpiryRule::DefaultWarningDays)
 {
+}
+
+int ExpiryMarks::warningDays() const
+{
+    if (m_warningDays < 0) m_warningDays = ExpiryRule::storedWarningDays();
+    return m_warningDays;
 }
 
 const ExpiryRule& ExpiryMarks::rule() const
 {
     const QDate today = m_fixedToday.isValid() ? m_fixedToday : QDate::currentDate();
-    if (today != m_rule.today() || m_warningDays != m_rule.warningDays())
-        m_rule = ExpiryRule(today, m_warningDays);
+    if (today != m_rule.today() || warningDays() != m_rule.warningDays())
+        m_rule = ExpiryRule(today, warningDays());
     return m_rule;
 }
 

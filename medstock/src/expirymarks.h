@@ -18,7 +18,7 @@ public:
     // Today (or the fixed day) and the warning days; made again only when the day or the
     // days change, since every painted cell asks.
     const ExpiryRule& rule() const;
-    int warningDays() const { return m_warningDays; }
+    int warningDays() const;
     // Stores the days in the settings and marks the rows anew.
     void setWarningDays(int days);
     // Tests fix the day; an invalid date goes back to the clock.
@@ -37,7 +37,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    int m_warningDays;
+    // Read from the settings when first asked: not while the main window waits to be shown.
+    mutable int m_warningDays = -1;
     QDate m_fixedToday;
     mutable ExpiryRule m_rule;
 };
