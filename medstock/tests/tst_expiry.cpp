@@ -494,6 +494,10 @@ private Q_SLOTS:
              m.hasNext(); m.next())
             ++pages;
         QCOMPARE(pages, expectedPages);
+        // The preview prints the same pages.
+        QVERIFY(QFile::remove(pdf));
+        fx.chooseFromMenu(Command::PrintPreview);
+        QVERIFY(readFile(pdf).startsWith("%PDF"));
 
         // What a page says, painted on a recorder.
         const ShownMedicines shown(fx.program().data(), list.grid()->datasetModel()->columns());
