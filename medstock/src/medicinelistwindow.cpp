@@ -1,5 +1,8 @@
 #include "medicinelistwindow.h"
 
+#include "expirycelldelegate.h"
+#include "expirymarks.h"
+#include "listoutput.h"
 #include "medicinedata.h"
 #include "medicinestore.h"
 #include "pictures.h"
@@ -18,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
@@ -76,6 +80,10 @@ const QList<MenuEntry>& mainMenuEntries()
         {0, QStringLiteral("&Файл"), {}, 0, menu, nullptr},
         {1, QStringLiteral("&Открыть папку курса…"), QKeySequence(Qt::CTRL | Qt::Key_O), 0,
          Command::OpenCourseFolder, &W::openCourseFolder},
+        {1, QStringLiteral("&Сохранить список в CSV…"), QKeySequence(Qt::CTRL | Qt::Key_S), 0,
+         Command::ExportCsv, &W::exportCsv},
+        {1, QStringLiteral("Предварительный п&росмотр…"), {}, 0, Command::PrintPreview, &W::previewList},
+        {1, QStringLiteral("&Печать…"), QKeySequence(Qt::CTRL | Qt::Key_P), 0, Command::Print, &W::printList},
         {1, QStringLiteral("&Выход"), {}, 4, Command::Leave, &W::leave},
         {0, QStringLiteral("&Правка"), {}, 0, menu, nullptr},
         {1, QStringLiteral("&Добавить"), QKeySequence(Qt::Key_Insert), 3, Command::AddMedicine,
@@ -94,6 +102,9 @@ const QList<MenuEntry>& mainMenuEntries()
         {0, QStringLiteral("Д&анные"), {}, 0, menu, nullptr},
         {1, QStringLiteral("&Выборка"), {}, 5, Command::OpenFilter, &W::openFilter},
         {1, QStringLiteral("&Показать все"), {}, 11, Command::ShowAll, &W::showAll},
+        {1, QStringLiteral("&Истекающие сроки"), QKeySequence(Qt::CTRL | Qt::Key_E), 0, Command::ExpiringOnly,
+         &W::showExpiringOnly},
+        {1, QStringLiteral("С&рок годности…"), {}, 0, Command::ExpirySettings, &W::openExpirySettings},
         // Two commands sit in the menu bar itself.
         {0, QStringLiteral("П&оиск"), QKeySequence(Qt::CTRL | Qt::Key_F), 0, Command::Search, &W::openSearch},
         {0, QStringLiteral("Спра&вка"), QKeySequence(Qt::Key_F1), 0, Command::Help, &W::showHelp},
@@ -111,6 +122,8 @@ MedicineListWindow::MedicineListWindow()
     setMinimumSize(480, 300);
 
     buildMainMenu();
+    m_expiry = new ExpiryMarks(this);
+    m_actions.value(Command::ExpiringOnly)->setCheckable(true);
 
     m_grid = new plat::DBGrid(this);
     m_grid->setObjectName(QStringLiteral("medicineGrid"));
@@ -133,9 +146,10 @@ MedicineListWindow::MedicineListWindow()
             [this](int column) { plat::guarded([&] { sortByColumn(column); }); });
     // Rows of one height: the grid never measures a million rows.
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->setItemDelegate(new plat::GridCellDelegate(m_grid));
-    // Dates are stored as ISO text; people read them as 20.04.2008.
-    auto* dates = new plat::IsoDateCellDelegate(QStringLiteral("dd.MM.yyyy"), m_grid);
+    // Rows in the colour of their expiry (expirycelldelegate.h). Dates are stored as ISO
+    // text; people read them as 20.04.2008.
+    m_grid->setItemDelegate(new ExpiryCellDelegate(m_expiry, {}, m_grid));
+    auto* dates = new ExpiryCellDelegate(m_expiry, QStringLiteral("dd.MM.yyyy"), m_grid);
     m_grid->setItemDelegateForColumn(3, dates);
     m_grid->setItemDelegateForColumn(4, dates);
 
@@ -154,6 +168,7 @@ MedicineListWindow::MedicineListWindow()
     layout->setMenuBar(m_mainMenu);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_statusBar);
+    connect(m_expiry, &ExpiryMarks::changed, this, plat::guard([this] { followExpirySettings(); }));
 }
 
 void MedicineListWindow::connectData(MedicineData* data)
@@ -327,7 +342,10 @@ void MedicineListWindow::showCount()
     int shown = medicines->recordCount();
     if (medicines->state() == plat::Dataset::State::Insert) --shown; // the row being added
     QString text = QStringLiteral("Показано лекарств: %1").arg(shown);
-    if (medicines->isFiltered()) {
+    markExpiringCommand();
+    if (medicines->filtersBelow()) {
+        text += ExpiryMarks::filterWords(medicines->filterValue());
+    } else if (medicines->isFiltered()) {
         const bool byGroup = medicines->filterField() == medstore::medicine::Group;
         text +=
             byGroup ? QStringLiteral(" — выборка по группе") : QStringLiteral(" — выборка по производителю");
@@ -389,4 +407,59 @@ void MedicineListWindow::openSearch()
 void MedicineListWindow::showHelp()
 {
     Q_EMIT helpWindowRequested();
+}
+
+void MedicineListWindow::exportCsv()
+{
+    m_data->requireOpen();
+    m_data->settlePendingRow();
+    listoutput::exportCsv(this, *m_data, m_grid->datasetModel()->columns());
+}
+
+void MedicineListWindow::previewList()
+{
+    m_data->requireOpen();
+    m_data->settlePendingRow();
+    listoutput::preview(this, *m_data, m_grid->datasetModel()->columns(), m_expiry->rule(), statusText());
+}
+
+void MedicineListWindow::printList()
+{
+    m_data->requireOpen();
+    m_data->settlePendingRow();
+    listoutput::print(this, *m_data, m_grid->datasetModel()->columns(), m_expiry->rule(), statusText());
+}
+
+void MedicineListWindow::showExpiringOnly()
+{
+    // The menu's tick follows the list, whatever the command met.
+    const auto tick = qScopeGuard([this] { markExpiringCommand(); });
+    m_data->requireOpen();
+    plat::Dataset* medicines = m_data->medicines();
+    if (medicines->filtersBelow())
+        medicines->clearFilter();
+    else
+        medicines->setFilterBelow(medstore::medicine::Expiry, m_expiry->rule().filterBound());
+}
+
+void MedicineListWindow::markExpiringCommand()
+{
+    plat::Dataset* medicines = m_data ? m_data->medicines() : nullptr;
+    m_actions.value(Command::ExpiringOnly)
+        ->setChecked(medicines && medicines->isOpen() && medicines->filtersBelow());
+}
+
+void MedicineListWindow::openExpirySettings()
+{
+    Q_EMIT expirySettingsRequested();
+}
+
+void MedicineListWindow::followExpirySettings()
+{
+    m_grid->viewport()->update();
+    plat::Dataset* medicines = m_data ? m_data->medicines() : nullptr;
+    // A list showing the expiring medicines shows them by the new days.
+    if (medicines && medicines->isOpen() && medicines->filtersBelow())
+        medicines->setFilterBelow(medstore::medicine::Expiry, m_expiry->rule().filterBound());
+    showCount();
 }

@@ -4,6 +4,7 @@
 
 #include <QMap>
 
+class ExpiryMarks;
 class MedicineData;
 class QAction;
 class QMenuBar;
@@ -36,6 +37,11 @@ public:
         Search,
         Help,
         OpenCourseFolder,
+        ExportCsv,
+        PrintPreview,
+        Print,
+        ExpiringOnly,
+        ExpirySettings,
     };
     Q_ENUM(Command)
 
@@ -50,6 +56,7 @@ public:
     QAction* action(Command command) const { return m_actions.value(command); }
     QMenuBar* mainMenu() const { return m_mainMenu; }
     plat::DBGrid* grid() const { return m_grid; }
+    ExpiryMarks* expiryMarks() const { return m_expiry; }
     QString statusText() const;
 
     void openCourseFolder(); // «Файл → Открыть папку курса…»: the program starts again there
@@ -70,6 +77,15 @@ public:
     void showAll();
     void openSearch();
     void showHelp();
+    // «Файл → Сохранить список в CSV…», «Предварительный просмотр…», «Печать…»: every
+    // medicine shown, in the list's order.
+    void exportCsv();
+    void previewList();
+    void printList();
+    // «Данные → Истекающие сроки»: only the expired and expiring medicines, and back.
+    void showExpiringOnly();
+    // «Данные → Срок годности…»: the days before expiry that mark a medicine.
+    void openExpirySettings();
 
 Q_SIGNALS:
     // The add/edit dialog is to show the current medicine row, modally over this window.
@@ -77,6 +93,7 @@ Q_SIGNALS:
     void filterWindowRequested();
     void searchWindowRequested();
     void helpWindowRequested();
+    void expirySettingsRequested();
 
 protected:
     bool onCloseRequested() override;
@@ -90,10 +107,13 @@ private:
     void sortByColumn(int column);
     // The status bar: how many medicines are shown and whether «Выборка» is on.
     void showCount();
+    void markExpiringCommand();
+    void followExpirySettings();
 
     MedicineData* m_data = nullptr;
     QMenuBar* m_mainMenu;
     QMap<Command, QAction*> m_actions;
     plat::DBGrid* m_grid;
     QStatusBar* m_statusBar;
+    ExpiryMarks* m_expiry;
 };

@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include "expirysettingswindow.h"
 #include "filterwindow.h"
 #include "helpwindow.h"
 #include "medicinedata.h"
@@ -90,9 +91,11 @@ void PharmacyProgram::setUp()
     m_searchWindow = std::make_unique<SearchWindow>(m_data.get(), list);
     m_filterWindow = std::make_unique<FilterWindow>(m_data.get(), list);
     m_helpWindow = std::make_unique<HelpWindow>(list);
+    m_expirySettingsWindow = std::make_unique<ExpirySettingsWindow>(list->expiryMarks(), list);
     for (plat::Form* window :
          {static_cast<plat::Form*>(m_medicineDialog.get()), static_cast<plat::Form*>(m_searchWindow.get()),
-          static_cast<plat::Form*>(m_filterWindow.get()), static_cast<plat::Form*>(m_helpWindow.get())})
+          static_cast<plat::Form*>(m_filterWindow.get()), static_cast<plat::Form*>(m_helpWindow.get()),
+          static_cast<plat::Form*>(m_expirySettingsWindow.get())})
         plat::closeOnEscape(window);
 
     MedicineDialog* dialog = m_medicineDialog.get();
@@ -107,11 +110,18 @@ void PharmacyProgram::setUp()
                      [filter, list] { plat::showModal(filter, list); });
     QObject::connect(list, &MedicineListWindow::helpWindowRequested, help,
                      [help, list] { plat::showModal(help, list); });
+    ExpirySettingsWindow* expirySettings = m_expirySettingsWindow.get();
+    QObject::connect(list, &MedicineListWindow::expirySettingsRequested, expirySettings,
+                     [expirySettings, list] {
+                         expirySettings->prepare();
+                         plat::showModal(expirySettings, list);
+                     });
 }
 
 PharmacyProgram::~PharmacyProgram()
 {
     // The other windows are the main window's children: they go before it.
+    m_expirySettingsWindow.reset();
     m_helpWindow.reset();
     m_filterWindow.reset();
     m_searchWindow.reset();

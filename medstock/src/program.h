@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class ExpirySettingsWindow;
 class FilterWindow;
 class HelpWindow;
 class MedicineData;
@@ -23,7 +24,7 @@ public:
 
     // Creates the rest once, hidden, in the program's order: the register's data (which
     // opens the register and shows it in the main window), the add/edit dialog, search,
-    // filter and help. A failing step is reported and the set-up goes on. Does nothing
+    // filter, help and the expiry settings. A failing step is reported and the set-up goes on. Does nothing
     // the second time.
     void setUp();
 
@@ -38,6 +39,7 @@ public:
     SearchWindow& searchWindow() const { return *m_searchWindow; }
     FilterWindow& filterWindow() const { return *m_filterWindow; }
     HelpWindow& helpWindow() const { return *m_helpWindow; }
+    ExpirySettingsWindow& expirySettingsWindow() const { return *m_expirySettingsWindow; }
 
 private:
     std::unique_ptr<MedicineListWindow> m_medicineList;
@@ -46,4 +48,5 @@ private:
     std::unique_ptr<SearchWindow> m_searchWindow;
     std::unique_ptr<FilterWindow> m_filterWindow;
     std::unique_ptr<HelpWindow> m_helpWindow;
+    std::unique_ptr<ExpirySettingsWindow> m_expirySettingsWindow;
 };

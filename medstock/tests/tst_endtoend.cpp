@@ -8,6 +8,8 @@
 
 #include "tests/endtoend.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QtTest>
 
@@ -107,6 +109,50 @@ private Q_SLOTS:
         QVERIFY(type(QStringLiteral("Nihil")));
         keys("Return");
         QVERIFY2(!waitForWindow("^Внимание!$", 10000).isEmpty(), "no box for a name that is not there");
+    }
+
+    // «Истекающие сроки» from the keyboard leaves only the expired and expiring medicines,
+    // and «Сохранить список в CSV…» writes exactly those, in the file the dialog offers.
+    void expiringMedicinesToACsvFile()
+    {
+        const QString missing = endtoend::missing({"xdotool", "xmodmap", "dbus-run-session"}, true);
+        if (!missing.isEmpty()) QSKIP(qPrintable(missing));
+
+        const QDate today = QDate::currentDate();
+        auto row = [](const QString& name, const QDate& expires) {
+            return QVariantMap{{"nazvanie", name},
+                               {"latinskoenazvanie", name},
+                               {"gruppa", 1},
+                               {"proizvoditel", 1},
+                               {"dataizg", "2020-01-15"},
+                               {"srokgodnosti", expires.toString(Qt::ISODate)}};
+        };
+        MedFixture fx;
+        fx.writeRegister({row("Просрочен", today.addDays(-3)), row("Годен долго", today.addYears(3)),
+                          row("Истекает", today.addDays(30))});
+        endtoend::AccessibleProgram program("medstock", MEDSTOCK_PROBE);
+        m_program = &program;
+        QVERIFY(program.start(QStringLiteral(MEDSTOCK_BINARY), fx.folder()));
+        m_mainWindow = waitForWindow("^Аптека$", 20000);
+        QVERIFY2(!m_mainWindow.isEmpty(), "the main window did not appear");
+        QVERIFY(backToMainWindow());
+
+        keys("ctrl+e"); // «Данные → Истекающие сроки»
+        keys("ctrl+s"); // «Файл → Сохранить список в CSV…»
+        QVERIFY2(opened("^Сохранить список в CSV$"), "the file dialog did not open");
+        const QString name = QStringLiteral("lekarstva-%1.csv").arg(today.toString(Qt::ISODate));
+        QVERIFY2(!program.shownText(name).isEmpty(), "the dialog does not offer the file name");
+        keys("Return");
+        const QString path = QDir(fx.folder()).filePath(name);
+        const auto lines = [&] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) return QStringList();
+            return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lines().size(), 3, 20000);
+        QVERIFY(lines().at(1).startsWith(QStringLiteral("Истекает;")));
+        QVERIFY(lines().at(2).startsWith(QStringLiteral("Просрочен;")));
+        QVERIFY2(!program.shownText(QStringLiteral("лекарств — 2")).isEmpty(), "the export was not reported");
     }
 };
 

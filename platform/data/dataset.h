@@ -148,7 +148,13 @@ public:
     // A filter of the form field = value; an empty field removes it.
     void setFilter(const QString& field, const QVariant& value);
     void clearFilter() { setFilter({}, {}); }
+    // A filter of the form field < value: the rows whose field holds a value (not blank)
+    // that the store orders before value, texts by their bytes (ISO dates before a date).
+    // It replaces an equality filter, as another setFilter does.
+    void setFilterBelow(const QString& field, const QVariant& value);
     bool isFiltered() const { return !m_filterField.isEmpty(); }
+    // Whether the filter is setFilterBelow's rather than an equality.
+    bool filtersBelow() const { return isFiltered() && m_filterBelow; }
     QString filterField() const { return m_filterField; }
     QVariant filterValue() const { return m_filterValue; }
 
@@ -288,6 +294,9 @@ private:
     QString orderClause(bool reversed = false) const;
     // The filter as SQL; its value is parameter ?1.
     QString whereClause() const;
+    // The filter's condition; *binds says whether it takes its value as ?1.
+    QString filterCondition(bool* binds) const;
+    void applyFilter(const QString& field, const QVariant& value, bool below);
     // The filter's WHERE clause with condition added to it.
     QString filteredWhere(const QString& condition) const;
     // Binds the filter's value to ?1 when it has one.
@@ -355,6 +364,7 @@ private:
     QString m_sort;
     QString m_filterField;
     QVariant m_filterValue;
+    bool m_filterBelow = false;
     // Current row cache and the pending row while editing or inserting.
     mutable qint64 m_cachedRowId = -1;
     mutable QVector<QVariant> m_cachedValues;

@@ -97,11 +97,36 @@ QString Dataset::equalsCondition(int column, const QVariant& key, int param, boo
     return QStringLiteral("%1 = ?%2%3").arg(name, QString::number(param), m_conn->exactText());
 }
 
+QString Dataset::filterCondition(bool* binds) const
+{
+    *binds = false;
+    const int column = columnIndex(m_filterField);
+    if (!m_filterBelow) return equalsCondition(column, m_filterValue, 1, binds);
+    const QString name = quoted(m_columns.at(column).name);
+    const QVariant value = normalised(m_filterValue);
+    // Nothing is below a blank; and a blank is below nothing, though SQLite orders an
+    // empty text before every other.
+    if (value.isNull()) return QStringLiteral("1 = 0");
+    *binds = true;
+    if (m_conn->strictTypes() && isNumericField(m_columns.at(column).name)) {
+        bool isNumber = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double;
+        if (!isNumber) value.toString().toDouble(&isNumber);
+        if (!isNumber) {
+            *binds = false;
+            return QStringLiteral("1 = 0");
+        }
+        return QStringLiteral("%1 < ?1").arg(name);
+    }
+    // One range of the field's index; the exact comparison orders texts by their bytes
+    // whatever the column's collation.
+    return QStringLiteral("(%1 < ?1%2 AND %1 <> '')").arg(name, m_conn->exactText());
+}
+
 QString Dataset::whereClause() const
 {
     if (m_filterField.isEmpty()) return {};
     bool binds = false;
-    return QStringLiteral(" WHERE ") + equalsCondition(columnIndex(m_filterField), m_filterValue, 1, &binds);
+    return QStringLiteral(" WHERE ") + filterCondition(&binds);
 }
 
 QString Dataset::filteredWhere(const QString& condition) const
@@ -115,7 +140,7 @@ void Dataset::bindFilter(Query& query) const
 {
     if (m_filterField.isEmpty()) return;
     bool binds = false;
-    equalsCondition(columnIndex(m_filterField), m_filterValue, 1, &binds);
+    filterCondition(&binds);
     if (binds) query.bind(1, normalised(m_filterValue));
 }
 
@@ -165,9 +190,20 @@ void Dataset::setSortKey(const QString& field, const QString& keyColumn)
 
 void Dataset::setFilter(const QString& field, const QVariant& value)
 {
+    applyFilter(field, value, false);
+}
+
+void Dataset::setFilterBelow(const QString& field, const QVariant& value)
+{
+    applyFilter(field, value, !field.isEmpty());
+}
+
+void Dataset::applyFilter(const QString& field, const QVariant& value, bool below)
+{
     if (!isOpen()) {
         m_filterField = field;
         m_filterValue = value;
+        m_filterBelow = below;
         return;
     }
     if (!field.isEmpty()) columnIndex(field);
@@ -175,6 +211,7 @@ void Dataset::setFilter(const QString& field, const QVariant& value)
     const qint64 keep = rowId();
     m_filterField = field;
     m_filterValue = value;
+    m_filterBelow = below;
     reloadRowIds(keep);
     Q_EMIT rowsChanged();
     if (rowId() != keep) {

@@ -81,8 +81,8 @@ QString Dataset::countKey() const
     if (m_filterField.isEmpty()) return {};
     // The type counts: a column compares the number 5 and the text "5" differently.
     const QVariant value = normalised(m_filterValue);
-    return QStringLiteral("%1\x1f%2\x1f%3")
-        .arg(m_columns.at(columnIndex(m_filterField)).name)
+    return QStringLiteral("%1%2\x1f%3\x1f%4")
+        .arg(m_filterBelow ? QStringLiteral("<") : QString(), m_columns.at(columnIndex(m_filterField)).name)
         .arg(value.isNull() ? -1 : value.typeId())
         .arg(value.toString());
 }

@@ -614,6 +614,75 @@ private Q_SLOTS:
         QCOMPARE(order(), QStringLiteral("2,1,3"));
     }
 
+    // setFilterBelow: the rows whose field is not blank and orders before the value, read
+    // whole or by pages, in any order; and the equality filter of the same value is
+    // another view with its own count.
+    void filterBelow_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("below");
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QString>("ids");
+        QTest::newRow("dates before a day") << "d" << QVariant("2027-01-02") << ""
+                                            << "1,7";
+        QTest::newRow("a time on the day is before the next") << "d" << QVariant("2027-01-03") << ""
+                                                              << "1,2,5,7";
+        QTest::newRow("in the order asked") << "d" << QVariant("2027-01-03") << "d DESC"
+                                            << "5,2,1,7";
+        QTest::newRow("texts by their bytes") << "d" << QVariant("a") << ""
+                                              << "1,2,5,6,7";
+        QTest::newRow("below a blank: none") << "d" << QVariant() << ""
+                                             << "";
+        QTest::newRow("below an empty text: none") << "d" << QVariant(QString("")) << ""
+                                                   << "";
+        QTest::newRow("numbers") << "n" << QVariant(6) << "n"
+                                 << "5,7,1";
+        QTest::newRow("a number given as text") << "n" << QVariant("6") << ""
+                                                << "1,5,7";
+    }
+    void filterBelow()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, below);
+        QFETCH(QString, sort);
+        QFETCH(QString, ids);
+        const QString path = makeDb(QStringLiteral(
+            "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, d TEXT, n INTEGER);"
+            "INSERT INTO t (d, n) VALUES ('2027-01-01', 5), ('2027-01-02', 10), (NULL, NULL), ('', 7),"
+            "  ('2027-01-02T10:00', -3), ('Z', 20), ('2026-12-31', 0);"));
+        for (const bool paged : {false, true}) {
+            Dataset ds;
+            if (paged) ds.setPaging(2, 2);
+            openTable(ds, path, QStringLiteral("t"));
+            QCOMPARE(ds.isPaged(), paged);
+            ds.setSort(sort);
+            ds.setFilterBelow(field, below);
+            QVERIFY(ds.filtersBelow());
+            QStringList shown;
+            for (int i = 0; i < ds.recordCount(); ++i)
+                shown << ds.valueAt(i, "id").toString();
+            QCOMPARE(shown.join(','), ids);
+            if (!ids.isEmpty()) {
+                ds.last();
+                QCOMPARE(ds.asString("id"), ids.split(',').constLast());
+            }
+        }
+
+        // The same value as an equality filter, then below again: each its own rows.
+        Dataset ds;
+        openTable(ds, path, QStringLiteral("t"));
+        ds.setFilter("d", "2027-01-02");
+        QVERIFY(!ds.filtersBelow());
+        QCOMPARE(ds.recordCount(), 1);
+        ds.setFilterBelow("d", "2027-01-02");
+        QCOMPARE(ds.recordCount(), 2);
+        ds.setFilter("d", "2027-01-02");
+        QCOMPARE(ds.recordCount(), 1);
+        ds.clearFilter();
+        QVERIFY(!ds.filtersBelow());
+        QCOMPARE(ds.recordCount(), 7);
+    }
+
     // A count once made is used again until somebody writes: the counts shown must still
     // follow every write, ours (an added, moved or deleted row) and another program's.
     void countsFollowEveryWriter_data()
