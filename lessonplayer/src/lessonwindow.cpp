@@ -10,6 +10,7 @@
 #include "app/guard.h"
 #include "app/messages.h"
 #include "app/widgets.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dbwidgets.h"
 #include "files/paths.h"
@@ -19,6 +20,7 @@
 #include "web/webview.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -668,6 +670,7 @@ void LessonWindow::answerWithClick(Qt::MouseButton, int x, int y)
                        numberBelowField(x, &m_frames, frametable::AnswerArea.right) &&
                        numberAboveField(y, &m_frames, frametable::AnswerArea.top) &&
                        numberBelowField(y, &m_frames, frametable::AnswerArea.bottom);
+    logAnswer(QStringLiteral("щелчок %1, %2").arg(x).arg(y), right);
     if (right) {
         jumpTo(lessonmap::RightJump);
         if (fieldEquals(&m_frames, frame::Scored, 1)) m_state.rightCount++;
@@ -689,6 +692,7 @@ void LessonWindow::checkChosenAnswer()
     if (!item) return;
     const QString answer = comparableAnswer(item->text());
     const QString expected = comparableAnswer(m_frames.asString(frame::RightAnswer));
+    logAnswer(item->text(), answer == expected);
     if (answer == expected) {
         showAnswerMessage(QStringLiteral(" Верно "));
         jumpTo(lessonmap::RightJump);
@@ -711,7 +715,9 @@ void LessonWindow::checkTypedAnswer()
     const QString typed = comparableAnswer(m_answerBox->text());
     const QString expected = comparableAnswer(m_frames.asString(frame::RightAnswer));
     QString message;
-    if (!typed.isEmpty() && typed.contains(expected)) {
+    const bool right = !typed.isEmpty() && typed.contains(expected);
+    logAnswer(m_answerBox->text(), right);
+    if (right) {
         jumpTo(lessonmap::RightJump);
         m_state.rightCount++;
         message = QStringLiteral("Верно");
@@ -726,10 +732,35 @@ void LessonWindow::checkTypedAnswer()
 
 void LessonWindow::openHelp()
 {
+    logAnswer(QStringLiteral("помощь"), false);
     if (fieldEquals(&m_frames, frame::Scored, 1)) m_state.wrongCount++;
     jumpTo(lessonmap::WrongJump);
     m_state.wrongStreak = 0;
     presentCurrentFrame();
+}
+
+void LessonWindow::logAnswer(const QString& answer, bool right)
+{
+    // Only a student who signed in has a row for the path to belong to.
+    if (!m_state.signedIn || m_state.signedInRow < 0 || !m_register.isOpen() || !m_register.connection()) return;
+    plat::Connection& store = *m_register.connection();
+    QVariant frameNumber;
+    try {
+        frameNumber = m_frames.value(QString::fromLatin1(frame::Number));
+    } catch (const plat::Error&) {
+    }
+    // Local time with its offset: what the teacher's clock said, and still one moment when
+    // the register's PCs or the clocks' seasons differ.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString at = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
+    if (registerstore::logAnswer(store, m_state.signedInRow, frameNumber, answer, right, at)) return;
+    if (m_pathLogRefusalSaid) return;
+    m_pathLogRefusalSaid = true;
+    m_notices.append({frameLabel() + QStringLiteral("ответ не записан в путь учащегося (журнал %1, таблица "
+                                                    "reg_path): %2. Урок продолжается, результаты "
+                                                    "занятия сохранятся как обычно.")
+                                         .arg(store.location(), store.reason()),
+                      false});
 }
 
 void LessonWindow::hideAnswerMessage()
