@@ -5,6 +5,7 @@
 
 #include "tests/endtoend.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QtTest>
 
@@ -132,6 +133,7 @@ private Q_SLOTS:
     void lockedRegisterAtSignIn();
     void lockedRegisterAtTheEnd();
     void paradoxFolderThroughALesson();
+    void teacherSavesThePaths();
 };
 
 void EndToEndTest::clickThroughToResults()
@@ -286,3 +288,63 @@ void EndToEndTest::paradoxFolderThroughALesson()
 
 QTEST_MAIN(EndToEndTest)
 #include "tst_endtoend.moc"
+
+// The teacher's own answers, a wrong one first, are the path the journal shows for the
+// teacher's row; both tables are saved by keyboard through the save dialog.
+void EndToEndTest::teacherSavesThePaths()
+{
+    if (!m_skip.isEmpty()) QSKIP(qPrintable(m_skip));
+    LessonFixture fx;
+    writeKeyboardLesson(fx);
+    fx.writeRegister({{{"Nom", 1}, {"Fio", "Teacher"}, {"Page", 0}, {"Word", "teach"}},
+                      {{"Nom", 2}, {"Fio", "Petrov"}, {"Gruppa", "7B"}, {"Word", "sova7"}, {"Rejting", 5.0}}});
+    QVERIFY(QDir(fx.folder()).mkdir("out"));
+    endtoend::AccessibleProgram program("lessonplayer", LESSONPLAYER_PROBE);
+    QVERIFY(start(program, fx));
+    QVERIFY2(signIn("teach"), "the sign-in window did not take the keys");
+    const QString lessonWindow = waitForWindow("^Form1", 20000);
+    QVERIFY2(!lessonWindow.isEmpty() && waitForFocus(lessonWindow, 10000), "the lesson window did not appear");
+    xdotool({"type", "--delay", "40", "x"});
+    xdotool({"key", "Return"});
+    QVERIFY(!program.shownText("Не верно").isEmpty());
+    QVERIFY2(answerByKeyboard(), "the lesson window did not take the keys");
+    QVERIFY(!program.shownText("Ваш   Результат").isEmpty());
+
+    // The teacher's results open the journal, its path grid on the teacher's row.
+    QVERIFY(program.click("Редактировать"));
+    const QString journal = waitForWindow("журнала и рейтинга", 10000);
+    QVERIFY2(!journal.isEmpty(), "the journal did not appear");
+    xdotool({"mousemove", "--window", journal, "200", "80", "click", "1"});
+    QVERIFY2(waitForFocus(journal, 10000), "the journal did not take the focus");
+    QVERIFY(!program.shownText("ответов: 3").isEmpty());
+
+    const QString journalFile = fx.folder() + "/out/class.csv";
+    const QString pathsFile = fx.folder() + "/out/paths.csv";
+    const std::pair<const char*, QString> saves[] = {{"ctrl+s", journalFile}, {"ctrl+shift+s", pathsFile}};
+    for (const auto& [keys, file] : saves) {
+        xdotool({"key", keys});
+        const QString dialog = waitForWindow("^Сохранить", 10000);
+        QVERIFY2(!dialog.isEmpty() && waitForFocus(dialog, 10000), "the save dialog did not take the focus");
+        xdotool({"key", "ctrl+a"});
+        xdotool({"type", "--delay", "20", file});
+        xdotool({"key", "Return"});
+        QVERIFY(!program.shownText("Сохранено строк").isEmpty());
+        xdotool({"key", "Return"});
+        QVERIFY(endtoend::waitUntilGone("^Сохранить", 10000));
+        QVERIFY2(waitForFocus(journal, 10000), "the journal did not take the focus back");
+    }
+    QByteArray paths = fx.readBytes(pathsFile);
+    QVERIFY(paths.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(paths.mid(3)).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QString("N;ФИО;Группа;Кадр;Ответ;Верно;Время"));
+    QVERIFY2(lines[1].startsWith("1;Teacher;;1;x;нет;"), qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith("1;Teacher;;1;nil;да;"), qPrintable(lines[2]));
+    QVERIFY2(lines[3].startsWith("1;Teacher;;2;TAIL;да;"), qPrintable(lines[3]));
+    const QString journalText = QString::fromUtf8(fx.readBytes(journalFile).mid(3));
+    QVERIFY2(journalText.contains("\r\n2;Petrov;7B;5;0;0\r\n"), qPrintable(journalText));
+
+    // The answers were logged as they came: the run's results are not needed for them.
+    program.process().terminate();
+    QVERIFY(program.process().waitForFinished(20000));
+}
