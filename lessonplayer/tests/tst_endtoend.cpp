@@ -304,10 +304,14 @@ void EndToEndTest::teacherSavesThePaths()
     QVERIFY2(signIn("teach"), "the sign-in window did not take the keys");
     const QString lessonWindow = waitForWindow("^Form1", 20000);
     QVERIFY2(!lessonWindow.isEmpty() && waitForFocus(lessonWindow, 10000), "the lesson window did not appear");
-    xdotool({"type", "--delay", "40", "x"});
-    xdotool({"key", "Return"});
-    QVERIFY(!program.shownText("Не верно").isEmpty());
-    QVERIFY2(answerByKeyboard(), "the lesson window did not take the keys");
+    // Wrong, then right: the frame is presented again, its box empty, and then the next.
+    for (const char* answer : {"x", "nil"}) {
+        xdotool({"type", "--delay", "40", answer});
+        xdotool({"key", "Return"});
+    }
+    // The list's third item (the teacher's Tab order passes the editor button first).
+    QVERIFY(!program.shownText("Кадр 2").isEmpty());
+    xdotool({"mousemove", "--window", lessonWindow, "40", "340", "click", "1"});
     QVERIFY(!program.shownText("Ваш   Результат").isEmpty());
 
     // The teacher's results open the journal, its path grid on the teacher's row.
@@ -331,6 +335,8 @@ void EndToEndTest::teacherSavesThePaths()
         QVERIFY(!program.shownText("Сохранено строк").isEmpty());
         xdotool({"key", "Return"});
         QVERIFY(endtoend::waitUntilGone("^Сохранить", 10000));
+        // With no window manager to hand the focus back, the teacher clicks the journal.
+        xdotool({"mousemove", "--window", journal, "200", "80", "click", "1"});
         QVERIFY2(waitForFocus(journal, 10000), "the journal did not take the focus back");
     }
     QByteArray paths = fx.readBytes(pathsFile);
