@@ -34,6 +34,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QtDebug>
 
 namespace {
 
@@ -358,6 +359,11 @@ void LessonWindow::presentCurrentFrame()
 
 void LessonWindow::showNotices()
 {
+    if (!m_pathLogRefusal.isEmpty()) {
+        const QString refusal = std::exchange(m_pathLogRefusal, {});
+        showAnswerMessage(m_answerMessage->isVisible() ? m_answerMessage->text().trimmed() + QLatin1Char('\n') + refusal
+                                                       : refusal);
+    }
     const QList<Notice> notices = std::exchange(m_notices, {});
     for (const Notice& notice : notices) {
         if (notice.error) {
@@ -756,11 +762,13 @@ void LessonWindow::logAnswer(const QString& answer, bool right)
     if (registerstore::logAnswer(store, m_state.signedInRow, frameNumber, answer, right, at)) return;
     if (m_pathLogRefusalSaid) return;
     m_pathLogRefusalSaid = true;
-    m_notices.append({frameLabel() + QStringLiteral("ответ не записан в путь учащегося (журнал %1, таблица "
-                                                    "reg_path): %2. Урок продолжается, результаты "
-                                                    "занятия сохранятся как обычно.")
-                                         .arg(store.location(), store.reason()),
-                      false});
+    // Said where the answer's «Верно» appears, not in a box: a box would take the keys the
+    // student types next, and there is nothing to decide. The teacher finds the whole of
+    // it in the program's output as well.
+    m_pathLogRefusal = frameLabel() + QStringLiteral("ответ не записан в путь учащегося\n(журнал %1, таблица reg_path):\n%2\n"
+                                                     "Урок продолжается, результаты сохранятся как обычно.")
+                                          .arg(store.location(), store.reason());
+    qWarning().noquote() << m_pathLogRefusal;
 }
 
 void LessonWindow::hideAnswerMessage()

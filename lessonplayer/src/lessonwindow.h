@@ -112,7 +112,7 @@ private:
     QString framePath(const char* folder, const QString& storedName) const;
     QString frameLabel() const;
     // Adds the answer to the signed-in student's path in the register; a refusal is said
-    // once in the run and the lesson goes on.
+    // once in the run, beside the answer's verdict, and the lesson goes on.
     void logAnswer(const QString& answer, bool right);
     // Moves to the frame the jump field names, or says why the student stays.
     void jumpTo(const char* field);
@@ -159,5 +159,7 @@ private:
     bool m_presenting = false;
     bool m_tickErrorShown = false;
     bool m_pathLogRefusalSaid = false;
+    QString m_pathLogRefusal; // shown with the next presentation
+
     bool m_prefetchScheduled = false;
 };

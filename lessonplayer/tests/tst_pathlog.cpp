@@ -13,6 +13,7 @@
 #include "splashwindow.h"
 
 #include "app/guard.h"
+#include "app/widgets.h"
 #include "app/savedialog.h"
 #include "data/connection.h"
 #include "data/dataset.h"
@@ -286,7 +287,8 @@ private Q_SLOTS:
     }
 
     // A log that refuses (its table gone under the lesson) is said once, naming the table and
-    // the frame; the lesson goes on judging and moving, and logs again once it can.
+    // the frame, beside the verdict and in no box that would take the student's keys; the
+    // lesson goes on judging and moving, and logs again once it can.
     void refusedWriteIsSaidOnce()
     {
         LessonFixture fx;
@@ -297,16 +299,19 @@ private Q_SLOTS:
         giveAnswer(fx, QStringLiteral("typed"), QStringLiteral("nil"));
         QCOMPARE(fx.state().rightCount, 1);
         QCOMPARE(fx.frames().asInteger("N"), 2);
-        QCOMPARE(fx.messages.size(), 1);
-        QVERIFY2(fx.messages.first().startsWith(QStringLiteral("Кадр 1: ")), qPrintable(fx.messages.first()));
-        QVERIFY2(fx.messages.first().contains(QStringLiteral("reg_path")), qPrintable(fx.messages.first()));
+        QCOMPARE(fx.messages, QStringList());
+        const QString said = fx.lessonWindow().answerMessage()->text();
+        QVERIFY2(said.startsWith(QStringLiteral("Верно\nКадр 1: ")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("reg_path")) && said.contains(fx.studentRegister().location()),
+                 qPrintable(said));
+        QVERIFY(fx.lessonWindow().answerMessage()->isVisible());
         giveAnswer(fx, QStringLiteral("click"), QStringLiteral("150,150"));
         QCOMPARE(fx.state().rightCount, 2);
-        QCOMPARE(fx.messages.size(), 1);
+        QCOMPARE(fx.lessonWindow().answerMessage()->text(), QStringLiteral("Верно"));
         QVERIFY(place.run(QStringLiteral("ALTER TABLE reg_path_away RENAME TO reg_path")));
         giveAnswer(fx, QStringLiteral("typed"), QStringLiteral("nil"));
         QCOMPARE(place.pathRows().size(), 1);
-        QCOMPARE(fx.messages.size(), 1);
+        QCOMPARE(fx.messages, QStringList());
     }
 
     // The journal shows the chosen student's answers in the order given, and saves both
@@ -460,8 +465,9 @@ private Q_SLOTS:
         giveAnswer(fx, QStringLiteral("typed"), QStringLiteral("nil"));
         if (full) {
             // Room again, but no table until the next start: the answer is not logged, which
-            // the lesson says once more, as any refused write.
-            QCOMPARE(fx.messages.filter(QStringLiteral("reg_path")).size(), 2);
+            // the lesson says beside the verdict, as any refused write.
+            QCOMPARE(fx.messages.filter(QStringLiteral("reg_path")).size(), 1);
+            QVERIFY(fx.lessonWindow().answerMessage()->text().contains(QStringLiteral("reg_path")));
             return;
         }
         QCOMPARE(fx.messages.filter(QStringLiteral("reg_path")), QStringList());
