@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,6 +42,14 @@ QString numberText(const QVariant& value)
     return value.isNull() ? QString() : csvtable::number(value.toDouble());
 }
 
+// The moment as the clock of the PC showed it, in the Russian way; a text that is no
+// ISO 8601 time is shown as stored.
+QString shownTime(const QString& stored)
+{
+    const QDateTime at = QDateTime::fromString(stored, Qt::ISODate);
+    return at.isValid() ? at.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : stored;
+}
+
 QString rightText(const QVariant& value)
 {
     return value.toLongLong() == 1 ? QStringLiteral("да") : QStringLiteral("нет");
@@ -49,7 +58,8 @@ QString rightText(const QVariant& value)
 // Runs a read of the register and hands each row over; throws plat::Error naming the
 // register and the table when the store refuses.
 template <typename Row>
-void readRows(plat::Connection& store, const QString& sql, qint64 bound, bool bind, const char* table, Row row)
+void readRows(plat::Connection& store, const QString& sql, qint64 bound, bool bind, const char* table,
+              Row row)
 {
     plat::Query query = store.query(sql);
     if (query.ok() && bind) query.bindInt64(1, bound);
@@ -117,7 +127,8 @@ JournalWindow::JournalWindow(plat::Dataset& studentRegister, QWidget* parent)
     m_pathGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pathGrid->setTabKeyNavigation(false);
     m_pathGrid->verticalHeader()->hide();
-    m_pathGrid->setColumnWidth(0, 180);
+    m_pathGrid->verticalHeader()->setDefaultSectionSize(m_pathGrid->fontMetrics().height() + 6);
+    m_pathGrid->setColumnWidth(0, 140);
     m_pathGrid->setColumnWidth(1, 50);
     m_pathGrid->setColumnWidth(3, 50);
     m_pathGrid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
@@ -126,7 +137,7 @@ JournalWindow::JournalWindow(plat::Dataset& studentRegister, QWidget* parent)
     m_pathHeading->setBuddy(m_pathGrid);
     layout->addWidget(m_pathHeading);
     layout->addWidget(m_pathGrid, 2);
-    resize(529, 430);
+    resize(560, 480);
     setMinimumSize(529, 250);
 
     // The path follows the chosen student.
@@ -167,10 +178,11 @@ void JournalWindow::showCurrentPath()
     try {
         readRows(*store,
                  QStringLiteral("SELECT %1, %2, %3, %4 FROM reg_path WHERE %5 = ?1 ORDER BY rowid")
-                     .arg(column(path::AnsweredAt), column(path::Frame), column(path::Answer), column(path::Right),
-                          column(path::Student)),
+                     .arg(column(path::AnsweredAt), column(path::Frame), column(path::Answer),
+                          column(path::Right), column(path::Student)),
                  row, true, registerstore::PathTableName, [&](plat::Query& q) {
-                     answers.append({q.value(0).toString(), q.value(1).isNull() ? QString() : q.value(1).toString(),
+                     answers.append({shownTime(q.value(0).toString()),
+                                     q.value(1).isNull() ? QString() : q.value(1).toString(),
                                      q.value(2).toString(), rightText(q.value(3))});
                  });
     } catch (const plat::Error& e) {
@@ -190,7 +202,7 @@ void JournalWindow::showCurrentPath()
     for (int r = 0; r < answers.size(); ++r) {
         for (int c = 0; c < 4; ++c) {
             auto* item = new QTableWidgetItem(answers[r][c]);
-            if (c == 3 && answers[r][c] == QLatin1String("нет")) item->setForeground(QColor(0xb0, 0, 0));
+            if (c == 3 && answers[r][c] == QLatin1String("нет")) item->setForeground(QColor(0xd0, 0, 0));
             m_pathGrid->setItem(r, c, item);
         }
     }
@@ -202,7 +214,8 @@ QList<QStringList> JournalWindow::journalTable() const
     plat::Connection* store = m_register.isOpen() ? m_register.connection() : nullptr;
     if (!store) throw plat::Error(QStringLiteral("Журнал учащихся не открыт: сохранять нечего."));
     QList<QStringList> rows{{QStringLiteral("N"), QStringLiteral("ФИО"), QStringLiteral("Группа"),
-                             QStringLiteral("Рейтинг"), QStringLiteral("Страница"), QStringLiteral("Оценка")}};
+                             QStringLiteral("Рейтинг"), QStringLiteral("Страница"),
+                             QStringLiteral("Оценка")}};
     // The journal's own order: by name (index fio1), then as the students came.
     readRows(*store,
              QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM reg ORDER BY %2 %7, rowid")
@@ -227,8 +240,8 @@ QList<QStringList> JournalWindow::pathsTable() const
              QStringLiteral("SELECT r.%1, r.%2, r.%3, p.%4, p.%5, p.%6, p.%7 FROM reg_path p "
                             "JOIN reg r ON r.rowid = p.%8 ORDER BY r.%2 %9, r.rowid, p.rowid")
                  .arg(column(student::Number), column(student::Name), column(student::Class),
-                      column(path::Frame), column(path::Answer), column(path::Right), column(path::AnsweredAt),
-                      column(path::Student), store->nullsOrder(false)),
+                      column(path::Frame), column(path::Answer), column(path::Right),
+                      column(path::AnsweredAt), column(path::Student), store->nullsOrder(false)),
              0, false, registerstore::PathTableName, [&](plat::Query& q) {
                  rows.append({numberText(q.value(0)), q.value(1).toString(), q.value(2).toString(),
                               q.value(3).isNull() ? QString() : q.value(3).toString(), q.value(4).toString(),
@@ -260,13 +273,14 @@ void JournalWindow::saveTable(const QString& caption, const QString& kind, bool 
     // A row being edited in the grid is stored first, so the file holds what is shown.
     if (m_register.isOpen() && m_register.state() != plat::Dataset::State::Browse) m_register.post();
     const QList<QStringList> rows = paths ? pathsTable() : journalTable();
-    const QString chosen = plat::askSaveFileName(this, caption, suggestedPath(kind),
-                                                 QStringLiteral("Таблицы CSV (*.csv)"), QStringLiteral("csv"));
+    const QString chosen = plat::askSaveFileName(
+        this, caption, suggestedPath(kind), QStringLiteral("Таблицы CSV (*.csv)"), QStringLiteral("csv"));
     if (chosen.isEmpty()) return;
     csvtable::write(chosen, rows);
     plat::MessageRequest box;
     box.caption = caption;
-    box.text = QStringLiteral("Сохранено строк: %1\n%2").arg(rows.size() - 1).arg(QDir::toNativeSeparators(chosen));
+    box.text =
+        QStringLiteral("Сохранено строк: %1\n%2").arg(rows.size() - 1).arg(QDir::toNativeSeparators(chosen));
     plat::showMessage(this, box);
 }
 

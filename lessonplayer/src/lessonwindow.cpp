@@ -361,8 +361,9 @@ void LessonWindow::showNotices()
 {
     if (!m_pathLogRefusal.isEmpty()) {
         const QString refusal = std::exchange(m_pathLogRefusal, {});
-        showAnswerMessage(m_answerMessage->isVisible() ? m_answerMessage->text().trimmed() + QLatin1Char('\n') + refusal
-                                                       : refusal);
+        showAnswerMessage(m_answerMessage->isVisible()
+                              ? m_answerMessage->text().trimmed() + QLatin1Char('\n') + refusal
+                              : refusal);
     }
     const QList<Notice> notices = std::exchange(m_notices, {});
     for (const Notice& notice : notices) {
@@ -748,7 +749,8 @@ void LessonWindow::openHelp()
 void LessonWindow::logAnswer(const QString& answer, bool right)
 {
     // Only a student who signed in has a row for the path to belong to.
-    if (!m_state.signedIn || m_state.signedInRow < 0 || !m_register.isOpen() || !m_register.connection()) return;
+    if (!m_state.signedIn || m_state.signedInRow < 0 || !m_register.isOpen() || !m_register.connection())
+        return;
     plat::Connection& store = *m_register.connection();
     QVariant frameNumber;
     try {
@@ -765,9 +767,11 @@ void LessonWindow::logAnswer(const QString& answer, bool right)
     // Said where the answer's «Верно» appears, not in a box: a box would take the keys the
     // student types next, and there is nothing to decide. The teacher finds the whole of
     // it in the program's output as well.
-    m_pathLogRefusal = frameLabel() + QStringLiteral("ответ не записан в путь учащегося\n(журнал %1, таблица reg_path):\n%2\n"
-                                                     "Урок продолжается, результаты сохранятся как обычно.")
-                                          .arg(store.location(), store.reason());
+    m_pathLogRefusal =
+        frameLabel() +
+        QStringLiteral("ответ не записан в путь учащегося\n(журнал %1, таблица reg_path):\n%2\n"
+                       "Урок продолжается, результаты сохранятся как обычно.")
+            .arg(store.location(), store.reason());
     qWarning().noquote() << m_pathLogRefusal;
 }
 

@@ -612,8 +612,8 @@ QString ensureOnServer(plat::Connection& server)
     return pathLogProblem;
 }
 
-bool logAnswer(plat::Connection& connection, qint64 studentRow, const QVariant& frame, const QString& answer, bool right,
-               const QString& answeredAt)
+bool logAnswer(plat::Connection& connection, qint64 studentRow, const QVariant& frame, const QString& answer,
+               bool right, const QString& answeredAt)
 {
     sqlite3* file = connection.sqliteHandle();
     // A tenth of a second is enough for another copy's store to end; longer and the
@@ -622,9 +622,9 @@ bool logAnswer(plat::Connection& connection, qint64 studentRow, const QVariant& 
     const auto restore = qScopeGuard([file] {
         if (file) sqlite3_busy_timeout(file, plat::StoreBusyTimeoutMs);
     });
-    plat::Query insert = connection.query(
-        QStringLiteral("INSERT INTO reg_path (student, frame, answer, correct, answered_at) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5)"));
+    plat::Query insert =
+        connection.query(QStringLiteral("INSERT INTO reg_path (student, frame, answer, correct, answered_at) "
+                                        "VALUES (?1, ?2, ?3, ?4, ?5)"));
     if (!insert.ok()) return false;
     insert.bindInt64(1, studentRow);
     insert.bind(2, frame);

@@ -36,10 +36,10 @@ inline constexpr const char* Grade = "ocenka";
 
 // The fields of a path log row.
 namespace pathfield {
-inline constexpr const char* Student = "student";     // the student's row key in reg
-inline constexpr const char* Frame = "frame";         // the answered frame's N
-inline constexpr const char* Answer = "answer";       // what was typed, chosen or clicked
-inline constexpr const char* Right = "correct";       // 1 right, 0 wrong
+inline constexpr const char* Student = "student";        // the student's row key in reg
+inline constexpr const char* Frame = "frame";            // the answered frame's N
+inline constexpr const char* Answer = "answer";          // what was typed, chosen or clicked
+inline constexpr const char* Right = "correct";          // 1 right, 0 wrong
 inline constexpr const char* AnsweredAt = "answered_at"; // local time, ISO 8601 with offset
 } // namespace pathfield
 
@@ -95,8 +95,8 @@ QString ensureOnServer(plat::Connection& server);
 // refused it (the connection's reason() says why): the caller goes on without it. On a
 // file it waits a moment at most for another program's write, never the register's full
 // lock wait: a lesson must not stall on its log.
-bool logAnswer(plat::Connection& connection, qint64 studentRow, const QVariant& frame, const QString& answer, bool right,
-               const QString& answeredAt);
+bool logAnswer(plat::Connection& connection, qint64 studentRow, const QVariant& frame, const QString& answer,
+               bool right, const QString& answeredAt);
 
 // Copies the register file at path (code words hashed first, as ensure() does, with its
 // salt) into the empty register on the server, in one transaction: all rows or none.

@@ -57,11 +57,21 @@ class EndToEndTest : public QObject
     {
         const QVariantMap base{{"Form1_type", 1}, {"Kk", 1}, {"N_Noy", 1}, {"No_x0", 1}};
         QVariantMap typed = base;
-        typed.insert({{"Edit_x", 20}, {"Edit_y", 300}, {"Edit_w", 200}, {"Edit_h", 26}, {"Zedit", "NIL"},
+        typed.insert({{"Edit_x", 20},
+                      {"Edit_y", 300},
+                      {"Edit_w", 200},
+                      {"Edit_h", 26},
+                      {"Zedit", "NIL"},
                       {"N_werno", 2}});
         QVariantMap list = base;
-        list.insert({{"List1_x", 20}, {"List1_y", 300}, {"List1_w", 200}, {"List1_h", 80}, {"Zedit", "TAIL"},
-                     {"Memo2", "HEAD\r\nNIL\r\nTAIL"}, {"N_werno", 3}, {"N_Noy", 2}});
+        list.insert({{"List1_x", 20},
+                     {"List1_y", 300},
+                     {"List1_w", 200},
+                     {"List1_h", 80},
+                     {"Zedit", "TAIL"},
+                     {"Memo2", "HEAD\r\nNIL\r\nTAIL"},
+                     {"N_werno", 3},
+                     {"N_Noy", 2}});
         QVariantMap last = base;
         last.insert({{"Image2", "EXIT"}, {"N_werno", 3}, {"N_Noy", 3}});
         const QList<QVariantMap> frames{LessonFixture::frame(1, typed), LessonFixture::frame(2, list),
@@ -90,7 +100,8 @@ class EndToEndTest : public QObject
     {
         const QString splash = waitForWindow("^zastavka", 20000);
         if (splash.isEmpty() || !waitForFocus(splash, 10000)) return false;
-        xdotool({"mousemove", "--window", splash, "400", "300", "click", "--repeat", "2", "--delay", "80", "1"});
+        xdotool(
+            {"mousemove", "--window", splash, "400", "300", "click", "--repeat", "2", "--delay", "80", "1"});
         const QString signInWindow = waitForWindow("Регистрация", 10000);
         if (signInWindow.isEmpty() || !waitForFocus(signInWindow, 10000)) return false;
         xdotool({"type", "--delay", "40", codeWord});
@@ -120,14 +131,12 @@ class EndToEndTest : public QObject
             if (line.startsWith("WIDTH=")) w = line.mid(6).toInt();
             if (line.startsWith("HEIGHT=")) h = line.mid(7).toInt();
         }
-        xdotool({"mousemove", "--window", results, QString::number(w - 16), QString::number(h - 16), "click", "1"});
+        xdotool({"mousemove", "--window", results, QString::number(w - 16), QString::number(h - 16), "click",
+                 "1"});
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_skip = endtoend::missing({"xdotool", "dbus-run-session"}, true);
-    }
+    void initTestCase() { m_skip = endtoend::missing({"xdotool", "dbus-run-session"}, true); }
     void clickThroughToResults();
     void keyboardThroughALesson();
     void lockedRegisterAtSignIn();
@@ -153,7 +162,8 @@ void EndToEndTest::clickThroughToResults()
 
     // A new student signs in with a code word, a name and a group.
     const QString signInWindow = waitForWindow("Регистрация", 10000);
-    QVERIFY2(!signInWindow.isEmpty() && waitForFocus(signInWindow, 10000), "the sign-in window did not appear");
+    QVERIFY2(!signInWindow.isEmpty() && waitForFocus(signInWindow, 10000),
+             "the sign-in window did not appear");
     xdotool({"type", "--delay", "40", "sova7"});
     xdotool({"key", "Return"});
     QVERIFY(!program.shownText("Ваша  фамилия").isEmpty());
@@ -165,7 +175,8 @@ void EndToEndTest::clickThroughToResults()
 
     // The answer on the picture, inside the rectangle (100,100)-(200,200).
     const QString lessonWindow = waitForWindow("^Form1", 10000);
-    QVERIFY2(!lessonWindow.isEmpty() && waitForFocus(lessonWindow, 10000), "the lesson window did not appear");
+    QVERIFY2(!lessonWindow.isEmpty() && waitForFocus(lessonWindow, 10000),
+             "the lesson window did not appear");
     xdotool({"mousemove", "--window", lessonWindow, "150", "150", "click", "1"});
 
     // The end-of-lesson frame opens the results; a click on their panel stores and ends.
@@ -296,14 +307,16 @@ void EndToEndTest::teacherSavesThePaths()
     if (!m_skip.isEmpty()) QSKIP(qPrintable(m_skip));
     LessonFixture fx;
     writeKeyboardLesson(fx);
-    fx.writeRegister({{{"Nom", 1}, {"Fio", "Teacher"}, {"Page", 0}, {"Word", "teach"}},
-                      {{"Nom", 2}, {"Fio", "Petrov"}, {"Gruppa", "7B"}, {"Word", "sova7"}, {"Rejting", 5.0}}});
+    fx.writeRegister(
+        {{{"Nom", 1}, {"Fio", "Teacher"}, {"Page", 0}, {"Word", "teach"}},
+         {{"Nom", 2}, {"Fio", "Petrov"}, {"Gruppa", "7B"}, {"Word", "sova7"}, {"Rejting", 5.0}}});
     QVERIFY(QDir(fx.folder()).mkdir("out"));
     endtoend::AccessibleProgram program("lessonplayer", LESSONPLAYER_PROBE);
     QVERIFY(start(program, fx));
     QVERIFY2(signIn("teach"), "the sign-in window did not take the keys");
     const QString lessonWindow = waitForWindow("^Form1", 20000);
-    QVERIFY2(!lessonWindow.isEmpty() && waitForFocus(lessonWindow, 10000), "the lesson window did not appear");
+    QVERIFY2(!lessonWindow.isEmpty() && waitForFocus(lessonWindow, 10000),
+             "the lesson window did not appear");
     // Wrong, then right: the frame is presented again, its box empty, and then the next.
     for (const char* answer : {"x", "nil"}) {
         xdotool({"type", "--delay", "40", answer});

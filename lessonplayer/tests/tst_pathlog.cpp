@@ -13,8 +13,8 @@
 #include "splashwindow.h"
 
 #include "app/guard.h"
-#include "app/widgets.h"
 #include "app/savedialog.h"
+#include "app/widgets.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dbwidgets.h"
@@ -163,7 +163,8 @@ void giveAnswer(LessonFixture& fx, const QString& kind, const QString& input)
     }
 }
 
-const QRegularExpression IsoTime(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d([+-]\\d\\d:\\d\\d|Z)$"));
+const QRegularExpression
+    IsoTime(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d([+-]\\d\\d:\\d\\d|Z)$"));
 
 } // namespace
 
@@ -176,16 +177,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("field");
-        QTest::newRow("plain") << "Зуева Ольга" << "Зуева Ольга";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("comma needs nothing") << "3,5" << "3,5";
-        QTest::newRow("separator") << "узел; лист" << "\"узел; лист\"";
-        QTest::newRow("quote doubled") << "сказал \"да\"" << "\"сказал \"\"да\"\"\"";
-        QTest::newRow("line feed") << "две\nстроки" << "\"две\nстроки\"";
-        QTest::newRow("carriage return") << "две\rстроки" << "\"две\rстроки\"";
-        QTest::newRow("leading space kept") << " 5" << "\" 5\"";
-        QTest::newRow("trailing space kept") << "5 " << "\"5 \"";
-        QTest::newRow("apostrophe needs nothing") << "д'Артаньян" << "д'Артаньян";
+        QTest::newRow("plain") << "Зуева Ольга"
+                               << "Зуева Ольга";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("comma needs nothing") << "3,5"
+                                             << "3,5";
+        QTest::newRow("separator") << "узел; лист"
+                                   << "\"узел; лист\"";
+        QTest::newRow("quote doubled") << "сказал \"да\""
+                                       << "\"сказал \"\"да\"\"\"";
+        QTest::newRow("line feed") << "две\nстроки"
+                                   << "\"две\nстроки\"";
+        QTest::newRow("carriage return") << "две\rстроки"
+                                         << "\"две\rстроки\"";
+        QTest::newRow("leading space kept") << " 5"
+                                            << "\" 5\"";
+        QTest::newRow("trailing space kept") << "5 "
+                                             << "\"5 \"";
+        QTest::newRow("apostrophe needs nothing") << "д'Артаньян"
+                                                  << "д'Артаньян";
     }
     void csvFields()
     {
@@ -235,14 +246,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("logged");
         QTest::addColumn<int>("right");
-        QTest::newRow("typed right") << "typed" << "nil" << "nil" << 1;
-        QTest::newRow("typed wrong, kept as typed") << "typed" << " узел; «лист» " << " узел; «лист» " << 0;
-        QTest::newRow("typed empty") << "typed" << "" << "" << 0;
-        QTest::newRow("chosen right") << "list" << "NIL" << "NIL" << 1;
-        QTest::newRow("chosen wrong") << "list" << "узел; «лист»" << "узел; «лист»" << 0;
-        QTest::newRow("click inside") << "click" << "150,120" << "щелчок 150, 120" << 1;
-        QTest::newRow("click outside") << "click" << "20,20" << "щелчок 20, 20" << 0;
-        QTest::newRow("help") << "help" << "" << "помощь" << 0;
+        QTest::newRow("typed right") << "typed"
+                                     << "nil"
+                                     << "nil" << 1;
+        QTest::newRow("typed wrong, kept as typed") << "typed"
+                                                    << " узел; «лист» "
+                                                    << " узел; «лист» " << 0;
+        QTest::newRow("typed empty") << "typed"
+                                     << ""
+                                     << "" << 0;
+        QTest::newRow("chosen right") << "list"
+                                      << "NIL"
+                                      << "NIL" << 1;
+        QTest::newRow("chosen wrong") << "list"
+                                      << "узел; «лист»"
+                                      << "узел; «лист»" << 0;
+        QTest::newRow("click inside") << "click"
+                                      << "150,120"
+                                      << "щелчок 150, 120" << 1;
+        QTest::newRow("click outside") << "click"
+                                       << "20,20"
+                                       << "щелчок 20, 20" << 0;
+        QTest::newRow("help") << "help"
+                              << ""
+                              << "помощь" << 0;
     }
     void answersAreLogged()
     {
@@ -328,7 +355,8 @@ private Q_SLOTS:
         QCOMPARE(fx.messages, QStringList());
         const qint64 student = fx.state().signedInRow;
         // Another student of the class, on another PC.
-        QVERIFY(place.run(QStringLiteral("INSERT INTO reg (\"Nom\", \"Fio\", \"Rejting\") VALUES (3, 'Андреева Анна', 2.5)")));
+        QVERIFY(place.run(QStringLiteral(
+            "INSERT INTO reg (\"Nom\", \"Fio\", \"Rejting\") VALUES (3, 'Андреева Анна', 2.5)")));
         {
             const std::unique_ptr<plat::Connection> other = place.connect();
             plat::Query q = other->query(QStringLiteral("SELECT rowid FROM reg WHERE \"Nom\" = 3"));
@@ -355,6 +383,7 @@ private Q_SLOTS:
         QCOMPARE(fx.studentRegister().asString("Fio"), QStringLiteral("Petrov; Petr")); // Latin sorts first
         fx.studentRegister().next();
         QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("02.01.2027 09:00:00"));
         QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("HEAD"));
 
         QTemporaryDir out;
@@ -372,11 +401,10 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(suggested[1]).fileName(), QStringLiteral("пути-%1.csv").arg(today));
         QCOMPARE(fx.messages.size(), 2); // how many rows, and where
         QCOMPARE(fx.readBytes(out.filePath(QFileInfo(suggested[0]).fileName())),
-                 QByteArray("\xEF\xBB\xBF") +
-                     QStringLiteral("N;ФИО;Группа;Рейтинг;Страница;Оценка\r\n"
-                                    "2;\"Petrov; Petr\";;0;0;0\r\n"
-                                    "3;Андреева Анна;;2,5;0;0\r\n")
-                         .toUtf8());
+                 QByteArray("\xEF\xBB\xBF") + QStringLiteral("N;ФИО;Группа;Рейтинг;Страница;Оценка\r\n"
+                                                             "2;\"Petrov; Petr\";;0;0;0\r\n"
+                                                             "3;Андреева Анна;;2,5;0;0\r\n")
+                                                  .toUtf8());
         const QByteArray pathBytes = fx.readBytes(out.filePath(QFileInfo(suggested[1]).fileName()));
         QVERIFY(pathBytes.startsWith("\xEF\xBB\xBF"));
         const QString paths = QString::fromUtf8(pathBytes.mid(3));
@@ -419,7 +447,8 @@ private Q_SLOTS:
         if (OnServer) QSKIP("about registers in files");
         LessonFixture fx;
         fx.writeFrames({answerFrame(), LessonFixture::frame(2)});
-        const QList<QVariantMap> rows{{{"Nom", 2}, {"Fio", "Зуева Ольга"}, {"Word", "olga"}, {"Rejting", 10.0}}};
+        const QList<QVariantMap> rows{
+            {{"Nom", 2}, {"Fio", "Зуева Ольга"}, {"Word", "olga"}, {"Rejting", 10.0}}};
         if (clearWords) {
             fx.writeClearRegister(rows);
         } else {
@@ -446,7 +475,8 @@ private Q_SLOTS:
         QCOMPARE(table, QStringLiteral("Зуева Ольга"));
         sqlite3_open_v2(fx.path("reg.db").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name IN ('reg_path', 'reg_path_forget')",
+        sqlite3_prepare_v2(db,
+                           "SELECT count(*) FROM sqlite_master WHERE name IN ('reg_path', 'reg_path_forget')",
                            -1, &st, nullptr);
         sqlite3_step(st);
         const int made = sqlite3_column_int(st, 0);
@@ -474,7 +504,8 @@ private Q_SLOTS:
         sqlite3_open_v2(fx.path("reg.db").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_prepare_v2(db, "SELECT answer FROM reg_path", -1, &st, nullptr);
         QCOMPARE(sqlite3_step(st), SQLITE_ROW);
-        QCOMPARE(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), QStringLiteral("nil"));
+        QCOMPARE(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                 QStringLiteral("nil"));
         sqlite3_finalize(st);
         sqlite3_close(db);
     }
@@ -494,7 +525,8 @@ private Q_SLOTS:
         fx.splashWindow().finish();
         QCOMPARE(fx.messages.size(), 1);
         const QString told = fx.messages.first();
-        QVERIFY2(told.contains(QStringLiteral("reg_path")) && told.contains(QStringLiteral("setup-server.sh")) &&
+        QVERIFY2(told.contains(QStringLiteral("reg_path")) &&
+                     told.contains(QStringLiteral("setup-server.sh")) &&
                      told.contains(fx.studentRegister().location()),
                  qPrintable(told));
         QVERIFY(fx.studentRegister().isOpen());
