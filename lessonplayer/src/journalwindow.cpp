@@ -161,9 +161,11 @@ JournalWindow::JournalWindow(plat::Dataset& studentRegister, QWidget* parent)
 
 void JournalWindow::showCurrentPath()
 {
+    // A row being edited or added keeps the path shown until it is stored or dropped.
+    if (m_register.isOpen() && m_register.state() != plat::Dataset::State::Browse) return;
     qint64 row = -1;
     QString name;
-    if (m_register.isOpen() && !m_register.isEmpty() && m_register.state() == plat::Dataset::State::Browse) {
+    if (m_register.isOpen() && !m_register.isEmpty()) {
         row = m_register.rowId();
         name = m_register.asString(student::Name);
     }
