@@ -636,6 +636,41 @@ bool logAnswer(plat::Connection& connection, qint64 studentRow, const QVariant& 
     return true;
 }
 
+namespace {
+
+// The answers of the copied students, in the order given, inside the caller's transaction.
+// A file without the path log has none to copy; an answer of a student no longer in reg
+// has no one to belong to and stays behind.
+void copyPaths(plat::Connection& file, plat::Connection& server, const QHash<qint64, qint64>& newRowIds,
+               const QString& where)
+{
+    const std::optional<QString> table = file.findTable(QString::fromLatin1(PathTableName));
+    if (!table || table->isEmpty()) return;
+    plat::Query answers = file.query(
+        QStringLiteral("SELECT student, frame, answer, correct, answered_at FROM reg_path ORDER BY rowid"));
+    if (!answers.ok()) throw storeFailure(file, QStringLiteral("Не удалось прочитать путь учащихся"));
+    while (answers.next()) {
+        const auto to = newRowIds.constFind(answers.int64(0));
+        if (to == newRowIds.cend()) continue;
+        plat::Query insert =
+            server.query(QStringLiteral("INSERT INTO reg_path (student, frame, answer, correct, answered_at) "
+                                        "VALUES (?1, ?2, ?3, ?4, ?5)"));
+        if (insert.ok()) {
+            insert.bindInt64(1, *to);
+            for (int i = 1; i < 5; ++i)
+                insert.bind(i + 1, answers.value(i));
+        }
+        if (!run(insert))
+            throw plat::Error(
+                QStringLiteral("Не удалось скопировать путь учащихся журнала %1 в журнал учащихся "
+                               "(%2, таблица reg_path): %3. Ничего не скопировано.")
+                    .arg(where, server.location(), server.reason()));
+    }
+    if (answers.failed()) throw storeFailure(file, QStringLiteral("Не удалось прочитать путь учащихся"));
+}
+
+} // namespace
+
 int copyToServer(const QString& path, plat::Connection& server)
 {
     const QString where = QFileInfo(path).absoluteFilePath();
@@ -655,8 +690,8 @@ int copyToServer(const QString& path, plat::Connection& server)
         names << quoted(fields[i]);
         marks << QStringLiteral("?%1").arg(i + 1);
     }
-    plat::Query rows =
-        file.query(QStringLiteral("SELECT %1 FROM reg ORDER BY rowid").arg(names.join(QLatin1String(", "))));
+    plat::Query rows = file.query(
+        QStringLiteral("SELECT %1, rowid FROM reg ORDER BY rowid").arg(names.join(QLatin1String(", "))));
     if (!rows.ok()) throw storeFailure(file, QStringLiteral("Не удалось прочитать журнал учащихся"));
 
     beginHolding(server, QStringLiteral("reg, reg_key"));
@@ -676,7 +711,10 @@ int copyToServer(const QString& path, plat::Connection& server)
         // The file's salt goes with its hashes: without it no code word would match.
         insertKey(server, key, QStringLiteral("Не удалось записать ключ журнала"));
         const QString insertSql = QStringLiteral("INSERT INTO reg (%1) VALUES (%2)")
-                                      .arg(names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+                                      .arg(names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))) +
+                                  server.returningRowId(server.rowIdColumn(QString::fromLatin1(TableName)));
+        // The server numbers the rows anew: each student's answers follow the new number.
+        QHash<qint64, qint64> newRowIds;
         while (rows.next()) {
             plat::Query insert = server.query(insertSql);
             if (insert.ok()) {
@@ -690,9 +728,11 @@ int copyToServer(const QString& path, plat::Connection& server)
                         .arg(server.location())
                         .arg(copied + 1)
                         .arg(where, rows.value(0).toString(), rows.value(1).toString(), server.reason()));
+            newRowIds.insert(rows.int64(int(fields.size())), insert.insertedRowId());
             ++copied;
         }
         if (rows.failed()) throw storeFailure(file, QStringLiteral("Не удалось прочитать журнал учащихся"));
+        copyPaths(file, server, newRowIds, where);
         if (!server.commit())
             throw storeFailure(server, QStringLiteral("Не удалось сохранить журнал учащихся"));
     } catch (...) {

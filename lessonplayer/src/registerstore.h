@@ -99,9 +99,9 @@ bool logAnswer(plat::Connection& connection, qint64 studentRow, const QVariant& 
                bool right, const QString& answeredAt);
 
 // Copies the register file at path (code words hashed first, as ensure() does, with its
-// salt) into the empty register on the server, in one transaction: all rows or none.
-// Returns how many rows were copied. Throws plat::Error when the file is missing or
-// unreadable, the server's register already holds rows, or the server refuses a row (named
+// salt) into the empty register on the server, in one transaction: all rows or none, each
+// student's path log with the student. Returns how many students were copied. Throws plat::Error when the
+// file is missing or unreadable, the server's register already holds rows, or the server refuses a row (named
 // by its number and name).
 int copyToServer(const QString& path, plat::Connection& server);
 

@@ -510,6 +510,44 @@ private Q_SLOTS:
         sqlite3_close(db);
     }
 
+    // A register file moved to the server takes its students' paths along, each under the
+    // number the server gives the student; an answer whose student is gone stays behind.
+    void copyToServerTakesThePaths()
+    {
+        if (!OnServer) QSKIP("about registers on a server");
+        LessonFixture fx;
+        REGISTER_PLACE(place, fx);
+        fx.writeRegister({{{"Nom", 2}, {"Fio", "Зуева Ольга"}, {"Word", "olga"}},
+                          {{"Nom", 3}, {"Fio", "Волков Олег"}, {"Word", "oleg"}}});
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(fx.path("reg.db").toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(
+                db,
+                "INSERT INTO reg_path VALUES ((SELECT rowid FROM reg WHERE Nom = 3), 4, 'узел; «лист»', 1, "
+                "'2027-01-02T10:00:00+03:00');"
+                "INSERT INTO reg_path VALUES ((SELECT rowid FROM reg WHERE Nom = 2), 1, 'x', 0, "
+                "'2027-01-02T10:01:00+03:00');"
+                "INSERT INTO reg_path VALUES (99, 1, 'nobody', 0, '2027-01-02T10:02:00+03:00');",
+                nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+        // The server numbers its rows apart from the file's.
+        QVERIFY(place.run(QStringLiteral("SELECT setval(pg_get_serial_sequence('reg', 'rowid'), 500)")));
+        const std::unique_ptr<plat::Connection> server = place.connect();
+        QCOMPARE(registerstore::copyToServer(fx.path("reg.db"), *server), 2);
+        plat::Query q = server->query(
+            QStringLiteral("SELECT r.\"Fio\", p.frame, p.answer, p.correct, p.answered_at FROM reg_path p "
+                           "JOIN reg r ON r.rowid = p.student ORDER BY p.rowid"));
+        QStringList copied;
+        while (q.ok() && q.next())
+            copied << QStringLiteral("%1|%2|%3|%4|%5")
+                          .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                               q.value(3).toString(), q.value(4).toString());
+        QCOMPARE(copied, (QStringList{"Волков Олег|4|узел; «лист»|1|2027-01-02T10:00:00+03:00",
+                                      "Зуева Ольга|1|x|0|2027-01-02T10:01:00+03:00"}));
+    }
+
     // A server database set up before the path log: the register works, the teacher is
     // told which server and which script adds the table, and running the set-up SQL again
     // adds it with the rows kept.
