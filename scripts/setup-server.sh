@@ -28,7 +28,7 @@ usage() {
 записывать строки этих таблиц. Запускается администратором от имени суперпользователя
 PostgreSQL, например: sudo -u postgres setup-server.sh --register --database urok1 --role klass
 
-  --register             таблицы журнала учащихся (reg, reg_key)
+  --register             таблицы журнала учащихся (reg, reg_key, reg_path)
   --pharmacy             таблицы реестра лекарств (lekarstva, gruppa, proizvoditel)
   --database ИМЯ         база данных (создаётся, если её нет)
   --role ИМЯ             роль, под которой программы входят на сервер
@@ -233,7 +233,7 @@ fi
 tables=()
 files=(-f "$COMMON_SQL")
 if [ $register -eq 1 ]; then
-  tables+=(reg reg_key)
+  tables+=(reg reg_key reg_path)
   files+=(-f "$REGISTER_SQL")
 fi
 if [ $pharmacy -eq 1 ]; then

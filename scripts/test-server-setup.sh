@@ -182,6 +182,13 @@ check_table "$reg_role" "$reg_db" reg '"Fio"' \
 check_table "$reg_role" "$reg_db" reg_key salt \
   "INSERT INTO reg_key (salt, opslimit, memlimit) VALUES ('\\x00ff', 2, 67108864) ON CONFLICT DO NOTHING" \
   "UPDATE reg_key SET opslimit = 3"
+check_table "$reg_role" "$reg_db" reg_path answer \
+  "WITH s AS (INSERT INTO reg (\"Fio\") VALUES ('Петров Пётр') RETURNING rowid) INSERT INTO reg_path (student, frame, answer, correct, answered_at) SELECT rowid, 3, 'узел', 1, '2027-01-02T10:15:00+03:00' FROM s" \
+  "UPDATE reg_path SET correct = 0"
+# A student's answers go with the student's row.
+expect_ok "$reg_role" "$reg_db" "WITH s AS (INSERT INTO reg (\"Fio\") VALUES ('Петров Пётр') RETURNING rowid) INSERT INTO reg_path (student, correct, answered_at) SELECT rowid, 0, '2027-01-02T10:16:00+03:00' FROM s"
+expect_ok "$reg_role" "$reg_db" "DELETE FROM reg"
+expect_value "the answers of deleted students" "0" "$(as_role "$reg_role" "$reg_db" -c "SELECT count(*) FROM reg_path")"
 check_table "$pharmacy_role" "$pharmacy_db" lekarstva nazvanie \
   "INSERT INTO lekarstva (nazvanie, latinskoenazvanie, gruppa, srokgodnosti) VALUES ('Аспирин', 'Aspirinum', 1, '2030-01-01')" \
   "UPDATE lekarstva SET dataizg = '2020-01-01'"

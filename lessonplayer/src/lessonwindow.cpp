@@ -10,6 +10,7 @@
 #include "app/guard.h"
 #include "app/messages.h"
 #include "app/widgets.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dbwidgets.h"
 #include "files/paths.h"
@@ -19,6 +20,7 @@
 #include "web/webview.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -32,6 +34,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QtDebug>
 
 namespace {
 
@@ -356,6 +359,12 @@ void LessonWindow::presentCurrentFrame()
 
 void LessonWindow::showNotices()
 {
+    if (!m_pathLogRefusal.isEmpty()) {
+        const QString refusal = std::exchange(m_pathLogRefusal, {});
+        showAnswerMessage(m_answerMessage->isVisible()
+                              ? m_answerMessage->text().trimmed() + QLatin1Char('\n') + refusal
+                              : refusal);
+    }
     const QList<Notice> notices = std::exchange(m_notices, {});
     for (const Notice& notice : notices) {
         if (notice.error) {
@@ -668,6 +677,7 @@ void LessonWindow::answerWithClick(Qt::MouseButton, int x, int y)
                        numberBelowField(x, &m_frames, frametable::AnswerArea.right) &&
                        numberAboveField(y, &m_frames, frametable::AnswerArea.top) &&
                        numberBelowField(y, &m_frames, frametable::AnswerArea.bottom);
+    logAnswer(QStringLiteral("щелчок %1, %2").arg(x).arg(y), right);
     if (right) {
         jumpTo(lessonmap::RightJump);
         if (fieldEquals(&m_frames, frame::Scored, 1)) m_state.rightCount++;
@@ -689,6 +699,7 @@ void LessonWindow::checkChosenAnswer()
     if (!item) return;
     const QString answer = comparableAnswer(item->text());
     const QString expected = comparableAnswer(m_frames.asString(frame::RightAnswer));
+    logAnswer(item->text(), answer == expected);
     if (answer == expected) {
         showAnswerMessage(QStringLiteral(" Верно "));
         jumpTo(lessonmap::RightJump);
@@ -711,7 +722,9 @@ void LessonWindow::checkTypedAnswer()
     const QString typed = comparableAnswer(m_answerBox->text());
     const QString expected = comparableAnswer(m_frames.asString(frame::RightAnswer));
     QString message;
-    if (!typed.isEmpty() && typed.contains(expected)) {
+    const bool right = !typed.isEmpty() && typed.contains(expected);
+    logAnswer(m_answerBox->text(), right);
+    if (right) {
         jumpTo(lessonmap::RightJump);
         m_state.rightCount++;
         message = QStringLiteral("Верно");
@@ -726,10 +739,40 @@ void LessonWindow::checkTypedAnswer()
 
 void LessonWindow::openHelp()
 {
+    logAnswer(QStringLiteral("помощь"), false);
     if (fieldEquals(&m_frames, frame::Scored, 1)) m_state.wrongCount++;
     jumpTo(lessonmap::WrongJump);
     m_state.wrongStreak = 0;
     presentCurrentFrame();
+}
+
+void LessonWindow::logAnswer(const QString& answer, bool right)
+{
+    // Only a student who signed in has a row for the path to belong to.
+    if (!m_state.signedIn || m_state.signedInRow < 0 || !m_register.isOpen() || !m_register.connection())
+        return;
+    plat::Connection& store = *m_register.connection();
+    QVariant frameNumber;
+    try {
+        frameNumber = m_frames.value(QString::fromLatin1(frame::Number));
+    } catch (const plat::Error&) {
+    }
+    // Local time with its offset: what the teacher's clock said, and still one moment when
+    // the register's PCs or the clocks' seasons differ.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString at = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
+    if (registerstore::logAnswer(store, m_state.signedInRow, frameNumber, answer, right, at)) return;
+    if (m_pathLogRefusalSaid) return;
+    m_pathLogRefusalSaid = true;
+    // Said where the answer's «Верно» appears, not in a box: a box would take the keys the
+    // student types next, and there is nothing to decide. The teacher finds the whole of
+    // it in the program's output as well.
+    m_pathLogRefusal =
+        frameLabel() +
+        QStringLiteral("ответ не записан в путь учащегося\n(журнал %1, таблица reg_path):\n%2\n"
+                       "Урок продолжается, результаты сохранятся как обычно.")
+            .arg(store.location(), store.reason());
+    qWarning().noquote() << m_pathLogRefusal;
 }
 
 void LessonWindow::hideAnswerMessage()

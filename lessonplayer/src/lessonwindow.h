@@ -111,6 +111,9 @@ private:
     void checkChosenAnswerLater();
     QString framePath(const char* folder, const QString& storedName) const;
     QString frameLabel() const;
+    // Adds the answer to the signed-in student's path in the register; a refusal is said
+    // once in the run, beside the answer's verdict, and the lesson goes on.
+    void logAnswer(const QString& answer, bool right);
     // Moves to the frame the jump field names, or says why the student stays.
     void jumpTo(const char* field);
     void showNotices();
@@ -155,5 +158,8 @@ private:
 
     bool m_presenting = false;
     bool m_tickErrorShown = false;
+    bool m_pathLogRefusalSaid = false;
+    QString m_pathLogRefusal; // shown with the next presentation
+
     bool m_prefetchScheduled = false;
 };

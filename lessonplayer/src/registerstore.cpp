@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QList>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
@@ -51,6 +52,18 @@ const FieldType Fields[] = {{field::Number, "INTEGER"},
                             {field::CodeWord, "TEXT"},
                             {field::Grade, "REAL DEFAULT 0"}};
 
+// The path log and what keeps it with its students. A student's rows go with the
+// student: SQLite gives a new row the key of a deleted last row again, and the new student
+// must not inherit the old one's answers.
+QByteArray pathLogStatement()
+{
+    return "CREATE TABLE IF NOT EXISTS reg_path (student INTEGER NOT NULL, frame INTEGER, answer TEXT, "
+           "correct INTEGER NOT NULL, answered_at TEXT NOT NULL);"
+           "CREATE INDEX IF NOT EXISTS reg_path_student ON reg_path (student);"
+           "CREATE TRIGGER IF NOT EXISTS reg_path_forget AFTER DELETE ON reg "
+           "BEGIN DELETE FROM reg_path WHERE student = old.rowid; END;";
+}
+
 // The register's tables, made where they are missing.
 QByteArray createStatement()
 {
@@ -62,8 +75,9 @@ QByteArray createStatement()
                "CREATE INDEX IF NOT EXISTS fio1 ON reg (Fio);"
                "CREATE TABLE IF NOT EXISTS reg_key (salt BLOB NOT NULL, opslimit INTEGER NOT NULL, "
                "memlimit INTEGER NOT NULL);")
-        .arg(columns.join(QLatin1String(", ")))
-        .toUtf8();
+               .arg(columns.join(QLatin1String(", ")))
+               .toUtf8() +
+           pathLogStatement();
 }
 
 [[noreturn]] void fail(sqlite3* db, const QString& what)
@@ -281,6 +295,25 @@ void addKeyIfMissing(sqlite3* db, const QString& where)
     }
 }
 
+// A register made before the path log gains it. A register that cannot take it just now
+// (read-only, another program writing) still opens: its answers are not logged this time,
+// and the next start tries again. Returns why it could not, empty when added.
+QString addPathLog(sqlite3* db, const QString& where)
+{
+    // Asked again under the lock: another copy of the program may have added it.
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        (tableExists(db, PathTableName) ||
+         sqlite3_exec(db, pathLogStatement().constData(), nullptr, nullptr, nullptr) == SQLITE_OK) &&
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return {};
+    const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return QStringLiteral("В журнал учащихся %1 не удалось добавить таблицу reg_path (путь учащегося: "
+                          "ответы по кадрам): %2. Результаты сохраняются, но ответы этого занятия в "
+                          "журнал не записываются.")
+        .arg(where, reason);
+}
+
 } // namespace
 
 QStringList allFields()
@@ -326,6 +359,8 @@ EnsureReport ensure(const QString& path)
             addKeyIfMissing(db, where);
             if (clearWords) report.hashedWords = hashClearWords(db, where);
             exec(db, "COMMIT", QStringLiteral("Не удалось сохранить журнал учащихся ") + where);
+        } else if (!tableExists(db, PathTableName)) {
+            report.pathLogProblem = addPathLog(db, where);
         }
         requireFields(db, where);
     } catch (...) {
@@ -554,16 +589,87 @@ KeyParams newKey()
 
 } // namespace
 
-void ensureOnServer(plat::Connection& server)
+QString ensureOnServer(plat::Connection& server)
 {
     initSodium();
     requireServerTables(server);
+    QString pathLogProblem;
+    const std::optional<QString> pathTable = server.findTable(QString::fromLatin1(PathTableName));
+    if (!pathTable) throw storeFailure(server, QStringLiteral("Не удалось прочитать журнал учащихся"));
+    if (pathTable->isEmpty())
+        pathLogProblem =
+            QStringLiteral("В базе журнала учащихся (%1) нет таблицы reg_path (путь учащегося: ответы по "
+                           "кадрам): база подготовлена прежней версией. Результаты сохраняются, но ответы "
+                           "в журнал не записываются. Администратору: запустите ещё раз "
+                           "scripts/setup-server.sh --register с теми же --database и --role, таблица "
+                           "добавится, записи останутся.")
+                .arg(server.location());
     plat::Query count = server.query(QStringLiteral("SELECT count(*) FROM reg_key"));
     if (!count.ok() || !count.next())
         throw storeFailure(server, QStringLiteral("Не удалось прочитать ключ журнала учащихся"));
-    if (count.int64(0) > 0) return;
-    insertKey(server, newKey(), QStringLiteral("Не удалось записать ключ журнала учащихся"));
+    if (count.int64(0) == 0)
+        insertKey(server, newKey(), QStringLiteral("Не удалось записать ключ журнала учащихся"));
+    return pathLogProblem;
 }
+
+bool logAnswer(plat::Connection& connection, qint64 studentRow, const QVariant& frame, const QString& answer,
+               bool right, const QString& answeredAt)
+{
+    sqlite3* file = connection.sqliteHandle();
+    // A tenth of a second is enough for another copy's store to end; longer and the
+    // student would feel it.
+    if (file) sqlite3_busy_timeout(file, 100);
+    const auto restore = qScopeGuard([file] {
+        if (file) sqlite3_busy_timeout(file, plat::StoreBusyTimeoutMs);
+    });
+    plat::Query insert =
+        connection.query(QStringLiteral("INSERT INTO reg_path (student, frame, answer, correct, answered_at) "
+                                        "VALUES (?1, ?2, ?3, ?4, ?5)"));
+    if (!insert.ok()) return false;
+    insert.bindInt64(1, studentRow);
+    insert.bind(2, frame);
+    insert.bind(3, answer);
+    insert.bindInt64(4, right ? 1 : 0);
+    insert.bind(5, answeredAt);
+    if (!run(insert)) return false;
+    connection.noteOwnWrite(QString::fromLatin1(PathTableName));
+    return true;
+}
+
+namespace {
+
+// The answers of the copied students, in the order given, inside the caller's transaction.
+// A file without the path log has none to copy; an answer of a student no longer in reg
+// has no one to belong to and stays behind.
+void copyPaths(plat::Connection& file, plat::Connection& server, const QHash<qint64, qint64>& newRowIds,
+               const QString& where)
+{
+    const std::optional<QString> table = file.findTable(QString::fromLatin1(PathTableName));
+    if (!table || table->isEmpty()) return;
+    plat::Query answers = file.query(
+        QStringLiteral("SELECT student, frame, answer, correct, answered_at FROM reg_path ORDER BY rowid"));
+    if (!answers.ok()) throw storeFailure(file, QStringLiteral("Не удалось прочитать путь учащихся"));
+    while (answers.next()) {
+        const auto to = newRowIds.constFind(answers.int64(0));
+        if (to == newRowIds.cend()) continue;
+        plat::Query insert =
+            server.query(QStringLiteral("INSERT INTO reg_path (student, frame, answer, correct, answered_at) "
+                                        "VALUES (?1, ?2, ?3, ?4, ?5)"));
+        if (insert.ok()) {
+            insert.bindInt64(1, *to);
+            for (int i = 1; i < 5; ++i)
+                insert.bind(i + 1, answers.value(i));
+        }
+        if (!run(insert))
+            throw plat::Error(
+                QStringLiteral("Не удалось скопировать путь учащихся журнала %1 в журнал учащихся "
+                               "(%2, таблица reg_path): %3. Ничего не скопировано.")
+                    .arg(where, server.location(), server.reason()));
+    }
+    if (answers.failed()) throw storeFailure(file, QStringLiteral("Не удалось прочитать путь учащихся"));
+}
+
+} // namespace
 
 int copyToServer(const QString& path, plat::Connection& server)
 {
@@ -584,8 +690,8 @@ int copyToServer(const QString& path, plat::Connection& server)
         names << quoted(fields[i]);
         marks << QStringLiteral("?%1").arg(i + 1);
     }
-    plat::Query rows =
-        file.query(QStringLiteral("SELECT %1 FROM reg ORDER BY rowid").arg(names.join(QLatin1String(", "))));
+    plat::Query rows = file.query(
+        QStringLiteral("SELECT %1, rowid FROM reg ORDER BY rowid").arg(names.join(QLatin1String(", "))));
     if (!rows.ok()) throw storeFailure(file, QStringLiteral("Не удалось прочитать журнал учащихся"));
 
     beginHolding(server, QStringLiteral("reg, reg_key"));
@@ -605,7 +711,10 @@ int copyToServer(const QString& path, plat::Connection& server)
         // The file's salt goes with its hashes: without it no code word would match.
         insertKey(server, key, QStringLiteral("Не удалось записать ключ журнала"));
         const QString insertSql = QStringLiteral("INSERT INTO reg (%1) VALUES (%2)")
-                                      .arg(names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+                                      .arg(names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))) +
+                                  server.returningRowId(server.rowIdColumn(QString::fromLatin1(TableName)));
+        // The server numbers the rows anew: each student's answers follow the new number.
+        QHash<qint64, qint64> newRowIds;
         while (rows.next()) {
             plat::Query insert = server.query(insertSql);
             if (insert.ok()) {
@@ -619,9 +728,11 @@ int copyToServer(const QString& path, plat::Connection& server)
                         .arg(server.location())
                         .arg(copied + 1)
                         .arg(where, rows.value(0).toString(), rows.value(1).toString(), server.reason()));
+            newRowIds.insert(rows.int64(int(fields.size())), insert.insertedRowId());
             ++copied;
         }
         if (rows.failed()) throw storeFailure(file, QStringLiteral("Не удалось прочитать журнал учащихся"));
+        copyPaths(file, server, newRowIds, where);
         if (!server.commit())
             throw storeFailure(server, QStringLiteral("Не удалось сохранить журнал учащихся"));
     } catch (...) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace plat {
 class Connection;
@@ -18,6 +19,9 @@ namespace registerstore {
 
 inline constexpr const char* FileName = "reg.db";
 inline constexpr const char* TableName = "reg";
+// The path log: one row per answer a signed-in student gave, in the register's file or
+// database, so the teacher sees what each student did, not only the sums.
+inline constexpr const char* PathTableName = "reg_path";
 
 // The fields of a student's row.
 namespace field {
@@ -29,6 +33,15 @@ inline constexpr const char* Page = "Page";     // the frame the student resumes
 inline constexpr const char* CodeWord = "Word"; // its hash
 inline constexpr const char* Grade = "ocenka";
 } // namespace field
+
+// The fields of a path log row.
+namespace pathfield {
+inline constexpr const char* Student = "student";        // the student's row key in reg
+inline constexpr const char* Frame = "frame";            // the answered frame's N
+inline constexpr const char* Answer = "answer";          // what was typed, chosen or clicked
+inline constexpr const char* Right = "correct";          // 1 right, 0 wrong
+inline constexpr const char* AnsweredAt = "answered_at"; // local time, ISO 8601 with offset
+} // namespace pathfield
 
 // Every field of a student's row, in the table's order, and the column type a new
 // register gives it (a new student's rating, page and grade start at 0); empty for a name
@@ -42,11 +55,15 @@ struct EnsureReport
 {
     QString backupPath; // the copy of the clear-text file, empty when none was made
     int hashedWords = 0;
+    // Why the path log could not be added to a register made before it (a read-only file,
+    // a register held by another program); empty when it is there. The register still
+    // works: only the answers are not logged.
+    QString pathLogProblem;
     bool converted() const { return !backupPath.isEmpty(); }
 };
 
-// Creates the register with its schema when the file is missing, and the key table when
-// an existing register lacks it; an existing register's clear code words are hashed after
+// Creates the register with its schema when the file is missing, the key table and the
+// path log when an existing register lacks them; an existing register's clear code words are hashed after
 // a dated copy of the file is kept beside it. Throws plat::Error naming the path when the
 // file cannot be created, copied or changed, or is not an SQLite database; the register
 // is then left as it was.
@@ -69,13 +86,22 @@ enum class TeacherResult { Stored, WordTaken };
 // made its tables. Checks that reg and reg_key are there with every field, and gives the
 // register its key when it has none yet (the first PC to use it makes it, once however many
 // start at the same time). Throws plat::Error naming the server when a table or field is
-// missing or the server refuses.
-void ensureOnServer(plat::Connection& server);
+// missing or the server refuses. Returns what to tell the teacher about the path log when
+// its table is missing (a database set up before it: the set-up script run again adds
+// it), empty otherwise; results are stored either way.
+QString ensureOnServer(plat::Connection& server);
+
+// Adds one row to the path log, in a statement of its own. Returns false when the store
+// refused it (the connection's reason() says why): the caller goes on without it. On a
+// file it waits a moment at most for another program's write, never the register's full
+// lock wait: a lesson must not stall on its log.
+bool logAnswer(plat::Connection& connection, qint64 studentRow, const QVariant& frame, const QString& answer,
+               bool right, const QString& answeredAt);
 
 // Copies the register file at path (code words hashed first, as ensure() does, with its
-// salt) into the empty register on the server, in one transaction: all rows or none.
-// Returns how many rows were copied. Throws plat::Error when the file is missing or
-// unreadable, the server's register already holds rows, or the server refuses a row (named
+// salt) into the empty register on the server, in one transaction: all rows or none, each
+// student's path log with the student. Returns how many students were copied. Throws plat::Error when the
+// file is missing or unreadable, the server's register already holds rows, or the server refuses a row (named
 // by its number and name).
 int copyToServer(const QString& path, plat::Connection& server);
 

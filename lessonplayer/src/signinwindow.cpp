@@ -159,11 +159,12 @@ SignInWindow::SignInWindow(LessonState& state, plat::Dataset& studentRegister, Q
 void SignInWindow::openRegister()
 {
     move(200, 200);
+    QString pathLogProblem;
     try {
         if (const std::optional<QString> server = plat::readServerSettings(m_courseFolder)) {
             // A class's register on a server: the set-up script made it, every PC of the
             // class stores into it.
-            registerstore::ensureOnServer(*plat::connectToServer(*server));
+            pathLogProblem = registerstore::ensureOnServer(*plat::connectToServer(*server));
             m_register.setServer(*server);
         } else {
             const QString path = QDir(m_courseFolder).filePath(QString::fromLatin1(registerstore::FileName));
@@ -177,6 +178,7 @@ void SignInWindow::openRegister()
                 box.text = registerstore::conversionNotice(path, report);
                 plat::showMessage(this, box);
             }
+            pathLogProblem = report.pathLogProblem;
             m_register.setDatabaseFile(path);
         }
         m_register.setTableName(QString::fromLatin1(registerstore::TableName));
@@ -189,6 +191,14 @@ void SignInWindow::openRegister()
     }
     m_state.signedIn = true;
     m_state.teacherMode = false;
+    // The answers go unlogged, nothing else: said once, as a warning, and the run goes on.
+    if (!pathLogProblem.isEmpty()) {
+        plat::MessageRequest box;
+        box.caption = QStringLiteral("Журнал учащихся");
+        box.text = pathLogProblem;
+        box.icon = QMessageBox::Warning;
+        plat::showMessage(this, box);
+    }
 }
 
 void SignInWindow::showRegisterUnavailable()

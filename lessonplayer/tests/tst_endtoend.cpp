@@ -5,6 +5,7 @@
 
 #include "tests/endtoend.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QtTest>
 
@@ -56,11 +57,21 @@ class EndToEndTest : public QObject
     {
         const QVariantMap base{{"Form1_type", 1}, {"Kk", 1}, {"N_Noy", 1}, {"No_x0", 1}};
         QVariantMap typed = base;
-        typed.insert({{"Edit_x", 20}, {"Edit_y", 300}, {"Edit_w", 200}, {"Edit_h", 26}, {"Zedit", "NIL"},
+        typed.insert({{"Edit_x", 20},
+                      {"Edit_y", 300},
+                      {"Edit_w", 200},
+                      {"Edit_h", 26},
+                      {"Zedit", "NIL"},
                       {"N_werno", 2}});
         QVariantMap list = base;
-        list.insert({{"List1_x", 20}, {"List1_y", 300}, {"List1_w", 200}, {"List1_h", 80}, {"Zedit", "TAIL"},
-                     {"Memo2", "HEAD\r\nNIL\r\nTAIL"}, {"N_werno", 3}, {"N_Noy", 2}});
+        list.insert({{"List1_x", 20},
+                     {"List1_y", 300},
+                     {"List1_w", 200},
+                     {"List1_h", 80},
+                     {"Zedit", "TAIL"},
+                     {"Memo2", "HEAD\r\nNIL\r\nTAIL"},
+                     {"N_werno", 3},
+                     {"N_Noy", 2}});
         QVariantMap last = base;
         last.insert({{"Image2", "EXIT"}, {"N_werno", 3}, {"N_Noy", 3}});
         const QList<QVariantMap> frames{LessonFixture::frame(1, typed), LessonFixture::frame(2, list),
@@ -89,7 +100,8 @@ class EndToEndTest : public QObject
     {
         const QString splash = waitForWindow("^zastavka", 20000);
         if (splash.isEmpty() || !waitForFocus(splash, 10000)) return false;
-        xdotool({"mousemove", "--window", splash, "400", "300", "click", "--repeat", "2", "--delay", "80", "1"});
+        xdotool(
+            {"mousemove", "--window", splash, "400", "300", "click", "--repeat", "2", "--delay", "80", "1"});
         const QString signInWindow = waitForWindow("Регистрация", 10000);
         if (signInWindow.isEmpty() || !waitForFocus(signInWindow, 10000)) return false;
         xdotool({"type", "--delay", "40", codeWord});
@@ -119,20 +131,19 @@ class EndToEndTest : public QObject
             if (line.startsWith("WIDTH=")) w = line.mid(6).toInt();
             if (line.startsWith("HEIGHT=")) h = line.mid(7).toInt();
         }
-        xdotool({"mousemove", "--window", results, QString::number(w - 16), QString::number(h - 16), "click", "1"});
+        xdotool({"mousemove", "--window", results, QString::number(w - 16), QString::number(h - 16), "click",
+                 "1"});
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_skip = endtoend::missing({"xdotool", "dbus-run-session"}, true);
-    }
+    void initTestCase() { m_skip = endtoend::missing({"xdotool", "dbus-run-session"}, true); }
     void clickThroughToResults();
     void keyboardThroughALesson();
     void lockedRegisterAtSignIn();
     void lockedRegisterAtTheEnd();
     void paradoxFolderThroughALesson();
     void teacherChecksTheLesson();
+    void teacherSavesThePaths();
 };
 
 void EndToEndTest::clickThroughToResults()
@@ -152,7 +163,8 @@ void EndToEndTest::clickThroughToResults()
 
     // A new student signs in with a code word, a name and a group.
     const QString signInWindow = waitForWindow("Регистрация", 10000);
-    QVERIFY2(!signInWindow.isEmpty() && waitForFocus(signInWindow, 10000), "the sign-in window did not appear");
+    QVERIFY2(!signInWindow.isEmpty() && waitForFocus(signInWindow, 10000),
+             "the sign-in window did not appear");
     xdotool({"type", "--delay", "40", "sova7"});
     xdotool({"key", "Return"});
     QVERIFY(!program.shownText("Ваша  фамилия").isEmpty());
@@ -164,7 +176,8 @@ void EndToEndTest::clickThroughToResults()
 
     // The answer on the picture, inside the rectangle (100,100)-(200,200).
     const QString lessonWindow = waitForWindow("^Form1", 10000);
-    QVERIFY2(!lessonWindow.isEmpty() && waitForFocus(lessonWindow, 10000), "the lesson window did not appear");
+    QVERIFY2(!lessonWindow.isEmpty() && waitForFocus(lessonWindow, 10000),
+             "the lesson window did not appear");
     xdotool({"mousemove", "--window", lessonWindow, "150", "150", "click", "1"});
 
     // The end-of-lesson frame opens the results; a click on their panel stores and ends.
@@ -326,3 +339,71 @@ void EndToEndTest::teacherChecksTheLesson()
 }
 QTEST_MAIN(EndToEndTest)
 #include "tst_endtoend.moc"
+
+// The teacher's own answers, a wrong one first, are the path the journal shows for the
+// teacher's row; both tables are saved by keyboard through the save dialog.
+void EndToEndTest::teacherSavesThePaths()
+{
+    if (!m_skip.isEmpty()) QSKIP(qPrintable(m_skip));
+    LessonFixture fx;
+    writeKeyboardLesson(fx);
+    fx.writeRegister(
+        {{{"Nom", 1}, {"Fio", "Teacher"}, {"Page", 0}, {"Word", "teach"}},
+         {{"Nom", 2}, {"Fio", "Petrov"}, {"Gruppa", "7B"}, {"Word", "sova7"}, {"Rejting", 5.0}}});
+    QVERIFY(QDir(fx.folder()).mkdir("out"));
+    endtoend::AccessibleProgram program("lessonplayer", LESSONPLAYER_PROBE);
+    QVERIFY(start(program, fx));
+    QVERIFY2(signIn("teach"), "the sign-in window did not take the keys");
+    const QString lessonWindow = waitForWindow("^Form1", 20000);
+    QVERIFY2(!lessonWindow.isEmpty() && waitForFocus(lessonWindow, 10000),
+             "the lesson window did not appear");
+    // Wrong, then right: the frame is presented again, its box empty, and then the next.
+    for (const char* answer : {"x", "nil"}) {
+        xdotool({"type", "--delay", "40", answer});
+        xdotool({"key", "Return"});
+    }
+    // The list's third item (the teacher's Tab order passes the editor button first).
+    QVERIFY(!program.shownText("Кадр 2").isEmpty());
+    xdotool({"mousemove", "--window", lessonWindow, "40", "340", "click", "1"});
+    QVERIFY(!program.shownText("Ваш   Результат").isEmpty());
+
+    // The teacher's results open the journal, its path grid on the teacher's row.
+    QVERIFY(program.click("Редактировать"));
+    const QString journal = waitForWindow("журнала и рейтинга", 10000);
+    QVERIFY2(!journal.isEmpty(), "the journal did not appear");
+    xdotool({"mousemove", "--window", journal, "200", "80", "click", "1"});
+    QVERIFY2(waitForFocus(journal, 10000), "the journal did not take the focus");
+    QVERIFY(!program.shownText("ответов: 3").isEmpty());
+
+    const QString journalFile = fx.folder() + "/out/class.csv";
+    const QString pathsFile = fx.folder() + "/out/paths.csv";
+    const std::pair<const char*, QString> saves[] = {{"ctrl+s", journalFile}, {"ctrl+shift+s", pathsFile}};
+    for (const auto& [keys, file] : saves) {
+        xdotool({"key", keys});
+        const QString dialog = waitForWindow("^Сохранить", 10000);
+        QVERIFY2(!dialog.isEmpty() && waitForFocus(dialog, 10000), "the save dialog did not take the focus");
+        xdotool({"key", "ctrl+a"});
+        xdotool({"type", "--delay", "20", file});
+        xdotool({"key", "Return"});
+        QVERIFY(!program.shownText("Сохранено строк").isEmpty());
+        xdotool({"key", "Return"});
+        QVERIFY(endtoend::waitUntilGone("^Сохранить", 10000));
+        // With no window manager to hand the focus back, the teacher clicks the journal.
+        xdotool({"mousemove", "--window", journal, "200", "80", "click", "1"});
+        QVERIFY2(waitForFocus(journal, 10000), "the journal did not take the focus back");
+    }
+    QByteArray paths = fx.readBytes(pathsFile);
+    QVERIFY(paths.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(paths.mid(3)).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QString("N;ФИО;Группа;Кадр;Ответ;Верно;Время"));
+    QVERIFY2(lines[1].startsWith("1;Teacher;;1;x;нет;"), qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith("1;Teacher;;1;nil;да;"), qPrintable(lines[2]));
+    QVERIFY2(lines[3].startsWith("1;Teacher;;2;TAIL;да;"), qPrintable(lines[3]));
+    const QString journalText = QString::fromUtf8(fx.readBytes(journalFile).mid(3));
+    QVERIFY2(journalText.contains("\r\n2;Petrov;7B;5;0;0\r\n"), qPrintable(journalText));
+
+    // The answers were logged as they came: the run's results are not needed for them.
+    program.process().terminate();
+    QVERIFY(program.process().waitForFinished(20000));
+}

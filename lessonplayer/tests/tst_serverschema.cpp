@@ -48,6 +48,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("serverOnly"); // the row key and the key table's guard
         QTest::newRow("reg") << QStringLiteral("reg") << QStringList{"rowid INTEGER"};
         QTest::newRow("reg_key") << QStringLiteral("reg_key") << QStringList{"one BOOLEAN DEFAULT true"};
+        QTest::newRow("reg_path") << QStringLiteral("reg_path") << QStringList{"rowid INTEGER"};
     }
     // Each field under the file's name, of its type and with its default; every text
     // compared by its bytes, as SQLite compares it.
