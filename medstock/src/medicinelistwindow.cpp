@@ -1,5 +1,6 @@
 #include "medicinelistwindow.h"
 
+#include "findbar.h"
 #include "medicinedata.h"
 #include "medicinestore.h"
 #include "pictures.h"
@@ -15,6 +16,8 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
@@ -143,6 +146,13 @@ MedicineListWindow::MedicineListWindow()
     // window is sized for them.
     setUpColumns();
 
+    // Tab goes from the list to the find box and on, not from cell to cell of a row.
+    m_grid->setTabKeyNavigation(false);
+    m_findBar = new FindBar(this);
+    connect(m_findBar, &FindBar::leaveRequested, m_grid, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
+    setTabOrder(m_grid, m_findBar->edit());
+    setTabOrder(m_findBar->edit(), m_findBar->results());
+
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
     m_statusBar->setAccessibleName(QStringLiteral("Строка состояния"));
@@ -152,6 +162,7 @@ MedicineListWindow::MedicineListWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(m_mainMenu);
+    layout->addWidget(m_findBar);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_statusBar);
 }
@@ -166,6 +177,7 @@ void MedicineListWindow::connectData(MedicineData* data)
     m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(data->medicines(), &plat::Dataset::rowsChanged, this, &MedicineListWindow::showCount);
     connect(data->medicines(), &plat::Dataset::stateChanged, this, &MedicineListWindow::showCount);
+    m_findBar->connectData(data);
     showCount();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QMap>
 
+class FindBar;
 class MedicineData;
 class QAction;
 class QMenuBar;
@@ -50,6 +51,7 @@ public:
     QAction* action(Command command) const { return m_actions.value(command); }
     QMenuBar* mainMenu() const { return m_mainMenu; }
     plat::DBGrid* grid() const { return m_grid; }
+    FindBar* findBar() const { return m_findBar; }
     QString statusText() const;
 
     void openCourseFolder(); // «Файл → Открыть папку курса…»: the program starts again there
@@ -95,5 +97,6 @@ private:
     QMenuBar* m_mainMenu;
     QMap<Command, QAction*> m_actions;
     plat::DBGrid* m_grid;
+    FindBar* m_findBar;
     QStatusBar* m_statusBar;
 };
