@@ -28,7 +28,7 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent)
     label->setBuddy(m_edit);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("findSummary"));
-    m_summary->setAccessibleName(QStringLiteral("Сколько найдено"));
+    // Its text is its accessible name, read out as it changes.
     m_results = new QListWidget(this);
     m_results->setObjectName(QStringLiteral("findResults"));
     m_results->setAccessibleName(QStringLiteral("Найденные лекарства"));
@@ -181,11 +181,9 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
             clear();
             return true;
         }
-        if (watched == m_edit && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
-            m_results->isVisible()) {
+        // Down leads into the list, on its first medicine.
+        if (watched == m_edit && key->key() == Qt::Key_Down && m_results->isVisible()) {
             m_results->setFocus(Qt::OtherFocusReason);
-            const int row = m_results->currentRow() + (key->key() == Qt::Key_Down ? 1 : -1);
-            m_results->setCurrentRow(std::clamp(row, 0, m_results->count() - 1));
             return true;
         }
         if (watched == m_results && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {

@@ -280,7 +280,7 @@ private Q_SLOTS:
         QTest::keyClick(bar->edit(), Qt::Key_Return);
         QCOMPARE(fx.currentName(), QStringLiteral("Аспирин"));
         bar->focusBox();
-        QTest::keyClick(bar->edit(), Qt::Key_Down);
+        QTest::keyClick(bar->edit(), Qt::Key_Down); // into the list, on its first
         QTest::keyClick(bar->results(), Qt::Key_Down);
         QTest::keyClick(bar->results(), Qt::Key_Return);
         QCOMPARE(fx.currentName(), QStringLiteral("Витамин C"));
