@@ -203,9 +203,17 @@ void MedicineFinder::run()
         try {
             if (!store) {
                 if (m_server.isEmpty()) {
+                    // Opened for writing where it may be (it writes nothing), so that when it
+                    // is the register's last connection to close it sets the file back from
+                    // WAL, as every connection of the program does; a read-only file is read.
                     sqlite3* db = nullptr;
-                    if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-                        SQLITE_OK) {
+                    const QByteArray path = m_path.toUtf8();
+                    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                        sqlite3_close(db);
+                        db = nullptr;
+                    }
+                    if (!db &&
+                        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
                         const QString reason =
                             db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("нет памяти");
                         sqlite3_close(db);

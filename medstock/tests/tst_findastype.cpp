@@ -312,6 +312,26 @@ private Q_SLOTS:
         QCOMPARE(bar->summary(), QString());
     }
 
+    // The finder's own connection is closed with the program like the others: the last of
+    // them sets the register back from WAL, whichever it is.
+    void registerAtRestAfterFinding()
+    {
+        if (MedFixture::onServer()) QSKIP("about the register file");
+        MedFixture fx;
+        fx.writeRegister(findMedicines());
+        fx.start();
+        FindBar* bar = fx.program().medicineList().findBar();
+        bar->setText(QStringLiteral("профен"));
+        QTRY_COMPARE(bar->results()->count(), 1);
+        fx.medicines()->setValue(medstore::medicine::LatinName, QStringLiteral("Ibuprofenum novum"));
+        fx.medicines()->post(); // a store switches the file to WAL
+        bar->setText(QStringLiteral("novum"));
+        QTRY_COMPARE(bar->results()->count(), 1);
+        fx.stop();
+        QCOMPARE(fx.stored("PRAGMA journal_mode").toString(), QStringLiteral("delete"));
+        QVERIFY(!QFile::exists(fx.registerPath() + "-wal"));
+    }
+
     // A medicine another workstation deleted after it was listed: said, and the list's
     // row stays where it was.
     void chosenMedicineGone()
