@@ -44,6 +44,20 @@ QString containsPattern(const QString& text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+// Whether the group or maker chosen holds few enough medicines to read all their keys
+// rather than look up each match of the index for its group.
+bool chosenFew(plat::Connection& store, const FindRequest& request, qint64 fewMedicines)
+{
+    const bool binds = !request.filterValue.isNull();
+    plat::Query count =
+        store.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM lekarstva WHERE 1 = 1%1 LIMIT %2)")
+                        .arg(filterCondition(request, 1))
+                        .arg(fewMedicines + 1));
+    if (!count.ok()) return false;
+    if (binds) count.bind(1, request.filterValue);
+    return count.next() && count.int64(0) <= fewMedicines;
+}
+
 } // namespace
 
 StoreAbilities abilitiesOf(plat::Connection& store)
@@ -84,7 +98,8 @@ FindResult findMedicines(plat::Connection& store, const StoreAbilities& abilitie
     const int limitParam = filterBinds ? 3 : 2;
     QString sql;
     QVariant searched;
-    if (sqlite && abilities.findIndex && key.size() >= medstore::FindIndexShortest) {
+    if (sqlite && abilities.findIndex && key.size() >= medstore::FindIndexShortest &&
+        !(!request.filterField.isEmpty() && chosenFew(store, request, abilities.readChoiceUpTo))) {
         // The index gives the matching rows in id order: the first ones are read and the
         // search stops there, however many match. A phrase of the trigrams is the text
         // itself, anywhere in either key.
@@ -98,7 +113,11 @@ FindResult findMedicines(plat::Connection& store, const StoreAbilities& abilitie
                   .arg(limitParam);
     } else if (sqlite) {
         // One or two letters have no trigram: the keys are read in id order until enough
-        // match, which for so short a text is soon.
+        // match, which for so short a text is mostly soon (up to some 400 ms at a million
+        // medicines when none holds them). The same for the medicines of a group or maker
+        // of not too many (chosenFew): reading their keys costs at most some 50 ms at
+        // 20,000, where the index's matches, looked up one by one for their group, could
+        // be a great part of the register none of which is in it.
         searched = key;
         sql = QStringLiteral("SELECT id, nazvanie, latinskoenazvanie FROM lekarstva"
                              " WHERE (instr(%1, ?1) > 0 OR instr(%2, ?1) > 0)%3 ORDER BY id LIMIT ?%4")

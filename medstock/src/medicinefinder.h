@@ -55,6 +55,9 @@ struct StoreAbilities
 {
     bool sortKeys = false;
     bool findIndex = false;
+    // A group or maker of up to this many medicines is searched by reading their keys, a
+    // larger one through the index (in the file; the server's planner chooses itself).
+    qint64 readChoiceUpTo = 50000;
 };
 StoreAbilities abilitiesOf(plat::Connection& store);
 

@@ -140,6 +140,11 @@ private Q_SLOTS:
         QVERIFY(!found.more);
         QCOMPARE(found.text, text);
         if (store->kind() == plat::Connection::Kind::SQLite) {
+            // A choice of group or maker searched through the index, as one of many
+            // medicines is.
+            medfind::StoreAbilities throughIndex = abilities;
+            throughIndex.readChoiceUpTo = 0;
+            QCOMPARE(idsOf(medfind::findMedicines(*store, throughIndex, request)), expected);
             // The keys read row by row, as a file without the index is searched.
             const FindResult scanned = medfind::findMedicines(*store, {true, false}, request);
             QCOMPARE(idsOf(scanned), expected);
