@@ -640,32 +640,49 @@ QList<Figure> measureCommands(ShellSession& shell, int* boxesShown, int rounds)
             settle();
         }
 
-        // Find as you type: the last of 3, 5 and 10 characters of a name typed into the box
-        // (the others typed and their list shown before), to the list of medicines holding
-        // them painted. The shell asks what the program's finder asks.
+        // Find as you type: the last character of a part of a name typed into the box (the
+        // others typed and their list shown before), to the list of medicines holding it
+        // painted. Then the slowest: two characters (no trigram) that no name holds, so
+        // every key is read. The shell asks what the program's finder asks.
         FindBar* bar = list.findBar();
         const QString nameKey = probeText(
             QStringLiteral("SELECT nazvanie_key FROM lekarstva WHERE id = %1").arg(333333 + round * 7));
-        for (const int typed : {3, 5, 10}) {
-            Figure& f = figure(QStringLiteral("find as you type, %1 characters").arg(typed));
+        const std::pair<QString, QString> finds[] = {
+            {QStringLiteral("find as you type, 2 characters"), nameKey.mid(1, 2)},
+            {QStringLiteral("find as you type, 3 characters"), nameKey.mid(1, 3)},
+            {QStringLiteral("find as you type, 5 characters"), nameKey.mid(1, 5)},
+            {QStringLiteral("find as you type, 10 characters"), nameKey.mid(1, 10)},
+            {QStringLiteral("find as you type, 3 not there"), QStringLiteral("щъю")},
+            {QStringLiteral("find as you type, 2 not there"), QStringLiteral("щъ")},
+        };
+        for (const auto& [name, text] : finds) {
+            Figure& f = figure(name);
             f.timeAlone = true;
-            const QString text = nameKey.mid(1, typed);
             untilListed(bar, [&] { bar->setText(text.chopped(1)); });
             settle();
             f.ours << untilListed(bar, [&] {
                 QTest::sendKeyEvent(QTest::Click, bar->edit(), Qt::Key_unknown, QString(text.back()),
                                     Qt::NoModifier);
             });
-            const QString statement =
-                onServer
-                    ? QStringLiteral("SELECT id, nazvanie, latinskoenazvanie FROM lekarstva WHERE "
-                                     "(nazvanie_key LIKE %1 OR latinskoenazvanie_key LIKE %1) ORDER BY id "
-                                     "LIMIT 101;")
-                          .arg(sqlText(QStringLiteral("%") + text + QStringLiteral("%")))
-                    : QStringLiteral("SELECT lekarstva.id, nazvanie, latinskoenazvanie FROM lekarstva_find "
-                                     "CROSS JOIN lekarstva ON lekarstva.id = lekarstva_find.rowid WHERE "
-                                     "lekarstva_find MATCH %1 ORDER BY lekarstva_find.rowid LIMIT 101;")
-                          .arg(sqlText(QLatin1Char('"') + text + QLatin1Char('"')));
+            QString statement;
+            if (onServer)
+                statement =
+                    QStringLiteral("SELECT id, nazvanie, latinskoenazvanie FROM lekarstva WHERE "
+                                   "(nazvanie_key LIKE %1 OR latinskoenazvanie_key LIKE %1) ORDER BY id "
+                                   "LIMIT 101;")
+                        .arg(sqlText(QStringLiteral("%") + text + QStringLiteral("%")));
+            else if (text.size() < medstore::FindIndexShortest)
+                statement =
+                    QStringLiteral("SELECT id, nazvanie, latinskoenazvanie FROM lekarstva WHERE "
+                                   "(instr(nazvanie_key, %1) > 0 OR instr(latinskoenazvanie_key, %1) > 0) "
+                                   "ORDER BY id LIMIT 101;")
+                        .arg(sqlText(text));
+            else
+                statement =
+                    QStringLiteral("SELECT lekarstva.id, nazvanie, latinskoenazvanie FROM lekarstva_find "
+                                   "CROSS JOIN lekarstva ON lekarstva.id = lekarstva_find.rowid WHERE "
+                                   "lekarstva_find MATCH %1 ORDER BY lekarstva_find.rowid LIMIT 101;")
+                        .arg(sqlText(QLatin1Char('"') + text + QLatin1Char('"')));
             f.sql << statement;
             settle();
         }
