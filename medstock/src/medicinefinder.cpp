@@ -98,7 +98,9 @@ FindResult findMedicines(plat::Connection& store, const StoreAbilities& abilitie
     const int limitParam = filterBinds ? 3 : 2;
     QString sql;
     QVariant searched;
-    if (sqlite && abilities.findIndex && key.size() >= medstore::FindIndexShortest &&
+    // Trigrams are of characters, not of UTF-16 units.
+    const bool trigrams = key.toUcs4().size() >= medstore::FindIndexShortest;
+    if (sqlite && abilities.findIndex && trigrams &&
         !(!request.filterField.isEmpty() && chosenFew(store, request, abilities.readChoiceUpTo))) {
         // The index gives the matching rows in id order: the first ones are read and the
         // search stops there, however many match. A phrase of the trigrams is the text

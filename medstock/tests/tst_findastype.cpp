@@ -44,7 +44,8 @@ QList<QVariantMap> findMedicines()
     medicines << medicine("Ёлочный бальзам", "Balsamum \"Abies\" 50%", 3, 1) // 7
               << medicine("Серёжка_1", "Amentum", 2, 1)                      // 8
               << medicine("Таблетка-1", "TABULETTA", 2, 3)                   // 9
-              << medicine("СИРОП ОТ КАШЛЯ", "Sirupus AND pectoralis", 1, 2); // 10
+              << medicine("СИРОП ОТ КАШЛЯ", "Sirupus AND pectoralis", 1, 2)  // 10
+              << medicine("Пластырь 💊💊", "Emplastrum", 2, 2);                // 11
     return medicines;
 }
 
@@ -100,13 +101,15 @@ class FindAsYouTypeTest : public QObject
         QTest::newRow("asterisk") << "amol*" << none << all << Ids{};
         // Texts too short for a trigram.
         QTest::newRow("two letters") << "ин" << none << all << Ids{2, 3, 4};
-        QTest::newRow("two Latin capitals") << "UM" << none << all << Ids{1, 2, 3, 4, 5, 7, 8};
+        QTest::newRow("two Latin capitals") << "UM" << none << all << Ids{1, 2, 3, 4, 5, 7, 8, 11};
         QTest::newRow("one letter") << "ф" << none << all << Ids{5};
         QTest::newRow("one ё") << "Ё" << none << all << Ids{1, 5, 7, 8, 9};
-        QTest::newRow("one space") << " " << none << all << Ids{2, 4, 7, 10};
+        QTest::newRow("one space") << " " << none << all << Ids{2, 4, 7, 10, 11};
         QTest::newRow("one percent sign") << "%" << none << all << Ids{7};
         QTest::newRow("one underscore") << "_" << none << all << Ids{8};
         QTest::newRow("empty") << "" << none << all << Ids{};
+        QTest::newRow("two characters beyond the basic plane") << "💊💊" << none << all << Ids{11};
+        QTest::newRow("three beyond the basic plane") << "ь 💊" << none << all << Ids{11};
         // Among the medicines a choice of group or maker shows.
         QTest::newRow("group chosen") << "acidum"
                                       << "gruppa" << QVariant(3) << Ids{4};
@@ -162,10 +165,10 @@ private Q_SLOTS:
         QTest::addColumn<Ids>("expected");
         QTest::newRow("added")
             << "INSERT INTO lekarstva (nazvanie, latinskoenazvanie) VALUES ('Новоцетамин', 'Novum')"
-            << "воцета" << Ids{11};
+            << "воцета" << Ids{12};
         QTest::newRow("added, found by Latin")
             << "INSERT INTO lekarstva (nazvanie, latinskoenazvanie) VALUES ('Н', 'NoVuM')"
-            << "novu" << Ids{11};
+            << "novu" << Ids{12};
         QTest::newRow("renamed: new name found") << "UPDATE lekarstva SET nazvanie = 'Парамол' WHERE id = 1"
                                                  << "парамол" << Ids{1};
         QTest::newRow("renamed: old name gone") << "UPDATE lekarstva SET nazvanie = 'Парамол' WHERE id = 1"
