@@ -425,8 +425,8 @@ double untilListed(FindBar* bar, const std::function<void()>& event)
     QElapsedTimer timer;
     timer.start();
     event();
-    while (shown.isEmpty() && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (shown.isEmpty() && !shown.wait(30000))
+        out << "bench_medstock: no list for «" << bar->edit()->text() << "» in 30 s" << Qt::endl;
     bar->results()->viewport()->repaint();
     return timer.nsecsElapsed() / 1e6;
 }
@@ -658,8 +658,10 @@ QList<Figure> measureCommands(ShellSession& shell, int* boxesShown, int rounds)
         for (const auto& [name, text] : finds) {
             Figure& f = figure(name);
             f.timeAlone = true;
-            untilListed(bar, [&] { bar->setText(text.chopped(1)); });
-            settle();
+            if (bar->edit()->text() != text.chopped(1)) {
+                untilListed(bar, [&] { bar->setText(text.chopped(1)); });
+                settle();
+            }
             f.ours << untilListed(bar, [&] {
                 QTest::sendKeyEvent(QTest::Click, bar->edit(), Qt::Key_unknown, QString(text.back()),
                                     Qt::NoModifier);

@@ -166,7 +166,6 @@ MedicineFinder::MedicineFinder(const QString& path, const QString& server, QObje
     : QObject(parent), m_path(path), m_server(server)
 {
     qRegisterMetaType<FindResult>();
-    m_worker = std::thread([this] { run(); });
 }
 
 MedicineFinder::~MedicineFinder()
@@ -177,11 +176,14 @@ MedicineFinder::~MedicineFinder()
         if (void* db = m_sqlite.load()) sqlite3_interrupt(static_cast<sqlite3*>(db));
     }
     m_wake.notify_one();
-    m_worker.join();
+    if (m_worker.joinable()) m_worker.join();
 }
 
 void MedicineFinder::find(const FindRequest& request)
 {
+    // The thread and its connection come with the first search: a pharmacist who never
+    // types in the box costs neither.
+    if (!m_worker.joinable()) m_worker = std::thread([this] { run(); });
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pending = request;
