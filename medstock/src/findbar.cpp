@@ -52,8 +52,13 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent)
     connect(m_pause, &QTimer::timeout, this, &FindBar::search);
     connect(m_edit, &QLineEdit::textChanged, this, [this] { m_pause->start(); });
     connect(m_edit, &QLineEdit::returnPressed, this, [this] {
+        if (m_shownText != m_edit->text()) {
+            m_chooseWhenShown = !m_edit->text().isEmpty();
+            return;
+        }
         plat::guarded([&] { chooseResult(m_results->currentRow() < 0 ? 0 : m_results->currentRow()); });
     });
+    connect(m_edit, &QLineEdit::textEdited, this, [this] { m_chooseWhenShown = false; });
     connect(m_results, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { plat::guarded([&] { chooseResult(m_results->row(item)); }); });
     m_edit->installEventFilter(this);
@@ -100,6 +105,8 @@ void FindBar::setText(const QString& text)
 
 void FindBar::clear()
 {
+    m_chooseWhenShown = false;
+    m_shownText.clear();
     m_pause->stop();
     if (m_finder) m_finder->cancel();
     m_edit->clear();
@@ -114,6 +121,7 @@ void FindBar::search()
 {
     const QString text = m_edit->text();
     if (text.isEmpty()) {
+        m_shownText.clear();
         if (m_finder) m_finder->cancel();
         m_results->clear();
         m_results->hide();
@@ -130,6 +138,8 @@ void FindBar::showResult(const FindResult& result)
 {
     // A result of a text since changed is followed by the new text's.
     if (result.text != m_edit->text()) return;
+    m_shownText = result.text;
+    m_failureSaid = false;
     m_results->setUpdatesEnabled(false);
     m_results->clear();
     for (const FoundMedicine& medicine : result.medicines) {
@@ -149,6 +159,10 @@ void FindBar::showResult(const FindResult& result)
     else
         m_summary->setText(QStringLiteral("Найдено: %1").arg(result.medicines.size()));
     Q_EMIT resultsShown();
+    if (m_chooseWhenShown) {
+        m_chooseWhenShown = false;
+        plat::guarded([&] { chooseResult(0); });
+    }
 }
 
 void FindBar::showFailure(const QString& message)
@@ -157,6 +171,10 @@ void FindBar::showFailure(const QString& message)
     m_results->hide();
     m_summary->setText(QStringLiteral("Ошибка поиска"));
     m_summary->setToolTip(message);
+    m_shownText.clear();
+    m_chooseWhenShown = false;
+    if (m_failureSaid) return;
+    m_failureSaid = true;
     plat::guarded([&] { throw plat::Error(message); });
 }
 

@@ -62,4 +62,9 @@ private:
     QLabel* m_summary;
     QListWidget* m_results;
     QTimer* m_pause;
+    QString m_shownText; // the text whose medicines the list shows
+    // Enter came before the list of the text typed: the first medicine is taken once it is.
+    bool m_chooseWhenShown = false;
+    // A failing store is said once, not at every key, until a search succeeds again.
+    bool m_failureSaid = false;
 };

@@ -301,6 +301,12 @@ private Q_SLOTS:
         QTRY_COMPARE(listed(), QStringList({"Ёлочный бальзам — Balsamum \"Abies\" 50%"}));
         QTRY_VERIFY(!shown.isEmpty());
 
+        // Enter before the list of what was typed takes its first medicine once it comes,
+        // never one of the list still shown for the text before.
+        bar->setText(QStringLiteral("профен"));
+        QTest::keyClick(bar->edit(), Qt::Key_Return);
+        QTRY_COMPARE(fx.currentName(), QStringLiteral("Ибупрофен"));
+
         bar->setText(QStringLiteral("нетакого"));
         QTRY_COMPARE(bar->summary(), QStringLiteral("Не найдено"));
         QVERIFY(!bar->results()->isVisibleTo(&list));
