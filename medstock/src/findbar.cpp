@@ -173,9 +173,11 @@ void FindBar::showFailure(const QString& message)
     m_summary->setToolTip(message);
     m_shownText.clear();
     m_chooseWhenShown = false;
-    if (m_failureSaid) return;
-    m_failureSaid = true;
-    plat::guarded([&] { throw plat::Error(message); });
+    if (!m_failureSaid) {
+        m_failureSaid = true;
+        plat::guarded([&] { throw plat::Error(message); });
+    }
+    Q_EMIT resultsShown();
 }
 
 void FindBar::chooseResult(int row)

@@ -43,7 +43,7 @@ public:
     void chooseResult(int row);
 
 Q_SIGNALS:
-    // A search's result is shown (tests and the benchmark wait for it).
+    // A search's result, or its failure, is shown (tests and the benchmark wait for it).
     void resultsShown();
     // The keyboard is to go back to the list of medicines.
     void leaveRequested();

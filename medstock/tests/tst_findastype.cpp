@@ -346,6 +346,33 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(fx.registerPath() + "-wal"));
     }
 
+    // A store that refuses the search is said once, naming the table and the file, not at
+    // every key typed after.
+    void refusedSearchSaidOnce()
+    {
+        if (MedFixture::onServer()) QSKIP("about the register file");
+        MedFixture fx;
+        fx.writeRegister(findMedicines());
+        fx.start();
+        FindBar* bar = fx.program().medicineList().findBar();
+        bar->setText(QStringLiteral("профен"));
+        QTRY_COMPARE(bar->results()->count(), 1);
+        // Another program takes the index away under the running finder.
+        fx.execute(QStringLiteral("DROP TABLE lekarstva_find"));
+        QSignalSpy shown(bar, &FindBar::resultsShown);
+        for (const QString& text : {QStringLiteral("профе"), QStringLiteral("проф"), QStringLiteral("про")}) {
+            shown.clear();
+            bar->setText(text);
+            QVERIFY(shown.wait(10000));
+            QCOMPARE(bar->summary(), QStringLiteral("Ошибка поиска"));
+        }
+        QCOMPARE(fx.messages().size(), 1);
+        QVERIFY2(fx.messages().first().contains(QStringLiteral("lekarstva")) &&
+                     fx.messages().first().contains(fx.registerPath()),
+                 qPrintable(fx.messages().first()));
+        QVERIFY(!bar->results()->isVisibleTo(&fx.program().medicineList()));
+    }
+
     // A medicine another workstation deleted after it was listed: said, and the list's
     // row stays where it was.
     void chosenMedicineGone()
