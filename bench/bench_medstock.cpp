@@ -27,6 +27,7 @@
 
 #include "demoregister.h"
 #include "filterwindow.h"
+#include "findbar.h"
 #include "helpwindow.h"
 #include "medicinedata.h"
 #include "medicinedialog.h"
@@ -56,9 +57,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,7 +98,8 @@ int buildRegister(const QString& folder)
                  nullptr, nullptr, nullptr);
     QStringList indexes;
     for (const QString& statement : medstore::schemaStatements()) {
-        if (statement.startsWith(QLatin1String("CREATE INDEX")))
+        // The find index too is made once, filled from every row.
+        if (statement.startsWith(QLatin1String("CREATE INDEX")) || statement.contains(medstore::FindIndex))
             indexes << statement;
         else
             sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr);
@@ -103,6 +107,7 @@ int buildRegister(const QString& folder)
     demoregister::fillRegister(db, Medicines, 1);
     for (const QString& statement : indexes)
         sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, medstore::FindIndexRebuild.toUtf8().constData(), nullptr, nullptr, nullptr);
     sqlite3_exec(db, "ANALYZE; PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return 0;
@@ -407,7 +412,24 @@ struct Figure
     QList<double> ours;
     QStringList sql; // the shell's question in each round
     QList<double> shell;
+    // Held to the time alone: the figure includes a wait of the program's own making (the
+    // find box's pause after a key), which the shell's question has no part in.
+    bool timeAlone = false;
 };
+
+// Milliseconds from a key typed in the find box to the list of medicines found painted,
+// the pause after the key included.
+double untilListed(FindBar* bar, const std::function<void()>& event)
+{
+    QSignalSpy shown(bar, &FindBar::resultsShown);
+    QElapsedTimer timer;
+    timer.start();
+    event();
+    if (shown.isEmpty() && !shown.wait(30000))
+        out << "bench_medstock: no list for «" << bar->edit()->text() << "» in 30 s" << Qt::endl;
+    bar->results()->viewport()->repaint();
+    return timer.nsecsElapsed() / 1e6;
+}
 
 void installHooks(int* boxes)
 {
@@ -618,6 +640,57 @@ QList<Figure> measureCommands(ShellSession& shell, int* boxesShown, int rounds)
             settle();
         }
 
+        // Find as you type: the last character of a part of a name typed into the box (the
+        // others typed and their list shown before), to the list of medicines holding it
+        // painted. Then the slowest: two characters (no trigram) that no name holds, so
+        // every key is read. The shell asks what the program's finder asks.
+        FindBar* bar = list.findBar();
+        const QString nameKey = probeText(
+            QStringLiteral("SELECT nazvanie_key FROM lekarstva WHERE id = %1").arg(333333 + round * 7));
+        const std::pair<QString, QString> finds[] = {
+            {QStringLiteral("find as you type, 2 characters"), nameKey.mid(1, 2)},
+            {QStringLiteral("find as you type, 3 characters"), nameKey.mid(1, 3)},
+            {QStringLiteral("find as you type, 5 characters"), nameKey.mid(1, 5)},
+            {QStringLiteral("find as you type, 10 characters"), nameKey.mid(1, 10)},
+            {QStringLiteral("find as you type, 3 not there"), QStringLiteral("щъю")},
+            {QStringLiteral("find as you type, 2 not there"), QStringLiteral("щъ")},
+        };
+        for (const auto& [name, text] : finds) {
+            Figure& f = figure(name);
+            f.timeAlone = true;
+            if (bar->edit()->text() != text.chopped(1)) {
+                untilListed(bar, [&] { bar->setText(text.chopped(1)); });
+                settle();
+            }
+            f.ours << untilListed(bar, [&] {
+                QTest::sendKeyEvent(QTest::Click, bar->edit(), Qt::Key_unknown, QString(text.back()),
+                                    Qt::NoModifier);
+            });
+            QString statement;
+            if (onServer)
+                statement =
+                    QStringLiteral("SELECT id, nazvanie, latinskoenazvanie FROM lekarstva WHERE "
+                                   "(nazvanie_key LIKE %1 OR latinskoenazvanie_key LIKE %1) ORDER BY id "
+                                   "LIMIT 101;")
+                        .arg(sqlText(QStringLiteral("%") + text + QStringLiteral("%")));
+            else if (text.size() < medstore::FindIndexShortest)
+                statement =
+                    QStringLiteral("SELECT id, nazvanie, latinskoenazvanie FROM lekarstva WHERE "
+                                   "(instr(nazvanie_key, %1) > 0 OR instr(latinskoenazvanie_key, %1) > 0) "
+                                   "ORDER BY id LIMIT 101;")
+                        .arg(sqlText(text));
+            else
+                statement =
+                    QStringLiteral("SELECT lekarstva.id, nazvanie, latinskoenazvanie FROM lekarstva_find "
+                                   "CROSS JOIN lekarstva ON lekarstva.id = lekarstva_find.rowid WHERE "
+                                   "lekarstva_find MATCH %1 ORDER BY lekarstva_find.rowid LIMIT 101;")
+                        .arg(sqlText(QLatin1Char('"') + text + QLatin1Char('"')));
+            f.sql << statement;
+            settle();
+        }
+        bar->clear();
+        settle();
+
         // Storing: an added medicine (it takes its place in the order by name), an edited
         // one, and a deletion. The dialog is open with the fields typed; the button stores.
         Figure& add = figure(QStringLiteral("store an added medicine"));
@@ -693,15 +766,17 @@ bool printFigures(const QList<Figure>& figures)
         const bool refused = std::any_of(f.shell.cbegin(), f.shell.cend(), [](double t) { return t < 0; });
         const double shellMs = median(f.shell);
         const double ratio = shellMs > 0 ? ours / shellMs : INFINITY;
-        const bool holds = !refused && ours <= MillisecondsBound && ratio <= ShellRatioBound;
+        const bool holds = !refused && ours <= MillisecondsBound && (f.timeAlone || ratio <= ShellRatioBound);
         within = within && holds;
-        out << QStringLiteral("%1 %2 %3 %4  <= %5 ms, <= %6x %7\n")
+        const QString ratioGoal = f.timeAlone ? QStringLiteral("pause in")
+                                              : QStringLiteral("<= %1x").arg(ShellRatioBound, 0, 'f', 0);
+        out << QStringLiteral("%1 %2 %3 %4  <= %5 ms, %6 %7\n")
                    .arg(f.name, -40)
                    .arg(ours, 8, 'f', 1)
                    .arg(refused ? QStringLiteral("refused") : QString::number(shellMs, 'f', 2), 9)
                    .arg(ratio, 6, 'f', 2)
                    .arg(MillisecondsBound, 0, 'f', 0)
-                   .arg(ShellRatioBound, 0, 'f', 0)
+                   .arg(ratioGoal)
                    .arg(holds ? QStringLiteral("ok") : QStringLiteral("NOT MET"));
     }
     return within;

@@ -110,6 +110,10 @@ CREATE DATABASE courseware_test OWNER courseware_test;
 CREATE ROLE courseware_refused LOGIN;
 CREATE ROLE courseware_password_login NOLOGIN;
 EOF
+  # The pharmacy's find index needs pg_trgm; made once here, since tests loading
+  # pharmacy.sql at the same time into their own schemas would race to make it.
+  "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 "host=$dir port=$PORT dbname=courseware_test user=$SUPERUSER" \
+    -c 'CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public' > /dev/null
 }
 
 stop() {

@@ -75,6 +75,14 @@ CREATE INDEX IF NOT EXISTS lekarstva_proizvoditel_latinskoenazvanie_key ON lekar
 CREATE INDEX IF NOT EXISTS lekarstva_proizvoditel_dataizg ON lekarstva (proizvoditel, dataizg NULLS FIRST, id);
 CREATE INDEX IF NOT EXISTS lekarstva_proizvoditel_srokgodnosti ON lekarstva (proizvoditel, srokgodnosti NULLS FIRST, id);
 
+-- The find-as-you-type box finds a part of a name anywhere in it (LIKE '%part%' on the
+-- keys) through a trigram index: pg_trgm, an extension that comes with the server (trusted:
+-- a database's owner may add it). Kept in the schema public whatever the search path, so
+-- one database's registers in other schemas share it; its operator class is named there.
+CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public;
+CREATE INDEX IF NOT EXISTS lekarstva_find ON lekarstva
+  USING gin (nazvanie_key public.gin_trgm_ops, latinskoenazvanie_key public.gin_trgm_ops);
+
 CREATE SEQUENCE IF NOT EXISTS lekarstva_version;
 CREATE SEQUENCE IF NOT EXISTS gruppa_version;
 CREATE SEQUENCE IF NOT EXISTS proizvoditel_version;

@@ -3,6 +3,7 @@
 #include "expirycelldelegate.h"
 #include "expirymarks.h"
 #include "listoutput.h"
+#include "findbar.h"
 #include "medicinedata.h"
 #include "medicinestore.h"
 #include "pictures.h"
@@ -18,6 +19,8 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
@@ -157,6 +160,13 @@ MedicineListWindow::MedicineListWindow()
     // window is sized for them.
     setUpColumns();
 
+    // Tab goes from the list to the find box and on, not from cell to cell of a row.
+    m_grid->setTabKeyNavigation(false);
+    m_findBar = new FindBar(this);
+    connect(m_findBar, &FindBar::leaveRequested, m_grid, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
+    setTabOrder(m_grid, m_findBar->edit());
+    setTabOrder(m_findBar->edit(), m_findBar->results());
+
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
     m_statusBar->setAccessibleName(QStringLiteral("Строка состояния"));
@@ -166,6 +176,7 @@ MedicineListWindow::MedicineListWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(m_mainMenu);
+    layout->addWidget(m_findBar);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_statusBar);
     connect(m_expiry, &ExpiryMarks::changed, this, plat::guard([this] { followExpirySettings(); }));
@@ -181,6 +192,7 @@ void MedicineListWindow::connectData(MedicineData* data)
     m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(data->medicines(), &plat::Dataset::rowsChanged, this, &MedicineListWindow::showCount);
     connect(data->medicines(), &plat::Dataset::stateChanged, this, &MedicineListWindow::showCount);
+    m_findBar->connectData(data);
     showCount();
 }
 

@@ -5,6 +5,7 @@
 #include <QMap>
 
 class ExpiryMarks;
+class FindBar;
 class MedicineData;
 class QAction;
 class QMenuBar;
@@ -57,6 +58,7 @@ public:
     QMenuBar* mainMenu() const { return m_mainMenu; }
     plat::DBGrid* grid() const { return m_grid; }
     ExpiryMarks* expiryMarks() const { return m_expiry; }
+    FindBar* findBar() const { return m_findBar; }
     QString statusText() const;
 
     void openCourseFolder(); // «Файл → Открыть папку курса…»: the program starts again there
@@ -114,6 +116,7 @@ private:
     QMenuBar* m_mainMenu;
     QMap<Command, QAction*> m_actions;
     plat::DBGrid* m_grid;
+    FindBar* m_findBar;
     QStatusBar* m_statusBar;
     ExpiryMarks* m_expiry;
 };

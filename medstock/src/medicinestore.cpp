@@ -134,6 +134,45 @@ QVector<SchemaObject> orderIndexObjects()
     return objects;
 }
 
+// The find index and the triggers that keep it (see FindIndex). They index the keys as
+// sortKeyExpression makes them from the names, not the key columns: the keys' own trigger
+// sets those after the row is written, and the index must be told exactly what it holds
+// to take a row out again. A row's entry therefore follows its names whether or not its
+// key columns were ever filled; a rebuild reads the key columns, which completeRegister
+// fills first.
+QVector<SchemaObject> findIndexObjects()
+{
+    const auto entry = [](const QString& row) {
+        return QStringLiteral("%1.id, %2, %3")
+            .arg(row, sortKeyExpression(row + QStringLiteral(".nazvanie")),
+                 sortKeyExpression(row + QStringLiteral(".latinskoenazvanie")));
+    };
+    const QString add =
+        QStringLiteral("INSERT INTO lekarstva_find (rowid, nazvanie_key, latinskoenazvanie_key)"
+                       " VALUES (%1);")
+            .arg(entry(QStringLiteral("NEW")));
+    const QString remove = QStringLiteral("INSERT INTO lekarstva_find (lekarstva_find, rowid, nazvanie_key,"
+                                          " latinskoenazvanie_key) VALUES ('delete', %1);")
+                               .arg(entry(QStringLiteral("OLD")));
+    return {
+        {FindIndex, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS lekarstva_find USING fts5("
+                                   "nazvanie_key, latinskoenazvanie_key, content='lekarstva', "
+                                   "content_rowid='id', tokenize='trigram')")},
+        {QStringLiteral("lekarstva_find_insert"),
+         QStringLiteral(
+             "CREATE TRIGGER IF NOT EXISTS lekarstva_find_insert AFTER INSERT ON lekarstva BEGIN ") +
+             add + QStringLiteral(" END")},
+        {QStringLiteral("lekarstva_find_update"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS lekarstva_find_update"
+                        " AFTER UPDATE OF id, nazvanie, latinskoenazvanie ON lekarstva BEGIN ") +
+             remove + QLatin1Char(' ') + add + QStringLiteral(" END")},
+        {QStringLiteral("lekarstva_find_delete"),
+         QStringLiteral(
+             "CREATE TRIGGER IF NOT EXISTS lekarstva_find_delete AFTER DELETE ON lekarstva BEGIN ") +
+             remove + QStringLiteral(" END")},
+    };
+}
+
 // How many of objects the file has.
 int countPresent(const Connection& db, const QVector<SchemaObject>& objects, const QString& full)
 {
@@ -212,6 +251,19 @@ QString caselessKey(const QString& text)
     return key;
 }
 
+QString findKey(const QString& text)
+{
+    QString key = text;
+    for (QChar& c : key) {
+        const char16_t u = c.unicode();
+        if ((u >= u'A' && u <= u'Z') || (u >= u'А' && u <= u'Я'))
+            c = QChar(u + (u <= u'Z' ? u'a' - u'A' : u'а' - u'А'));
+        else if (u == u'Ё' || u == u'ё')
+            c = QChar(u'е');
+    }
+    return key;
+}
+
 QString sortKeyExpression(const QString& text)
 {
     // SQLite's lower() folds ASCII letters only (or follows ICU's locale where it is built
@@ -265,7 +317,7 @@ QStringList schemaStatements()
         QStringLiteral("CREATE INDEX lekarstva_gruppa ON lekarstva (gruppa)"),
         QStringLiteral("CREATE INDEX lekarstva_proizvoditel ON lekarstva (proizvoditel)"),
     };
-    for (const SchemaObject& object : sortKeyObjects() + orderIndexObjects())
+    for (const SchemaObject& object : sortKeyObjects() + orderIndexObjects() + findIndexObjects())
         statements << object.statement;
     return statements;
 }
@@ -480,13 +532,16 @@ bool completeRegister(const QString& path)
                 .arg(full, db.get() ? plat::sqliteReason(db.get()) : QStringLiteral("нет памяти")));
     const QVector<SchemaObject> objects = sortKeyObjects();
     const QVector<SchemaObject> orderIndexes = orderIndexObjects();
+    const QVector<SchemaObject> findIndex = findIndexObjects();
     QSet<QString> columns;
     int found = 0;
     int indexesFound = 0;
+    int findFound = 0;
     auto look = [&] {
         columns = columnsOf(db, Medicines, full);
         found = countPresent(db, objects, full);
         indexesFound = countPresent(db, orderIndexes, full);
+        findFound = countPresent(db, findIndex, full);
     };
     auto hasColumns = [&] {
         return std::all_of(std::begin(SortKeys), std::end(SortKeys),
@@ -501,7 +556,8 @@ bool completeRegister(const QString& path)
                                .arg(full, reason));
     };
     auto complete = [&] {
-        return hasColumns() && found == objects.size() && indexesFound == orderIndexes.size();
+        return hasColumns() && found == objects.size() && indexesFound == orderIndexes.size() &&
+               findFound == findIndex.size();
     };
 
     look();
@@ -547,6 +603,19 @@ bool completeRegister(const QString& path)
         for (const SchemaObject& object : orderIndexes)
             script += object.statement + QLatin1Char(';');
         script += QStringLiteral("COMMIT;");
+        if (sqlite3_exec(db.get(), script.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+    if (findFound != findIndex.size()) {
+        // The same: without it a part of a name is found by reading every key (some
+        // hundreds of milliseconds at a million medicines, on the finder's own thread).
+        // A table or trigger missing means the index may have missed writes: it is filled
+        // afresh from the keys, which are complete by now.
+        QString script = QStringLiteral("BEGIN IMMEDIATE;");
+        for (const SchemaObject& object : findIndex)
+            script += object.statement + QLatin1Char(';');
+        script += FindIndexRebuild + QStringLiteral(";COMMIT;");
         if (sqlite3_exec(db.get(), script.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }

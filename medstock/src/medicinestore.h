@@ -54,6 +54,24 @@ inline const QString LatinNameKey = QStringLiteral("latinskoenazvanie_key");
 // this key.
 QString caselessKey(const QString& text);
 
+// The text the find-as-you-type box looks for, folded as the triggers fold the names into
+// their keys (A–Z and А–Я to lower case, «Ё» and «ё» to «е»), every other character kept:
+// a part of a key is then found in the keys. Unlike caselessKey, never empty for a text.
+QString findKey(const QString& text);
+
+// The trigram index of the names' keys that finds a part of a name anywhere in it: an
+// SQLite FTS5 table over the keys of lekarstva (external content: it keeps only the index,
+// reading the keys from lekarstva itself), kept by triggers from the names of every row
+// written, whoever writes it. A text of fewer than three characters has no trigram and is
+// looked for in the keys themselves. On a server pharmacy.sql makes a GIN trigram index
+// (pg_trgm) of the same keys.
+inline const QString FindIndex = QStringLiteral("lekarstva_find");
+// The statement that fills the index afresh from the keys of every row.
+inline const QString FindIndexRebuild =
+    QStringLiteral("INSERT INTO lekarstva_find (lekarstva_find) VALUES ('rebuild')");
+// The shortest text the index finds by its trigrams.
+constexpr int FindIndexShortest = 3;
+
 // The SQL expression that turns the text expression `text` (a column, or a quoted literal)
 // into its sort key with nothing but SQLite's built-in replace() (in nested subqueries), so
 // the plain sqlite3 shell computes the same key the triggers store.
@@ -75,7 +93,8 @@ void checkStore(const QString& path);
 
 // Gives a register made before the sort keys its key columns (filled), triggers and
 // indexes, in one transaction: all of them or, on failure, none; and one made before the
-// indexes of the orders within a group or maker those indexes, or (the file being held by
+// indexes of the orders within a group or maker, or before the find index (FindIndex), those
+// indexes, or (the file being held by
 // another program, say) nothing, quietly: they only make it faster. A file already
 // carrying them all is not written to. A file that cannot be written (or whose folder
 // cannot take SQLite's journal) is left as it is. Returns whether the file has the sort

@@ -111,6 +111,62 @@ private Q_SLOTS:
         QVERIFY2(!waitForWindow("^Внимание!$", 10000).isEmpty(), "no box for a name that is not there");
     }
 
+    // The find box over the list, reached by Tab and by Ctrl+K: the medicine listed as the
+    // letters are typed is made current by Enter, which the rename through «Изменить» proves.
+    void findAsYouType()
+    {
+        const QString missing = endtoend::missing({"xdotool", "xmodmap", "dbus-run-session"}, true);
+        if (!missing.isEmpty()) QSKIP(qPrintable(missing));
+
+        MedFixture fx;
+        fx.writeRegister();
+        endtoend::AccessibleProgram program("medstock", MEDSTOCK_PROBE);
+        m_program = &program;
+        QVERIFY(program.start(QStringLiteral(MEDSTOCK_BINARY), fx.folder()));
+        m_mainWindow = waitForWindow("^Аптека$", 20000);
+        QVERIFY2(!m_mainWindow.isEmpty(), "the main window did not appear");
+        QVERIFY2(endtoend::mapCyrillicKeys(), "no room in the display's keymap for the Russian letters");
+        QVERIFY(backToMainWindow());
+
+        // From the list, Tab leads to the box; part of the name in capitals finds it.
+        keys("Tab");
+        QVERIFY2(type(QStringLiteral("ПРОФ")), "the find box did not take the typed text");
+        QVERIFY2(!program.shownText(QStringLiteral("Ибупрофен — Ibuprofenum")).isEmpty(),
+                 "the medicine was not listed under the box");
+        QVERIFY(!program.shownText(QStringLiteral("Найдено: 1")).isEmpty());
+        keys("Return");
+
+        // "Изменить" opens the dialog on the medicine found.
+        keys("F2");
+        QVERIFY2(opened("^Изменение$"), "the dialog did not open on the medicine found");
+        keys("ctrl+a");
+        QVERIFY(type(QStringLiteral("Найдено")));
+        keys("Return");
+        QVERIFY2(waitUntilGone("^Изменение$", 10000), "the dialog did not close");
+        QTRY_COMPARE_WITH_TIMEOUT(fx.stored("SELECT nazvanie FROM lekarstva WHERE id = 5").toString(),
+                                  QStringLiteral("Найдено"), 10000);
+
+        // Ctrl+K from anywhere in the window, a Latin part this time, then a choice from
+        // the list with the arrow keys; Esc first empties what the box held.
+        QVERIFY(backToMainWindow());
+        keys("ctrl+k");
+        QVERIFY(type(QStringLiteral("acidum")));
+        QVERIFY(!program.shownText(QStringLiteral("Витамин C — Acidum ascorbinicum")).isEmpty());
+        keys("Down");
+        keys("Down");
+        keys("Return");
+        keys("F2");
+        QVERIFY2(opened("^Изменение$"), "the dialog did not open on the medicine chosen");
+        keys("ctrl+a");
+        QVERIFY(type(QStringLiteral("Выбрано")));
+        keys("Return");
+        QVERIFY2(waitUntilGone("^Изменение$", 10000), "the dialog did not close again");
+        QTRY_COMPARE_WITH_TIMEOUT(fx.stored("SELECT nazvanie FROM lekarstva WHERE id = 4").toString(),
+                                  QStringLiteral("Выбрано"), 10000);
+        QCOMPARE(fx.stored("SELECT nazvanie FROM lekarstva WHERE id = 2").toString(),
+                 QStringLiteral("Аспирин"));
+    }
+
     // «Истекающие сроки» from the keyboard leaves only the expired and expiring medicines,
     // and «Сохранить список в CSV…» writes exactly those, in the file the dialog offers.
     void expiringMedicinesToACsvFile()

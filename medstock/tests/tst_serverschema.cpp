@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace {
@@ -108,6 +110,14 @@ private Q_SLOTS:
             expected << QStringLiteral("%1(%2,id)").arg(index, columns.join(QLatin1Char(',')));
         }
         QVERIFY(expected.size() > 10);
+        // The file's find index is a table of its own (FTS5) over the keys, the server's a
+        // trigram index of the same keys under the same name.
+        const QStringList findColumns = testserver::sqliteRows(
+            m_file,
+            QStringLiteral("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(medstore::FindIndex));
+        QCOMPARE(findColumns, QStringList({medstore::NameKey, medstore::LatinNameKey}));
+        expected << QStringLiteral("%1(%2)").arg(medstore::FindIndex, findColumns.join(QLatin1Char(',')));
+        std::sort(expected.begin(), expected.end());
         QCOMPARE(m_server->indexes(medstore::Medicines), expected);
     }
 
