@@ -92,8 +92,9 @@ void FindBar::open()
 {
     show();
     m_text->setFocus(Qt::ShortcutFocusReason);
+    // The text stays selected for typing over; Enter looks for it again from the match
+    // last marked.
     m_text->selectAll();
-    if (!m_text->text().isEmpty()) search(false);
 }
 
 void FindBar::close()

@@ -20,7 +20,7 @@ class FindBar : public QWidget
 public:
     FindBar(WebView* view, QWidget* parent);
 
-    // Shows the bar with its text selected and the keyboard in it.
+    // Shows the bar with the text last looked for selected and the keyboard in it.
     void open();
     // Hides the bar, takes the marks away and gives the keyboard back to the page.
     void close();
