@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolBar>
@@ -117,6 +118,12 @@ void typeText(QWidget* widget, const QString& text)
 
 void pressInPage(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
+    // The engine may take the keyboard away from its widget as a page loads, and a reader
+    // would click into the page again.
+    if (!QApplication::focusWidget() && QApplication::activeWindow()) {
+        if (auto* view = QApplication::activeWindow()->findChild<plat::WebView*>()) view->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget());
+    }
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus);
     QTest::keyClick(focus, key, modifiers);
@@ -129,6 +136,8 @@ class TestReading : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Each test from a first run: nothing remembered.
+    void init() { QSettings(QStringLiteral("courseware"), QCoreApplication::applicationName()).clear(); }
     void cleanup() { plat::PageTools::setPrintDialogHook({}); }
 
     // With the keyboard in the page (where the engine takes most keys for itself), each
