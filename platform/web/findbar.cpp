@@ -28,7 +28,7 @@ FindBar::FindBar(WebView* view, QWidget* parent) : QWidget(parent), m_view(view)
 
     m_previous = new QToolButton(this);
     m_previous->setObjectName(QStringLiteral("findPrevious"));
-    m_previous->setText(QStringLiteral("Назад"));
+    m_previous->setText(QStringLiteral("Предыдущее"));
     m_previous->setAccessibleName(QStringLiteral("Предыдущее совпадение"));
     m_previous->setToolTip(QStringLiteral("Предыдущее совпадение (Shift+Enter, Shift+F3)"));
     m_previous->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
@@ -36,7 +36,7 @@ FindBar::FindBar(WebView* view, QWidget* parent) : QWidget(parent), m_view(view)
 
     m_next = new QToolButton(this);
     m_next->setObjectName(QStringLiteral("findNext"));
-    m_next->setText(QStringLiteral("Далее"));
+    m_next->setText(QStringLiteral("Следующее"));
     m_next->setAccessibleName(QStringLiteral("Следующее совпадение"));
     m_next->setToolTip(QStringLiteral("Следующее совпадение (Enter, F3)"));
     m_next->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));

@@ -10,8 +10,8 @@ namespace plat {
 
 class WebView;
 
-// The bar under a page view that searches the page as the text is typed: Enter or «Далее»
-// marks the next match, Shift+Enter or «Назад» the previous one, and the bar says which of
+// The bar under a page view that searches the page as the text is typed: Enter or «Следующее»
+// marks the next match, Shift+Enter or «Предыдущее» the previous one, and the bar says which of
 // how many is marked. Esc or the close button hides it and takes the marks away. A page
 // shown while the bar is open is searched for the same text.
 class FindBar : public QWidget
