@@ -93,7 +93,7 @@ void showReading(PageBookFixture& fx, const QString& page = QStringLiteral("Doc1
     fx.program().entryScreen().enter();
     QVERIFY(QTest::qWaitForWindowActive(&catalogue));
     QVERIFY(waitForPage(catalogue.pageView(), fx.path(page)));
-    catalogue.pageView()->setFocus();
+    catalogue.pageView()->focusPage();
     QTRY_VERIFY(catalogue.pageView()->isAncestorOf(QApplication::focusWidget()));
 }
 
@@ -121,7 +121,7 @@ void pressInPage(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     // The engine may take the keyboard away from its widget as a page loads, and a reader
     // would click into the page again.
     if (!QApplication::focusWidget() && QApplication::activeWindow()) {
-        if (auto* view = QApplication::activeWindow()->findChild<plat::WebView*>()) view->setFocus();
+        if (auto* view = QApplication::activeWindow()->findChild<plat::WebView*>()) view->focusPage();
         QTRY_VERIFY(QApplication::focusWidget());
     }
     QWidget* focus = QApplication::focusWidget();
@@ -186,7 +186,7 @@ private Q_SLOTS:
             QVERIFY2(command->isEnabled(), qPrintable(command->objectName()));
             spies.push_back(std::make_unique<QSignalSpy>(command, &QAction::triggered));
         }
-        catalogue.pageView()->setFocus();
+        catalogue.pageView()->focusPage();
         QTRY_VERIFY(catalogue.pageView()->isAncestorOf(QApplication::focusWidget()));
         pressInPage(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         for (size_t i = 0; i < spies.size(); ++i)
@@ -285,7 +285,7 @@ private Q_SLOTS:
         CatalogueWindow& catalogue = fx.program().catalogueWindow();
         catalogue.menuItem("knowledgeCheck")->trigger();
         QVERIFY(waitForPage(catalogue.pageView(), fx.path("Test.html")));
-        catalogue.pageView()->setFocus();
+        catalogue.pageView()->focusPage();
         QTRY_VERIFY(catalogue.pageView()->isAncestorOf(QApplication::focusWidget()));
 
         pressInPage(Qt::Key_F, Qt::ControlModifier);
@@ -298,7 +298,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(bar->countText(), first, LoadTimeout);
         for (const QString& key : keys) {
             if (key == "page") {
-                catalogue.pageView()->setFocus();
+                catalogue.pageView()->focusPage();
                 QTRY_VERIFY(catalogue.pageView()->isAncestorOf(QApplication::focusWidget()));
                 continue;
             }

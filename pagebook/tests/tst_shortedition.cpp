@@ -143,13 +143,15 @@ private Q_SLOTS:
         fx.program().entryScreen().enter();
         QVERIFY(QTest::qWaitForWindowActive(&catalogue));
         QVERIFY(catalogue.pageTools()->toolBar()->isVisible());
-        QVERIFY(catalogue.pageTools()->toolBar()->geometry().bottom() <= catalogue.pageView()->geometry().top());
+        QVERIFY(catalogue.pageTools()->toolBar()->geometry().bottom() <=
+                catalogue.pageView()->geometry().top());
         catalogue.menuItem("contents")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(catalogue.pageView()->shownPage(), fx.path("Og.mht"), 30000);
         QTest::keyClick(&catalogue, Qt::Key_F, Qt::ControlModifier);
         QVERIFY(catalogue.pageTools()->findBar()->isVisible());
         fx.restart();
-        QTRY_COMPARE_WITH_TIMEOUT(fx.program().catalogueWindow().pageView()->shownPage(), fx.path("Og.mht"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.program().catalogueWindow().pageView()->shownPage(), fx.path("Og.mht"),
+                                  30000);
     }
 };
 

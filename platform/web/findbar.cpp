@@ -103,7 +103,7 @@ void FindBar::close()
     hide();
     m_view->find(QString());
     m_count->clear();
-    m_view->setFocus(Qt::OtherFocusReason);
+    m_view->focusPage();
 }
 
 void FindBar::findNext()

@@ -227,8 +227,6 @@ void WebView::makeEngine()
         };
         m_surface.reset(loader.module()->makeSurface(this, std::move(events)));
         if (!qFuzzyCompare(m_zoom, 1.0)) m_surface->setZoom(m_zoom);
-        // Whoever gives the view the keyboard gives it to the page.
-        setFocusProxy(m_surface->widget());
         // A child made after its parent was shown stays hidden unless shown itself; one
         // made earlier appears with the parent either way.
         followSize();
@@ -308,6 +306,14 @@ void WebView::back()
 void WebView::forward()
 {
     if (m_surface) m_surface->goForward();
+}
+
+void WebView::focusPage()
+{
+    if (m_surface)
+        m_surface->widget()->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void WebView::find(const QString& text, bool backward)

@@ -77,6 +77,8 @@ public:
     // The full path of the local page or web archive shown now (a link may have led there),
     // empty while the view shows anything else.
     QString shownPage() const { return m_shownPage; }
+    // Gives the keyboard to the page (to the view itself while it has no engine).
+    void focusPage();
     // Marks the next match of the text (the previous one backward) and reports found();
     // empty text takes the marks away.
     void find(const QString& text, bool backward = false);

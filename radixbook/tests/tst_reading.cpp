@@ -72,7 +72,7 @@ void showReading(RadixFixture& fx, const QString& page)
     fx.showMain();
     QVERIFY(QTest::qWaitForWindowActive(fx.textbook()));
     QVERIFY(waitForPage(fx.textbook()->pageView(), fx.path(page)));
-    fx.textbook()->pageView()->setFocus();
+    fx.textbook()->pageView()->focusPage();
     QTRY_VERIFY(fx.textbook()->pageView()->isAncestorOf(QApplication::focusWidget()));
 }
 
@@ -167,14 +167,14 @@ private Q_SLOTS:
         QTest::mouseClick(window->checkYourselfButton(), Qt::LeftButton);
         QVERIFY(window->testsPanel()->isVisible());
         // Keys in the page behind the panel (the arrow keys on the panel's choices choose).
-        view->setFocus();
+        view->focusPage();
         QTRY_VERIFY(view->isAncestorOf(QApplication::focusWidget()));
         press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCoreApplication::processEvents();
         QVERIFY(nothingHappened());
 
         QTest::mouseClick(window->backButton(), Qt::LeftButton);
-        window->pageView()->setFocus();
+        window->pageView()->focusPage();
         QTRY_VERIFY(view->isAncestorOf(QApplication::focusWidget()));
         press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_VERIFY_WITH_TIMEOUT(!nothingHappened(), LoadTimeout);
