@@ -13,6 +13,9 @@
 #include "app/placement.h"
 #include "files/paths.h"
 #include "search/booksearchwindow.h"
+#include "web/findbar.h"
+#include "web/pagetools.h"
+#include "web/readingsettings.h"
 #include "web/webview.h"
 
 #include <QAction>
@@ -22,6 +25,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSet>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,7 +64,12 @@ CatalogueWindow::CatalogueWindow(QWidget* parent) : plat::Form(parent)
     m_pageView = new plat::WebView(this);
     m_pageView->setObjectName(QStringLiteral("pageView"));
     m_pageView->setAccessibleName(QStringLiteral("Страница учебника"));
-    layout->addWidget(m_pageView);
+    // Back, forward, find, size and print above the page, the find bar below it.
+    m_pageTools = new plat::PageTools(m_pageView, this);
+    m_pageTools->rememberPagesOf(QDir::currentPath());
+    layout->addWidget(m_pageTools->toolBar());
+    layout->addWidget(m_pageView, 1);
+    layout->addWidget(m_pageTools->findBar());
 
     QHash<QString, QMenu*> menus;
     QHash<QString, QSet<QChar>> mnemonics;
@@ -110,6 +119,14 @@ CatalogueWindow::CatalogueWindow(QWidget* parent) : plat::Form(parent)
 
 void CatalogueWindow::openStartPage()
 {
+    // The reader goes on where the last run in this book left off.
+    const QString folder = QDir::currentPath();
+    const QString last = plat::rememberedPage(folder);
+    if (!last.isEmpty()) {
+        m_pageView->setCourseFolder(folder);
+        m_pageView->navigate(last);
+        return;
+    }
     openPage(QString::fromLatin1(catalogue::StartPage));
 }
 

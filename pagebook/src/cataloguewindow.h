@@ -9,8 +9,9 @@
 class QAction;
 class MenuRows;
 namespace plat {
+class PageTools;
 class WebView;
-}
+} // namespace plat
 
 // The catalogue window: the book's table of contents as its menu, and the page chosen from
 // it in the web view. Every menu item runs the command the catalogue gives it; the commands
@@ -21,7 +22,7 @@ class CatalogueWindow : public plat::Form
 public:
     explicit CatalogueWindow(QWidget* parent = nullptr);
 
-    // Opens the start page.
+    // Opens the page last read in this book folder (the current folder), or the start page.
     void openStartPage();
     // Hands the page's address to the web view, which loads it on its own. A page file
     // that is missing (or a folder) is shown in the view as a Russian explanation naming
@@ -35,6 +36,7 @@ public:
     QAction* menuItem(const QString& name) const { return m_items.value(name); }
     MenuRows* menuRows() const { return m_menuRows; }
     plat::WebView* pageView() const { return m_pageView; }
+    plat::PageTools* pageTools() const { return m_pageTools; }
 
 Q_SIGNALS:
     void aboutWindowRequested();
@@ -47,5 +49,6 @@ protected:
 private:
     MenuRows* m_menuRows;
     plat::WebView* m_pageView;
+    plat::PageTools* m_pageTools;
     QHash<QString, QAction*> m_items;
 };

@@ -11,6 +11,11 @@ Starts the accessibility bus, then PROGRAM from FOLDER, and carries out the step
                           reports its headings and pictures (with their screen extents) and
                           saves a screenshot of the screen as OUTDIR/<step>.png
     showing:WINDOW        waits until the window of that name is on the screen
+    key:KEYS              presses the keys with xdotool (alt+Left, ctrl+f, Escape)
+    type:TEXT             types the text with xdotool
+    button:N              clicks mouse button N (8 back, 9 forward) over the page shown
+    label:TEXT            waits until a label or button reading TEXT is on the screen
+    gone:NAME             waits until the control of that name is no longer on the screen
 Each step prints one JSON line; the test judges them. Exits 0 when every step could be
 carried out, 1 when one timed out (the line says which).
 """
@@ -131,6 +136,59 @@ def showing(app, title):
     print(json.dumps({"showing": title}, ensure_ascii=False), flush=True)
 
 
+def shown(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def shown_named(app, name):
+    for node in walk(app):
+        try:
+            if node.name == name and shown(node):
+                return node
+        except Exception:
+            continue
+    return None
+
+
+def label(app, text):
+    wait_for(lambda: shown_named(app, text), text)
+    print(json.dumps({"label": text}, ensure_ascii=False), flush=True)
+
+
+def gone(app, name):
+    wait_for(lambda: shown_named(app, name) is None, "gone " + name)
+    print(json.dumps({"gone": name}, ensure_ascii=False), flush=True)
+
+
+def keys(argument):
+    subprocess.run(["xdotool", "key", "--delay", "50"] + argument.split(" "), check=True)
+    print(json.dumps({"keys": argument}, ensure_ascii=False), flush=True)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "50", text], check=True)
+    print(json.dumps({"typed": text}, ensure_ascii=False), flush=True)
+
+
+def button(app, number):
+    def page_area():
+        for node in walk(app):
+            try:
+                if node.getRoleName() == "document web" and shown(node):
+                    x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    if w > 0 and h > 0:
+                        return x + w // 2, y + h // 2
+            except Exception:
+                continue
+        return None
+    x, y = wait_for(page_area, "the page to click on")
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", number], check=True)
+    print(json.dumps({"button": number}, ensure_ascii=False), flush=True)
+
+
 def main():
     program, folder, outdir = sys.argv[1:4]
     steps = sys.argv[4:]
@@ -156,6 +214,16 @@ def main():
                 page(app, argument, os.path.join(outdir, "%02d.png" % number))
             elif kind == "showing":
                 showing(app, argument)
+            elif kind == "key":
+                keys(argument)
+            elif kind == "type":
+                type_text(argument)
+            elif kind == "button":
+                button(app, argument)
+            elif kind == "label":
+                label(app, argument)
+            elif kind == "gone":
+                gone(app, argument)
         print(json.dumps({"running": child.poll() is None}), flush=True)
     finally:
         child.terminate()

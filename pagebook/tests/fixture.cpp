@@ -103,3 +103,9 @@ void PageBookFixture::startIn(const QString& relative)
     QDir::setCurrent(relative.isEmpty() ? m_dir.path() : path(relative));
     m_program = std::make_unique<PageBookProgram>();
 }
+
+void PageBookFixture::restart()
+{
+    m_program.reset();
+    m_program = std::make_unique<PageBookProgram>();
+}

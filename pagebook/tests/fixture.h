@@ -37,6 +37,8 @@ public:
     // Makes `relative` (a sub-folder) the current directory while the windows are created,
     // as when the program is started from another folder.
     void startIn(const QString& relative);
+    // Ends the program and starts it again in the same folder, as the next run would.
+    void restart();
     // The program made by start(); its windows stay hidden until a test shows them.
     PageBookProgram& program() const { return *m_program; }
 

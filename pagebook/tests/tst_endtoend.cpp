@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -118,11 +119,13 @@ class EndToEndTest : public QObject
 
     // Runs the driver over the program in the folder; returns its report lines.
     static QList<QJsonObject> drive(const QString& program, const QString& folder, const QString& shots,
-                                    const QStringList& steps)
+                                    const QStringList& steps, const QString& settings = {})
     {
         QProcess driver;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        // What the program remembers between runs, when the test looks at it.
+        if (!settings.isEmpty()) env.insert("XDG_CONFIG_HOME", settings);
         driver.setProcessEnvironment(env);
         driver.start(
             "dbus-run-session",
@@ -198,6 +201,58 @@ private Q_SLOTS:
                                     .arg(page.file, seen.name(), page.colour.name())));
             QCOMPARE(picture.value("width").toInt(), 220);
         }
+    }
+
+    // Reading with real keys and mouse buttons: Alt+Left and Alt+Right, the mouse's side
+    // buttons over the page, Ctrl+F and typing, Enter for the next match, Esc, Ctrl+plus;
+    // the next run opens the page read last at the size chosen.
+    void readingWithKeysAndSideButtons()
+    {
+        PageBookFixture fx;
+        const PageSpec start{"Doc1.mht", "Начальная страница", "Офисный архив", QColor(200, 30, 160)};
+        writeOffice(fx.path(start.file), start, "\r\n");
+        plat::writeMhtFile(
+            fx.path("Og.mht"),
+            {{"text/html",
+              "utf-8",
+              "file:///C:/0A1B/og.htm",
+              {},
+              QByteArray("<html><head><meta charset=\"utf-8\"><title>Оглавление</title></head><body>"
+                         "<h1>Оглавление</h1><p>A quark, a second quark and a third quark.</p>"
+                         "</body></html>"),
+              plat::MhtEncoding::QuotedPrintable}});
+        fx.writeVideo();
+        QTemporaryDir settings;
+        const QList<QJsonObject> first = drive(PAGEBOOK_BINARY, fx.folder(), fx.folder(),
+                                               {"press:Вход",
+                                                "page:" + start.heading,
+                                                "press:Оглавление",
+                                                "page:Оглавление",
+                                                "key:alt+Left",
+                                                "page:" + start.heading,
+                                                "button:9",
+                                                "page:Оглавление",
+                                                "button:8",
+                                                "page:" + start.heading,
+                                                "key:alt+Right",
+                                                "page:Оглавление",
+                                                "key:ctrl+f",
+                                                "type:quark",
+                                                "label:1 из 3",
+                                                "key:Return",
+                                                "label:2 из 3",
+                                                "key:Escape",
+                                                "gone:Текст для поиска",
+                                                "key:ctrl+plus",
+                                                "label:110 %"},
+                                               settings.path());
+        QVERIFY2(!first.isEmpty() && first.last().value("running").toBool(),
+                 qPrintable(QJsonDocument(first.value(first.size() - 1)).toJson()));
+        const QList<QJsonObject> second =
+            drive(PAGEBOOK_BINARY, fx.folder(), fx.folder(), {"press:Вход", "page:Оглавление", "label:110 %"},
+                  settings.path());
+        QVERIFY2(!second.isEmpty() && second.last().value("running").toBool(),
+                 qPrintable(QJsonDocument(second.value(second.size() - 1)).toJson()));
     }
 
     // The short edition's user guide brings the entry screen back, and "Вход" leads on.

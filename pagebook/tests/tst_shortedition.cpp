@@ -9,10 +9,14 @@
 #include "pagecatalogue.h"
 #include "program.h"
 
+#include "web/findbar.h"
+#include "web/pagetools.h"
 #include "web/webview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -126,6 +130,28 @@ private Q_SLOTS:
         catalogue.menuItem("userGuide")->trigger();
         entry.close();
         QCOMPARE(fx.endings, 1);
+    }
+
+    // The reading tools are the full edition's: Ctrl+F opens the find bar, the tool bar is
+    // above the page, and the next run opens the page read last.
+    void readsAsTheFullEdition()
+    {
+        PageBookFixture fx;
+        fx.writeArchive("Og.mht", "Оглавление");
+        fx.start();
+        CatalogueWindow& catalogue = fx.program().catalogueWindow();
+        fx.program().entryScreen().enter();
+        QVERIFY(QTest::qWaitForWindowActive(&catalogue));
+        QVERIFY(catalogue.pageTools()->toolBar()->isVisible());
+        QVERIFY(catalogue.pageTools()->toolBar()->geometry().bottom() <=
+                catalogue.pageView()->geometry().top());
+        catalogue.menuItem("contents")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(catalogue.pageView()->shownPage(), fx.path("Og.mht"), 30000);
+        QTest::keyClick(&catalogue, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(catalogue.pageTools()->findBar()->isVisible());
+        fx.restart();
+        QTRY_COMPARE_WITH_TIMEOUT(fx.program().catalogueWindow().pageView()->shownPage(), fx.path("Og.mht"),
+                                  30000);
     }
 };
 

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int Frames = 80;   // 3.2 s at 25 frames a second
-constexpr int Stripes = 7;   // bits of the frame number, most significant on the left
+constexpr int Frames = 80; // 3.2 s at 25 frames a second
+constexpr int Stripes = 7; // bits of the frame number, most significant on the left
 constexpr int FrameRate = 25;
 
 QColor stripeColour(bool bit)
@@ -91,7 +91,7 @@ private Q_SLOTS:
     void buttons_data()
     {
         QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<int>("frame"); // -2: the video is seen playing on
+        QTest::addColumn<int>("frame");       // -2: the video is seen playing on
         QTest::addColumn<QString>("enabled"); // Play Pause Stop Next Prev Step Back Record Eject
 
         const QString stopped = "100111100", paused = "111111100", playing = "011111100";
@@ -159,8 +159,7 @@ private Q_SLOTS:
             // Playing on: a frame of the video shows, then a later one.
             int seen = -1;
             QTRY_VERIFY_WITH_TIMEOUT((seen = frameOnScreen(video)) >= 0, 15000);
-            if (seen < Frames - 1)
-                QTRY_VERIFY_WITH_TIMEOUT(frameOnScreen(video) > seen, 15000);
+            if (seen < Frames - 1) QTRY_VERIFY_WITH_TIMEOUT(frameOnScreen(video) > seen, 15000);
             QCOMPARE(enabledButtons(video), enabled);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(frameOnScreen(video), frame, 15000);
@@ -201,6 +200,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     if (!plat::loadWebEngine()) qFatal("%s", qPrintable(plat::webEngineError()));
+    webtest::useOwnSettings();
     VideoOnScreen test;
     return QTest::qExec(&test, argc, argv);
 }

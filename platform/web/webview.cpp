@@ -222,7 +222,19 @@ void WebView::makeEngine()
         events.refused = [view = QPointer(this)](const QUrl& url) {
             if (view) Q_EMIT view->refused(url);
         };
+        events.pageShown = [view = QPointer(this)](const QString& page) {
+            if (!view) return;
+            view->m_shownPage = page;
+            Q_EMIT view->pageShown();
+        };
+        events.found = [view = QPointer(this)](int active, int count) {
+            if (view) Q_EMIT view->found(active, count);
+        };
+        events.printed = [view = QPointer(this)](bool ok) {
+            if (view) Q_EMIT view->printFinished(ok);
+        };
         m_surface.reset(loader.module()->makeSurface(this, std::move(events)));
+        if (!qFuzzyCompare(m_zoom, 1.0)) m_surface->setZoom(m_zoom);
         // A child made after its parent was shown stays hidden unless shown itself; one
         // made earlier appears with the parent either way.
         followSize();
@@ -282,6 +294,52 @@ void WebView::showText(const QString& heading, const QString& text)
                         "<body style=\"font-family: sans-serif; margin: 2em\"><h2>%1</h2>"
                         "<p style=\"white-space: pre-wrap\">%2</p></body></html>")
              .arg(heading.toHtmlEscaped(), text.toHtmlEscaped())});
+}
+
+bool WebView::canGoBack() const
+{
+    return m_surface && m_surface->canGoBack();
+}
+
+bool WebView::canGoForward() const
+{
+    return m_surface && m_surface->canGoForward();
+}
+
+void WebView::back()
+{
+    if (m_surface) m_surface->goBack();
+}
+
+void WebView::forward()
+{
+    if (m_surface) m_surface->goForward();
+}
+
+void WebView::focusPage()
+{
+    if (m_surface)
+        m_surface->widget()->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void WebView::find(const QString& text, bool backward)
+{
+    if (m_surface) m_surface->find(text, backward);
+}
+
+void WebView::setZoomFactor(double factor)
+{
+    m_zoom = factor;
+    if (m_surface) m_surface->setZoom(factor);
+}
+
+bool WebView::print(QPrinter* printer)
+{
+    if (!m_surface || m_url.isEmpty()) return false;
+    m_surface->print(printer);
+    return true;
 }
 
 void WebView::followSize()

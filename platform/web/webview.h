@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class QPrinter;
 class QWebEngineView;
 
 namespace plat {
@@ -69,12 +70,39 @@ public:
     // is not empty at first.
     bool isWaitingForEngine() const { return m_waiting.has_value() && !m_surface; }
 
+    // Reading: the pages shown before and after this one (links followed, back and
+    // forward), search on the page, its size and printing. Each does nothing before the
+    // engine has a page.
+    bool canGoBack() const;
+    bool canGoForward() const;
+    void back();
+    void forward();
+    // The full path of the local page or web archive shown now (a link may have led there),
+    // empty while the view shows anything else.
+    QString shownPage() const { return m_shownPage; }
+    // Gives the keyboard to the page (to the view itself while it has no engine).
+    void focusPage();
+    // Marks the next match of the text (the previous one backward) and reports found();
+    // empty text takes the marks away.
+    void find(const QString& text, bool backward = false);
+    // The page's size, 1 as written; kept for every page the view shows from now on.
+    double zoomFactor() const { return m_zoom; }
+    void setZoomFactor(double factor);
+    // Prints the page shown onto the printer, which must live until printFinished();
+    // false (and nothing printed) when the view has no page yet.
+    bool print(QPrinter* printer);
+
 Q_SIGNALS:
     // The engine was made, or could not be: the view shows why (webEngineError()).
     void engineReady();
     void loadFinished(bool ok);
     // A page or frame asked for a local file or archive outside the book's folder.
     void refused(const QUrl& url);
+    // Another page is shown (shownPage()), or the way back or forward changed.
+    void pageShown();
+    // The match now marked (from 1; 0 when there is none) and how many the page has.
+    void found(int active, int count);
+    void printFinished(bool ok);
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -99,6 +127,8 @@ private:
     QUrl m_url;
     QString m_courseFolder;
     QString m_highlight;
+    QString m_shownPage;
+    double m_zoom = 1.0;
 };
 
 } // namespace plat

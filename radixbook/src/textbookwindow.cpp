@@ -11,6 +11,9 @@
 #include "app/guard.h"
 #include "app/messages.h"
 #include "search/booksearchwindow.h"
+#include "web/findbar.h"
+#include "web/pagetools.h"
+#include "web/readingsettings.h"
 #include "web/webview.h"
 
 #include <QAction>
@@ -27,6 +30,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QToolBar>
 
 namespace {
 void fillBackground(QWidget* widget, const QColor& colour)
@@ -92,12 +96,21 @@ TextbookWindow::TextbookWindow(FocusHistory& focusHistory, QWidget* parent)
     m_pageView = new plat::WebView(pageArea);
     m_pageView->setObjectName(QStringLiteral("pageView"));
     m_pageView->setAccessibleName(QStringLiteral("Страница учебника"));
-    pageGrid->addWidget(m_pageView, 0, 0);
+    // Back, forward, find, size and print above the page, the find bar below it; the tests
+    // panel covers all three.
+    m_pageTools = new plat::PageTools(m_pageView, this);
+    m_pageTools->rememberPagesOf(QDir::currentPath());
+    m_pageTools->toolBar()->setParent(pageArea);
+    m_pageTools->findBar()->setParent(pageArea);
+    pageGrid->addWidget(m_pageTools->toolBar(), 0, 0);
+    pageGrid->addWidget(m_pageView, 1, 0);
+    pageGrid->addWidget(m_pageTools->findBar(), 2, 0);
+    pageGrid->setRowStretch(1, 1);
 
     m_testsPanel = new QWidget(pageArea);
     m_testsPanel->setObjectName(QStringLiteral("testsPanel"));
     fillBackground(m_testsPanel, look::infoBackground());
-    pageGrid->addWidget(m_testsPanel, 0, 0);
+    pageGrid->addWidget(m_testsPanel, 0, 0, 3, 1);
     auto* panelLayout = new QVBoxLayout(m_testsPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -216,6 +229,13 @@ void TextbookWindow::setOpacityLevel(quint8 value)
 
 void TextbookWindow::openStartPage()
 {
+    // The student goes on where the last run in this folder left off.
+    const QString last = plat::rememberedPage(QDir::currentPath());
+    if (!last.isEmpty()) {
+        m_pageView->setCourseFolder(QDir::currentPath());
+        m_pageView->navigate(last);
+        return;
+    }
     // The directory is read at the moment the page is opened; the program never changes it.
     const QString page = QDir::currentPath() + QDir::separator() + coursefiles::StartPage;
     const QFileInfo info(page);
@@ -260,6 +280,7 @@ void TextbookWindow::keyPressEvent(QKeyEvent* event)
 
 void TextbookWindow::showTestsPanel()
 {
+    m_pageTools->setEnabled(false);
     m_testsPanel->show();
     m_testsFrame->show();
     QRadioButton* choice = m_practiceChoice->isChecked() ? m_practiceChoice : m_theoryChoice;
@@ -269,6 +290,7 @@ void TextbookWindow::showTestsPanel()
 void TextbookWindow::backToPages()
 {
     m_testsPanel->hide();
+    m_pageTools->setEnabled(true);
     m_checkYourselfButton->setFocus(Qt::OtherFocusReason);
 }
 

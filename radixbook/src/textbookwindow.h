@@ -12,8 +12,9 @@ class QPushButton;
 class QRadioButton;
 
 namespace plat {
+class PageTools;
 class WebView;
-}
+} // namespace plat
 
 // The textbook's main window: the start page in the page view, the tests panel with the
 // two tests, the menu whose hidden help item answers F1 in every window, and the exit
@@ -24,7 +25,8 @@ class TextbookWindow : public plat::Form
 public:
     explicit TextbookWindow(FocusHistory& focusHistory, QWidget* parent = nullptr);
 
-    // Opens the start page of the course folder, or says in the page view why it cannot.
+    // Opens the page last read in the course folder, or its start page, or says in the page
+    // view why it cannot.
     void openStartPage();
     bool onCloseRequested() override;
     void onActivated() override;
@@ -34,6 +36,7 @@ public:
     void setOpacityLevel(quint8 value);
 
     plat::WebView* pageView() const { return m_pageView; }
+    plat::PageTools* pageTools() const { return m_pageTools; }
     QWidget* testsPanel() const { return m_testsPanel; }
     QFrame* testsFrame() const { return m_testsFrame; }
     QRadioButton* theoryChoice() const { return m_theoryChoice; }
@@ -69,6 +72,7 @@ private:
     quint8 m_opacityLevel = 0;
 
     plat::WebView* m_pageView;
+    plat::PageTools* m_pageTools;
     QWidget* m_testsPanel;
     QFrame* m_testsFrame;
     QLabel* m_testsHeading;

@@ -96,6 +96,13 @@ void RadixFixture::start()
     m_program->createWindows();
 }
 
+void RadixFixture::restart()
+{
+    m_program.reset();
+    m_program = std::make_unique<TextbookProgram>();
+    m_program->createWindows();
+}
+
 void RadixFixture::showMain()
 {
     textbook()->show();

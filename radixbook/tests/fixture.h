@@ -41,6 +41,8 @@ public:
 
     // Creates the program, and so its windows, in the course folder.
     void start();
+    // Ends the program and creates it again in the same folder, as the next run would.
+    void restart();
     // Shows the textbook window as the event loop does at start-up, then stops the splash
     // so tests are not disturbed by the fade.
     void showMain();

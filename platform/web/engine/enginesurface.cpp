@@ -4,10 +4,14 @@
 #include "web/engine/archivescheme.h"
 #include "web/webenginesurface.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QQuickWindow>
+#include <QWebEngineFindTextResult>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -110,27 +114,54 @@ void showContextMenu(QWebEngineView* view, const QPoint& pos)
     menu->popup(view->mapToGlobal(pos));
 }
 
-class EngineSurface : public WebEngineSurface
+// The local file an address of the view shows: the page, or the web archive it came from.
+QString shownFile(const QUrl& url)
+{
+    if (url.isLocalFile()) return url.toLocalFile();
+    return archiveFileOf(url);
+}
+
+class EngineSurface : public QObject, public WebEngineSurface
 {
 public:
-    EngineSurface(QWidget* host, WebEngineEvents events) : m_view(new QWebEngineView(host))
+    EngineSurface(QWidget* host, WebEngineEvents events)
+        : m_view(new QWebEngineView(host)), m_events(std::move(events))
     {
         m_page = new ViewPage(m_view);
         m_view->setPage(m_page);
-        QObject::connect(m_view, &QWebEngineView::loadFinished, m_view,
-                         [handler = std::move(events.loadFinished)](bool ok) {
-                             if (handler) handler(ok);
+        QObject::connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+            keepZoom();
+            reportPage();
+            if (m_events.loadFinished) m_events.loadFinished(ok);
+        });
+        QObject::connect(m_view, &QWebEngineView::urlChanged, this, [this] {
+            keepZoom();
+            reportPage();
+        });
+        QObject::connect(m_page, &QWebEnginePage::findTextFinished, this,
+                         [this](const QWebEngineFindTextResult& result) {
+                             if (m_events.found)
+                                 m_events.found(result.activeMatch(), result.numberOfMatches());
                          });
-        QObject::connect(m_page->interceptor(), &ArchiveRequestInterceptor::refused, m_view,
-                         [handler = std::move(events.refused)](const QUrl& url) {
-                             if (handler) handler(url);
+        QObject::connect(m_view, &QWebEngineView::printFinished, this, [this](bool ok) {
+            if (m_events.printed) m_events.printed(ok);
+        });
+        QObject::connect(m_page->interceptor(), &ArchiveRequestInterceptor::refused, this,
+                         [this](const QUrl& url) {
+                             if (m_events.refused) m_events.refused(url);
                          });
         m_view->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(m_view, &QWidget::customContextMenuRequested, m_view,
                          [view = m_view](const QPoint& pos) { showContextMenu(view, pos); });
+        // The engine paints and takes the mouse in a child widget of its own, which it may
+        // replace; the side buttons are caught on whichever child it is.
+        m_view->installEventFilter(this);
+        for (QObject* child : m_view->children())
+            if (child->isWidgetType()) child->installEventFilter(this);
     }
 
-    // The view is the host's child and goes with it.
+    // The view is the host's child and goes with it; what it reports after the surface
+    // has gone is dropped with the surface's connections.
     ~EngineSurface() override = default;
 
     QWidget* widget() const override { return m_view; }
@@ -150,10 +181,59 @@ public:
     }
 
     void highlight(const QString& text) override { m_view->findText(text); }
+    bool canGoBack() const override { return m_view->history()->canGoBack(); }
+    bool canGoForward() const override { return m_view->history()->canGoForward(); }
+    void goBack() override { m_view->back(); }
+    void goForward() override { m_view->forward(); }
+
+    void find(const QString& text, bool backward) override
+    {
+        m_page->findText(text, backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
+    }
+
+    void setZoom(double factor) override
+    {
+        m_zoom = factor;
+        m_view->setZoomFactor(factor);
+    }
+
+    void print(QPrinter* printer) override { m_view->print(printer); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_view && event->type() == QEvent::ChildAdded) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType()) child->installEventFilter(this);
+            return false;
+        }
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease &&
+            event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        if (button != Qt::BackButton && button != Qt::ForwardButton) return false;
+        // One step per press; the release is taken too, so the page never sees the buttons
+        // and goes no second step of its own.
+        if (event->type() == QEvent::MouseButtonPress) button == Qt::BackButton ? goBack() : goForward();
+        return true;
+    }
 
 private:
+    // Chromium keeps a zoom per site and sets it again as a page of another one loads.
+    void keepZoom()
+    {
+        if (!qFuzzyCompare(m_view->zoomFactor(), m_zoom)) m_view->setZoomFactor(m_zoom);
+    }
+
+    void reportPage()
+    {
+        if (m_events.pageShown) m_events.pageShown(shownFile(m_view->url()));
+    }
+
     QWebEngineView* m_view;
     ViewPage* m_page;
+    WebEngineEvents m_events;
+    double m_zoom = 1.0;
 };
 
 void startEngine()
