@@ -211,16 +211,11 @@ private Q_SLOTS:
         PageBookFixture fx;
         const PageSpec start{"Doc1.mht", "Начальная страница", "Офисный архив", QColor(200, 30, 160)};
         writeOffice(fx.path(start.file), start, "\r\n");
-        plat::writeMhtFile(
-            fx.path("Og.mht"),
-            {{"text/html",
-              "utf-8",
-              "file:///C:/0A1B/og.htm",
-              {},
-              QByteArray("<html><head><meta charset=\"utf-8\"><title>Оглавление</title></head><body>"
-                         "<h1>Оглавление</h1><p>A quark, a second quark and a third quark.</p>"
-                         "</body></html>"),
-              plat::MhtEncoding::QuotedPrintable}});
+        // The word to look for three times in the heading below the title; a picture, as
+        // every page of the book has, lets the driver see the page settled.
+        const PageSpec contents{"Og.mht", "Оглавление", "A quark, a second quark and a third quark",
+                                QColor(30, 160, 60)};
+        writeOffice(fx.path(contents.file), contents, "\r\n");
         fx.writeVideo();
         QTemporaryDir settings;
         const QList<QJsonObject> first = drive(PAGEBOOK_BINARY, fx.folder(), fx.folder(),
