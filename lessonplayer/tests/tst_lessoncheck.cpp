@@ -67,17 +67,17 @@ QStringList linesOf(const QList<lessoncheck::Problem>& problems)
 // "jpg/x.jpg!" bytes that are no picture, anything else a small file.
 void writeFiles(LessonFixture& fx, const QStringList& files)
 {
-    for (const QString& spec : files) {
-        if (spec.endsWith('!')) {
-            fx.writeText(spec.chopped(1), "not a picture");
-        } else if (spec.startsWith("jpg/")) {
-            const QStringList parts = spec.split('=');
+    for (const QString& file : files) {
+        if (file.endsWith('!')) {
+            fx.writeText(file.chopped(1), "not a picture");
+        } else if (file.startsWith("jpg/")) {
+            const QStringList parts = file.split('=');
             QSize size(640, 400);
             if (parts.size() == 2)
                 size = QSize(parts.at(1).section('x', 0, 0).toInt(), parts.at(1).section('x', 1).toInt());
             fx.writePicture(parts.at(0), size);
         } else {
-            fx.writeText(spec, "file");
+            fx.writeText(file, "file");
         }
     }
 }
