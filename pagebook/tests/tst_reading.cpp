@@ -12,6 +12,8 @@
 #include "web/pagetools.h"
 #include "web/webview.h"
 
+#include "tests/pagescript.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -30,37 +32,9 @@
 
 namespace {
 
-constexpr int LoadTimeout = 30000;
-
-// What a script of our own reads from the page shown now.
-QVariant evaluate(const plat::WebView* view, const QString& script)
-{
-    QWebEngineView* engine = view->engine();
-    if (!engine) return {};
-    QVariant result;
-    QEventLoop loop;
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit); // only against a view that never answers
-    engine->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
-        result = value;
-        loop.quit();
-    });
-    loop.exec();
-    return result;
-}
-
-// The view shows the page, loaded to its end.
-bool waitForPage(const plat::WebView* view, const QString& fullPath)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < LoadTimeout) {
-        if (view->shownPage() == fullPath && evaluate(view, "document.readyState").toString() == "complete")
-            return true;
-        QTest::qWait(20);
-    }
-    qWarning("shown: %s, expected %s", qPrintable(view->shownPage()), qPrintable(fullPath));
-    return false;
-}
+using pagescript::evaluate;
+using pagescript::LoadTimeout;
+using pagescript::waitForPage;
 
 // An ordinary page whose text holds the word three times, and page breaks that print it on
 // `sheets` sheets.

@@ -11,6 +11,8 @@
 #include "web/pagetools.h"
 #include "web/webview.h"
 
+#include "tests/pagescript.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -25,35 +27,9 @@
 
 namespace {
 
-constexpr int LoadTimeout = 30000;
-
-QVariant evaluate(const plat::WebView* view, const QString& script)
-{
-    QWebEngineView* engine = view->engine();
-    if (!engine) return {};
-    QVariant result;
-    QEventLoop loop;
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit); // only against a view that never answers
-    engine->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
-        result = value;
-        loop.quit();
-    });
-    loop.exec();
-    return result;
-}
-
-bool waitForPage(const plat::WebView* view, const QString& fullPath)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < LoadTimeout) {
-        if (view->shownPage() == fullPath && evaluate(view, "document.readyState").toString() == "complete")
-            return true;
-        QTest::qWait(20);
-    }
-    qWarning("shown: %s, expected %s", qPrintable(view->shownPage()), qPrintable(fullPath));
-    return false;
-}
+using pagescript::evaluate;
+using pagescript::LoadTimeout;
+using pagescript::waitForPage;
 
 void writePages(RadixFixture& fx)
 {
