@@ -86,6 +86,11 @@ constexpr double LargePeakBoundMb = 200;
 
 QTextStream out(stdout);
 
+// The register's last medicine is given a name with letters no other holds, so that the
+// find box is timed for a text only one name holds, and that one at the far end.
+const QString LastMedicineRenamed =
+    QStringLiteral("UPDATE lekarstva SET nazvanie = 'Экстракт юкки' WHERE id = (SELECT max(id) FROM lekarstva)");
+
 using Command = MedicineListWindow::Command;
 
 int buildRegister(const QString& folder)
@@ -105,6 +110,7 @@ int buildRegister(const QString& folder)
             sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr);
     }
     demoregister::fillRegister(db, Medicines, 1);
+    sqlite3_exec(db, LastMedicineRenamed.toUtf8().constData(), nullptr, nullptr, nullptr);
     for (const QString& statement : indexes)
         sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr);
     sqlite3_exec(db, medstore::FindIndexRebuild.toUtf8().constData(), nullptr, nullptr, nullptr);
@@ -280,7 +286,9 @@ struct View
 View viewOf(plat::Dataset* t)
 {
     View view;
-    if (t->isFiltered())
+    if (t->filtersBelow())
+        view.filter = QStringLiteral("%1 < %2").arg(t->filterField(), sqlText(t->filterValue()));
+    else if (t->isFiltered())
         view.filter =
             QStringLiteral("%1 = %2").arg(t->filterField(), plat::Dataset::keyText(t->filterValue()));
     const QString sort = t->sort();
@@ -580,6 +588,21 @@ QList<Figure> measureCommands(ShellSession& shell, int* boxesShown, int rounds)
                            screenOf(viewOf(t));
         settle();
 
+        // The medicines past or near their expiry, then sorted by the Latin name.
+        clickColumnTitle(list, 0);
+        list.action(Command::ShowAll)->trigger();
+        settle();
+        Figure& expiring = figure(QStringLiteral("expiring only, sorted by name"));
+        kept = t->rowId();
+        expiring.ours << untilShown(list, [&] { list.action(Command::ExpiringOnly)->trigger(); });
+        expiring.sql << countOf(viewOf(t)) + (t->rowId() == kept ? placeOf(viewOf(t)) : QString()) +
+                            screenOf(viewOf(t));
+        settle();
+        Figure& expiringLatin = figure(QStringLiteral("sort by Latin name, expiring only"));
+        expiringLatin.ours << untilShown(list, [&] { clickColumnTitle(list, 1); });
+        expiringLatin.sql << placeOf(viewOf(t)) + screenOf(viewOf(t));
+        settle();
+
         clickColumnTitle(list, 0);
         settle();
         Figure& showAll = figure(QStringLiteral("show all, sorted by name"));
@@ -642,8 +665,10 @@ QList<Figure> measureCommands(ShellSession& shell, int* boxesShown, int rounds)
 
         // Find as you type: the last character of a part of a name typed into the box (the
         // others typed and their list shown before), to the list of medicines holding it
-        // painted. Then the slowest: two characters (no trigram) that no name holds, so
-        // every key is read. The shell asks what the program's finder asks.
+        // painted. Then texts only the last medicine holds, or none: one or two characters
+        // (no trigram of their own) are where reading every key would take long. The
+        // shell asks what a person would: the trigram index from three characters, every
+        // key read for fewer.
         FindBar* bar = list.findBar();
         const QString nameKey = probeText(
             QStringLiteral("SELECT nazvanie_key FROM lekarstva WHERE id = %1").arg(333333 + round * 7));
@@ -653,7 +678,9 @@ QList<Figure> measureCommands(ShellSession& shell, int* boxesShown, int rounds)
             {QStringLiteral("find as you type, 5 characters"), nameKey.mid(1, 5)},
             {QStringLiteral("find as you type, 10 characters"), nameKey.mid(1, 10)},
             {QStringLiteral("find as you type, 3 not there"), QStringLiteral("щъю")},
+            {QStringLiteral("find as you type, 2 in the last name only"), QStringLiteral("юк")},
             {QStringLiteral("find as you type, 2 not there"), QStringLiteral("щъ")},
+            {QStringLiteral("find as you type, 1 not there"), QStringLiteral("q")},
         };
         for (const auto& [name, text] : finds) {
             Figure& f = figure(name);
@@ -858,6 +885,7 @@ bool loadServer(const QString& connectionString)
             << Qt::endl;
         return false;
     }
+    if (!run(LastMedicineRenamed)) return false;
     for (const QString& index : std::as_const(indexes))
         if (!run(index)) return false;
     // Statistics, and the visibility map that lets a count read an index alone.

@@ -83,6 +83,20 @@ CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public;
 CREATE INDEX IF NOT EXISTS lekarstva_find ON lekarstva
   USING gin (nazvanie_key public.gin_trgm_ops, latinskoenazvanie_key public.gin_trgm_ops);
 
+-- One or two characters have no trigram, and LIKE would read every key for a part no name
+-- holds: the characters and pairs of characters of both keys, in a GIN index of their own,
+-- find the medicines holding such a part (lekarstva_find_parts(...) @> ARRAY[part]).
+CREATE OR REPLACE FUNCTION lekarstva_find_parts(name_key text, latin_key text) RETURNS text[]
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT coalesce(array_agg(DISTINCT substr(k, i, n)), '{}')
+  FROM unnest(ARRAY[name_key, latin_key]) AS keys(k),
+       generate_series(1, length(k)) AS places(i),
+       (VALUES (1), (2)) AS lengths(n)
+  WHERE i + n - 1 <= length(k)
+$$;
+CREATE INDEX IF NOT EXISTS lekarstva_find_short ON lekarstva
+  USING gin (lekarstva_find_parts(nazvanie_key, latinskoenazvanie_key));
+
 CREATE SEQUENCE IF NOT EXISTS lekarstva_version;
 CREATE SEQUENCE IF NOT EXISTS gruppa_version;
 CREATE SEQUENCE IF NOT EXISTS proizvoditel_version;

@@ -58,6 +58,20 @@ bool chosenFew(plat::Connection& store, const FindRequest& request, qint64 fewMe
     return count.next() && count.int64(0) <= fewMedicines;
 }
 
+// Listed as the grid sorts by name: by the key, then in id order.
+FindResult sorted(FindResult& result)
+{
+    std::stable_sort(result.medicines.begin(), result.medicines.end(),
+                     [](const FoundMedicine& a, const FoundMedicine& b) {
+                         return medstore::findKey(a.name) < medstore::findKey(b.name);
+                     });
+    return result;
+}
+
+// The most trigrams beginning with a text of one or two characters the file's index is
+// asked for: a text beginning more is common enough to be read for.
+constexpr int MostTrigrams = 300;
+
 } // namespace
 
 StoreAbilities abilitiesOf(plat::Connection& store)
@@ -71,93 +85,203 @@ StoreAbilities abilitiesOf(plat::Connection& store)
         if (column.name.compare(medstore::NameKey, Qt::CaseInsensitive) == 0) abilities.sortKeys = true;
     }
     if (store.kind() != plat::Connection::Kind::SQLite) {
-        // LIKE finds the same without the index, only slower.
+        // LIKE finds the same without the trigram index, only slower; a server set up
+        // before the index of characters and pairs is read as the file is without it.
         abilities.findIndex = true;
+        plat::Query present =
+            store.query(QStringLiteral("SELECT to_regclass('lekarstva_find_short') IS NOT NULL"));
+        abilities.shortIndex = present.ok() && present.next() && present.value(0).toBool();
         return abilities;
     }
     plat::Query present = store.query(QStringLiteral(
-        "SELECT count(*) FROM sqlite_master WHERE name IN ('lekarstva_find', 'lekarstva_find_insert', "
-        "'lekarstva_find_update', 'lekarstva_find_delete')"));
-    abilities.findIndex = abilities.sortKeys && present.ok() && present.next() && present.int64(0) == 4;
+        "SELECT count(*), count(*) FILTER (WHERE name = 'lekarstva_find_text') FROM sqlite_master WHERE name IN "
+        "('lekarstva_find', 'lekarstva_find_insert', 'lekarstva_find_update', 'lekarstva_find_delete', "
+        "'lekarstva_find_text')"));
+    if (!abilities.sortKeys || !present.ok() || !present.next()) return abilities;
+    // An index made before the keys were indexed with their end finds three characters
+    // and more; one or two are looked for in the keys (a file that can only be read keeps
+    // the index it has).
+    const qint64 found = present.int64(0);
+    const bool withEnds = present.int64(1) == 1;
+    abilities.findIndex = found - (withEnds ? 1 : 0) == 4;
+    abilities.shortIndex = abilities.findIndex && withEnds && store.exec(medstore::findIndexTermsStatement());
     return abilities;
 }
+
+namespace {
+
+// What one search needs to know besides its request.
+struct Search
+{
+    plat::Connection& store;
+    const FindRequest& request;
+    FindResult& result;
+
+    // Runs sql, whose ?1 is bound to searched, then the choice's value when it has one,
+    // then the limit, the medicines it gives becoming the result. Returns how many it gave.
+    int read(const QString& sql, const QVariant& searched)
+    {
+        const bool filterBinds = !request.filterField.isEmpty() && !request.filterValue.isNull();
+        int param = 2;
+        plat::Query query = store.query(sql);
+        if (!query.ok()) throw failure();
+        query.bind(1, searched);
+        if (filterBinds) query.bind(param++, request.filterValue);
+        query.bindInt64(param, FindLimit + 1);
+        result.medicines.clear();
+        result.more = false;
+        while (query.next()) {
+            if (result.medicines.size() == FindLimit) {
+                result.more = true;
+                break;
+            }
+            result.medicines.append({query.int64(0), query.value(1).toString(), query.value(2).toString()});
+        }
+        if (query.failed() && !result.more) throw failure();
+        return int(result.medicines.size()) + (result.more ? 1 : 0);
+    }
+
+    // The condition of the choice and the limit's parameter, after ?1.
+    QString filter() const { return filterCondition(request, 2); }
+    QString limit() const
+    {
+        const bool filterBinds = !request.filterField.isEmpty() && !request.filterValue.isNull();
+        return filterBinds ? QStringLiteral("?3") : QStringLiteral("?2");
+    }
+
+    plat::Error failure() const
+    {
+        return plat::Error(
+            QStringLiteral("Не удалось найти лекарства по части названия «%1» (таблица %2, %3): %4.")
+                .arg(request.text, medstore::Medicines, store.location(), store.reason()));
+    }
+};
+
+// The phrase that an FTS5 query reads as text itself: its trigrams, in their order.
+QString ftsPhrase(const QString& text)
+{
+    QString phrase = text;
+    phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + phrase + QLatin1Char('"');
+}
+
+// The trigrams of the find index that begin with key (one or two characters), up to
+// most + 1 of them: the key is in a name wherever one of them is (each name indexed with
+// two characters after it, so every character begins a trigram).
+QStringList trigramsBeginning(Search& search, const QString& key, int most)
+{
+    // Trigrams compare by their UTF-8, as code points: those beginning with key lie
+    // between key and key followed by the highest code point twice.
+    const char32_t highest = 0x10FFFF;
+    const QString last = key + QString::fromUcs4(&highest, 1) + QString::fromUcs4(&highest, 1);
+    plat::Query terms = search.store.query(
+        QStringLiteral("SELECT term FROM temp.%1 WHERE term >= ?1 AND term <= ?2 LIMIT ?3")
+            .arg(medstore::FindIndexTerms));
+    if (!terms.ok()) throw search.failure();
+    terms.bind(1, key);
+    terms.bind(2, last);
+    terms.bindInt64(3, most + 1);
+    QStringList found;
+    while (terms.next())
+        found << terms.value(0).toString();
+    if (terms.failed()) throw search.failure();
+    return found;
+}
+
+} // namespace
 
 FindResult findMedicines(plat::Connection& store, const StoreAbilities& abilities, const FindRequest& request)
 {
     FindResult result;
     result.text = request.text;
-    if (request.text.isEmpty()) return result;
-    const QString key = medstore::findKey(request.text);
+    // The index's end of a name is not a part of it.
+    QString key = medstore::findKey(request.text);
+    key.remove(QChar(1));
+    if (key.isEmpty()) return result;
     const QString nameKey = keyOf(abilities, medstore::medicine::Name, medstore::NameKey);
     const QString latinKey = keyOf(abilities, medstore::medicine::LatinName, medstore::LatinNameKey);
     const bool sqlite = store.kind() == plat::Connection::Kind::SQLite;
-
-    // ?1 the text, then the choice's value when it has one, then the limit.
-    const bool filterBinds = !request.filterField.isEmpty() && !request.filterValue.isNull();
-    const QString filter = filterCondition(request, 2);
-    const int limitParam = filterBinds ? 3 : 2;
-    QString sql;
-    QVariant searched;
     // Trigrams are of characters, not of UTF-16 units.
     const bool trigrams = key.toUcs4().size() >= medstore::FindIndexShortest;
-    if (sqlite && abilities.findIndex && trigrams &&
-        !(!request.filterField.isEmpty() && chosenFew(store, request, abilities.readChoiceUpTo))) {
+    Search search{store, request, result};
+
+    // Reading the keys in id order until enough match: the way for a group or maker of not
+    // too many medicines (reading their keys costs at most some 50 ms at 20,000, where the
+    // index's matches, looked up one by one for their group, could be a great part of the
+    // register none of which is in it), and for a store without the index. within is a
+    // further condition on the rows read.
+    const auto readKeys = [&](const QString& within) {
+        if (sqlite)
+            return search.read(QStringLiteral("SELECT id, nazvanie, latinskoenazvanie FROM lekarstva"
+                                              " WHERE (instr(%1, ?1) > 0 OR instr(%2, ?1) > 0)%3%4"
+                                              " ORDER BY id LIMIT %5")
+                                   .arg(nameKey, latinKey, within, search.filter(), search.limit()),
+                               key);
+        return search.read(QStringLiteral("SELECT id, nazvanie, latinskoenazvanie FROM lekarstva"
+                                          " WHERE (%1 LIKE ?1 OR %2 LIKE ?1)%3%4 ORDER BY id LIMIT %5")
+                               .arg(nameKey, latinKey, within, search.filter(), search.limit()),
+                           containsPattern(key));
+    };
+    const bool few = !request.filterField.isEmpty() && chosenFew(store, request, abilities.readChoiceUpTo);
+
+    if (!sqlite && (trigrams || !abilities.shortIndex || few)) {
+        // The server's trigram index serves LIKE itself, from three characters.
+        readKeys({});
+    } else if (sqlite && (few || !abilities.findIndex || (!trigrams && !abilities.shortIndex))) {
+        // Up to some 400 ms at a million medicines when none holds the text.
+        readKeys({});
+    } else if (trigrams) {
         // The index gives the matching rows in id order: the first ones are read and the
         // search stops there, however many match. A phrase of the trigrams is the text
         // itself, anywhere in either key.
-        QString phrase = key;
-        phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        searched = QString(QLatin1Char('"') + phrase + QLatin1Char('"'));
-        sql = QStringLiteral("SELECT lekarstva.id, nazvanie, latinskoenazvanie FROM lekarstva_find"
-                             " CROSS JOIN lekarstva ON lekarstva.id = lekarstva_find.rowid"
-                             " WHERE lekarstva_find MATCH ?1%1 ORDER BY lekarstva_find.rowid LIMIT ?%2")
-                  .arg(filter)
-                  .arg(limitParam);
-    } else if (sqlite) {
-        // One or two letters have no trigram: the keys are read in id order until enough
-        // match, which for so short a text is mostly soon (up to some 400 ms at a million
-        // medicines when none holds them). The same for the medicines of a group or maker
-        // of not too many (chosenFew): reading their keys costs at most some 50 ms at
-        // 20,000, where the index's matches, looked up one by one for their group, could
-        // be a great part of the register none of which is in it.
-        searched = key;
-        sql = QStringLiteral("SELECT id, nazvanie, latinskoenazvanie FROM lekarstva"
-                             " WHERE (instr(%1, ?1) > 0 OR instr(%2, ?1) > 0)%3 ORDER BY id LIMIT ?%4")
-                  .arg(nameKey, latinKey, filter)
-                  .arg(limitParam);
+        search.read(QStringLiteral("SELECT lekarstva.id, nazvanie, latinskoenazvanie FROM lekarstva_find"
+                                   " CROSS JOIN lekarstva ON lekarstva.id = lekarstva_find.rowid"
+                                   " WHERE lekarstva_find MATCH ?1%1 ORDER BY lekarstva_find.rowid LIMIT %2")
+                        .arg(search.filter(), search.limit()),
+                    ftsPhrase(key));
     } else {
-        // The server's trigram index serves LIKE itself, from three characters; shorter
-        // texts are read as in the file.
-        searched = containsPattern(key);
-        sql = QStringLiteral("SELECT id, nazvanie, latinskoenazvanie FROM lekarstva"
-                             " WHERE (%1 LIKE ?1 OR %2 LIKE ?1)%3 ORDER BY id LIMIT ?%4")
-                  .arg(nameKey, latinKey, filter)
-                  .arg(limitParam);
-    }
-    plat::Query query = store.query(sql);
-    const auto failure = [&] {
-        return plat::Error(
-            QStringLiteral("Не удалось найти лекарства по части названия «%1» (таблица %2, %3): %4.")
-                .arg(request.text, medstore::Medicines, store.location(), store.reason()));
-    };
-    if (!query.ok()) throw failure();
-    query.bind(1, searched);
-    if (filterBinds) query.bind(2, request.filterValue);
-    query.bindInt64(limitParam, FindLimit + 1);
-    while (query.next()) {
-        if (result.medicines.size() == FindLimit) {
-            result.more = true;
-            break;
+        // One or two characters. A text that many names hold is found among the first
+        // medicines, at once; one that few or none hold, through the index: the medicines
+        // with a trigram it begins in the file, with it among their characters and pairs
+        // on a server.
+        // Up to the id of the first one not read (a constant the store works out first,
+        // so the rows are read in id order and only until enough match).
+        const QString firstOnes =
+            QStringLiteral(" AND id < coalesce((SELECT id FROM lekarstva ORDER BY id LIMIT 1 OFFSET %1),"
+                           " 9223372036854775807)")
+                .arg(std::max(abilities.firstRead, 0));
+        if (readKeys(firstOnes) > FindLimit) return sorted(result);
+        if (sqlite) {
+            const QStringList begun = trigramsBeginning(search, key, MostTrigrams);
+            if (begun.isEmpty()) {
+                result.medicines.clear();
+                result.more = false;
+            } else if (begun.size() > MostTrigrams) {
+                readKeys({});
+            } else {
+                QStringList any;
+                for (const QString& trigram : begun)
+                    any << ftsPhrase(trigram);
+                search.read(QStringLiteral("SELECT lekarstva.id, nazvanie, latinskoenazvanie FROM lekarstva_find"
+                                           " CROSS JOIN lekarstva ON lekarstva.id = lekarstva_find.rowid WHERE"
+                                           " lekarstva_find MATCH ?1%1 ORDER BY lekarstva_find.rowid LIMIT %2")
+                                .arg(search.filter(), search.limit()),
+                            any.join(QLatin1String(" OR ")));
+            }
+        } else {
+            // Every match is taken from the index before the first are chosen: asked for
+            // the first in id order at once, the planner would rather work the parts out
+            // for each row in id order, hoping to meet enough soon, and for a text no name
+            // holds read them all (over 30 seconds at a million).
+            search.read(QStringLiteral("WITH found AS MATERIALIZED (SELECT id, nazvanie, latinskoenazvanie"
+                                       " FROM lekarstva WHERE lekarstva_find_parts(nazvanie_key,"
+                                       " latinskoenazvanie_key) @> ARRAY[CAST(?1 AS text)]%1)"
+                                       " SELECT id, nazvanie, latinskoenazvanie FROM found ORDER BY id LIMIT %2")
+                            .arg(search.filter(), search.limit()),
+                        key);
         }
-        result.medicines.append({query.int64(0), query.value(1).toString(), query.value(2).toString()});
     }
-    if (query.failed() && !result.more) throw failure();
-    // Listed as the grid sorts by name: by the key, then in id order.
-    std::stable_sort(result.medicines.begin(), result.medicines.end(),
-                     [](const FoundMedicine& a, const FoundMedicine& b) {
-                         return medstore::findKey(a.name) < medstore::findKey(b.name);
-                     });
-    return result;
+    return sorted(result);
 }
 
 } // namespace medfind

@@ -55,9 +55,18 @@ struct StoreAbilities
 {
     bool sortKeys = false;
     bool findIndex = false;
+    // And the index that finds one or two characters: the file's find index with the
+    // names' ends (and its vocabulary made on this connection), the server's
+    // lekarstva_find_short.
+    bool shortIndex = false;
     // A group or maker of up to this many medicines is searched by reading their keys, a
     // larger one through the index (in the file; the server's planner chooses itself).
     qint64 readChoiceUpTo = 50000;
+    // A text of one or two characters is looked for among this many of the first medicines
+    // (some 10 ms at most) before the index is asked: one that many names hold is found
+    // there at once, where the index would take long over it (the file's counts each of
+    // its trigrams over the rows holding it, the server's reads every row holding it).
+    int firstRead = 20000;
 };
 StoreAbilities abilitiesOf(plat::Connection& store);
 

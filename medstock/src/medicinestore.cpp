@@ -143,9 +143,9 @@ QVector<SchemaObject> orderIndexObjects()
 QVector<SchemaObject> findIndexObjects()
 {
     const auto entry = [](const QString& row) {
-        return QStringLiteral("%1.id, %2, %3")
+        return QStringLiteral("%1.id, %2 || %4, %3 || %4")
             .arg(row, sortKeyExpression(row + QStringLiteral(".nazvanie")),
-                 sortKeyExpression(row + QStringLiteral(".latinskoenazvanie")));
+                 sortKeyExpression(row + QStringLiteral(".latinskoenazvanie")), FindIndexEnd);
     };
     const QString add =
         QStringLiteral("INSERT INTO lekarstva_find (rowid, nazvanie_key, latinskoenazvanie_key)"
@@ -155,8 +155,14 @@ QVector<SchemaObject> findIndexObjects()
                                           " latinskoenazvanie_key) VALUES ('delete', %1);")
                                .arg(entry(QStringLiteral("OLD")));
     return {
+        // What a rebuild reads and an integrity check compares with: the keys as the
+        // triggers give them.
+        {FindIndexText, QStringLiteral("CREATE VIEW IF NOT EXISTS lekarstva_find_text AS SELECT id,"
+                                       " nazvanie_key || %1 AS nazvanie_key,"
+                                       " latinskoenazvanie_key || %1 AS latinskoenazvanie_key FROM lekarstva")
+                            .arg(FindIndexEnd)},
         {FindIndex, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS lekarstva_find USING fts5("
-                                   "nazvanie_key, latinskoenazvanie_key, content='lekarstva', "
+                                   "nazvanie_key, latinskoenazvanie_key, content='lekarstva_find_text', "
                                    "content_rowid='id', tokenize='trigram')")},
         {QStringLiteral("lekarstva_find_insert"),
          QStringLiteral(
@@ -262,6 +268,13 @@ QString findKey(const QString& text)
             c = QChar(u'е');
     }
     return key;
+}
+
+QString findIndexTermsStatement()
+{
+    // In temp: the file is not written to, and a file that can only be read has it too.
+    return QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS temp.%1 USING fts5vocab(main, %2, 'row')")
+        .arg(FindIndexTerms, FindIndex);
 }
 
 QString sortKeyExpression(const QString& text)
@@ -611,8 +624,15 @@ bool completeRegister(const QString& path)
         // The same: without it a part of a name is found by reading every key (some
         // hundreds of milliseconds at a million medicines, on the finder's own thread).
         // A table or trigger missing means the index may have missed writes: it is filled
-        // afresh from the keys, which are complete by now.
+        // afresh from the keys, which are complete by now. An index without its view was
+        // made before the keys were indexed with their end, and is made again.
         QString script = QStringLiteral("BEGIN IMMEDIATE;");
+        for (const SchemaObject& object : findIndex) {
+            if (object.name == FindIndexText) continue;
+            script += QStringLiteral("DROP %1 IF EXISTS %2;")
+                          .arg(object.name == FindIndex ? QStringLiteral("TABLE") : QStringLiteral("TRIGGER"),
+                               object.name);
+        }
         for (const SchemaObject& object : findIndex)
             script += object.statement + QLatin1Char(';');
         script += FindIndexRebuild + QStringLiteral(";COMMIT;");

@@ -61,11 +61,19 @@ QString findKey(const QString& text);
 
 // The trigram index of the names' keys that finds a part of a name anywhere in it: an
 // SQLite FTS5 table over the keys of lekarstva (external content: it keeps only the index,
-// reading the keys from lekarstva itself), kept by triggers from the names of every row
-// written, whoever writes it. A text of fewer than three characters has no trigram and is
-// looked for in the keys themselves. On a server pharmacy.sql makes a GIN trigram index
-// (pg_trgm) of the same keys.
+// reading the keys through the view FindIndexText), kept by triggers from the names of
+// every row written, whoever writes it. Each key is indexed with FindIndexEnd after it, so
+// that every character of a name begins a trigram: one or two characters are then found
+// through the trigrams they begin (FindIndexTerms). On a server pharmacy.sql makes a GIN
+// trigram index (pg_trgm) of the same keys, and one of their characters and pairs.
 inline const QString FindIndex = QStringLiteral("lekarstva_find");
+inline const QString FindIndexText = QStringLiteral("lekarstva_find_text");
+// Two characters no name holds (U+0001, which the find box drops from what it is given).
+inline const QString FindIndexEnd = QStringLiteral("char(1, 1)");
+// The find index's vocabulary (an fts5vocab table in the connection's temp schema): its
+// trigrams, each with the number of rows holding it. Made on the connection that asks.
+inline const QString FindIndexTerms = QStringLiteral("lekarstva_find_terms");
+QString findIndexTermsStatement();
 // The statement that fills the index afresh from the keys of every row.
 inline const QString FindIndexRebuild =
     QStringLiteral("INSERT INTO lekarstva_find (lekarstva_find) VALUES ('rebuild')");

@@ -581,7 +581,8 @@ private Q_SLOTS:
                                          << "В файле %1 нет таблицы proizvoditel.";
         QTest::newRow("no date field")
             << "CREATE TABLE t AS SELECT id, nazvanie, latinskoenazvanie, gruppa, srokgodnosti, proizvoditel "
-               "FROM lekarstva; DROP TABLE lekarstva; ALTER TABLE t RENAME TO lekarstva"
+               "FROM lekarstva; DROP VIEW lekarstva_find_text; DROP TABLE lekarstva;"
+               " ALTER TABLE t RENAME TO lekarstva"
             << "В файле %1 в таблице lekarstva нет поля dataizg.";
     }
 

@@ -107,6 +107,13 @@ class FindAsYouTypeTest : public QObject
         QTest::newRow("one space") << " " << none << all << Ids{2, 4, 7, 10, 11};
         QTest::newRow("one percent sign") << "%" << none << all << Ids{7};
         QTest::newRow("one underscore") << "_" << none << all << Ids{8};
+        QTest::newRow("two letters ending a name") << "ен" << none << all << Ids{5};
+        QTest::newRow("two capitals ending a name") << "ля" << none << all << Ids{10};
+        QTest::newRow("one letter, some names ending in it") << "л" << none << all << Ids{1, 3, 7, 9, 10, 11};
+        QTest::newRow("one digit ending names") << "1" << none << all << Ids{8, 9};
+        QTest::newRow("two letters none holds") << "щъ" << none << all << Ids{};
+        QTest::newRow("one letter none holds") << "щ" << none << all << Ids{};
+        QTest::newRow("the index's end of a name") << QString(2, QChar(1)) << none << all << Ids{};
         QTest::newRow("empty") << "" << none << all << Ids{};
         QTest::newRow("two characters beyond the basic plane") << "💊💊" << none << all << Ids{11};
         QTest::newRow("three beyond the basic plane") << "ь 💊" << none << all << Ids{11};
@@ -137,11 +144,17 @@ private Q_SLOTS:
         const medfind::StoreAbilities abilities = medfind::abilitiesOf(*store);
         QVERIFY(abilities.sortKeys);
         QVERIFY(abilities.findIndex);
+        QVERIFY(abilities.shortIndex);
         const FindRequest request{text, filterField, filterValue};
         const FindResult found = medfind::findMedicines(*store, abilities, request);
         QCOMPARE(idsOf(found), expected);
         QVERIFY(!found.more);
         QCOMPARE(found.text, text);
+        // One or two characters found through the index at once, as when the first
+        // medicines of a large register hold too few of them.
+        medfind::StoreAbilities indexAtOnce = abilities;
+        indexAtOnce.firstRead = 0;
+        QCOMPARE(idsOf(medfind::findMedicines(*store, indexAtOnce, request)), expected);
         if (store->kind() == plat::Connection::Kind::SQLite) {
             // A choice of group or maker searched through the index, as one of many
             // medicines is.
@@ -183,6 +196,15 @@ private Q_SLOTS:
                                  << "acidum" << Ids{4};
         QTest::newRow("all deleted") << "DELETE FROM lekarstva"
                                      << "acidum" << Ids{};
+        QTest::newRow("added with a name of one letter")
+            << "INSERT INTO lekarstva (nazvanie, latinskoenazvanie) VALUES ('Щ', 'Q')"
+            << "щ" << Ids{12};
+        QTest::newRow("added with names of two letters")
+            << "INSERT INTO lekarstva (nazvanie, latinskoenazvanie) VALUES ('Щи', 'Qi')"
+            << "QI" << Ids{12};
+        QTest::newRow("renamed: its old last letters gone")
+            << "UPDATE lekarstva SET nazvanie = 'Ибупро' WHERE id = 5"
+            << "ен" << Ids{};
     }
     void indexFollowsWrites()
     {
@@ -193,7 +215,9 @@ private Q_SLOTS:
         fx.writeRegister(findMedicines());
         fx.execute(write);
         std::unique_ptr<plat::Connection> store = fx.connect();
-        const medfind::StoreAbilities abilities = medfind::abilitiesOf(*store);
+        medfind::StoreAbilities abilities = medfind::abilitiesOf(*store);
+        QCOMPARE(idsOf(medfind::findMedicines(*store, abilities, {text, {}, {}})), expected);
+        abilities.firstRead = 0;
         QCOMPARE(idsOf(medfind::findMedicines(*store, abilities, {text, {}, {}})), expected);
         if (store->kind() == plat::Connection::Kind::SQLite) {
             // The index holds exactly the names' keys: FTS5's own check of an external-
@@ -257,6 +281,34 @@ private Q_SLOTS:
                  Ids{7});
         QCOMPARE(idsOf(medfind::findMedicines(*store, medfind::abilitiesOf(*store), {"елочн", {}, {}})),
                  Ids{});
+        QVERIFY(store->exec(QStringLiteral(
+            "INSERT INTO lekarstva_find (lekarstva_find, rank) VALUES ('integrity-check', 1)")));
+
+        // An index made before the names' ends were indexed: while the file keeps it, one
+        // or two characters are read from the keys; the next start makes it again, ends
+        // and all.
+        store.reset();
+        fx.stop();
+        fx.execute(QStringLiteral(
+            "DROP TABLE lekarstva_find; DROP VIEW lekarstva_find_text;"
+            "CREATE VIRTUAL TABLE lekarstva_find USING fts5(nazvanie_key, latinskoenazvanie_key,"
+            " content='lekarstva', content_rowid='id', tokenize='trigram');"
+            "INSERT INTO lekarstva_find (lekarstva_find) VALUES ('rebuild')"));
+        const FindRequest lastLetters{QStringLiteral("ен"), {}, {}};
+        store = fx.connect();
+        medfind::StoreAbilities older = medfind::abilitiesOf(*store);
+        QVERIFY(older.findIndex);
+        QVERIFY(!older.shortIndex);
+        older.firstRead = 0;
+        QCOMPARE(idsOf(medfind::findMedicines(*store, older, lastLetters)), Ids{5});
+        store.reset();
+        fx.start();
+        store = fx.connect();
+        medfind::StoreAbilities remade = medfind::abilitiesOf(*store);
+        QVERIFY(remade.shortIndex);
+        remade.firstRead = 0;
+        QCOMPARE(idsOf(medfind::findMedicines(*store, remade, lastLetters)), Ids{5});
+        QCOMPARE(idsOf(medfind::findMedicines(*store, remade, {"пихтов", {}, {}})), Ids{7});
         QVERIFY(store->exec(QStringLiteral(
             "INSERT INTO lekarstva_find (lekarstva_find, rank) VALUES ('integrity-check', 1)")));
     }
