@@ -74,6 +74,11 @@ CREATE INDEX IF NOT EXISTS lekarstva_gruppa_srokgodnosti ON lekarstva (gruppa, s
 CREATE INDEX IF NOT EXISTS lekarstva_proizvoditel_latinskoenazvanie_key ON lekarstva (proizvoditel, latinskoenazvanie_key NULLS FIRST, id);
 CREATE INDEX IF NOT EXISTS lekarstva_proizvoditel_dataizg ON lekarstva (proizvoditel, dataizg NULLS FIRST, id);
 CREATE INDEX IF NOT EXISTS lekarstva_proizvoditel_srokgodnosti ON lekarstva (proizvoditel, srokgodnosti NULLS FIRST, id);
+-- The medicines past or near their expiry in the other orders: a row's place among them is
+-- counted from one of these alone (an index-only scan), not by reading each row's date.
+CREATE INDEX IF NOT EXISTS lekarstva_nazvanie_key_srokgodnosti ON lekarstva (nazvanie_key NULLS FIRST, srokgodnosti NULLS FIRST, id);
+CREATE INDEX IF NOT EXISTS lekarstva_latinskoenazvanie_key_srokgodnosti ON lekarstva (latinskoenazvanie_key NULLS FIRST, srokgodnosti NULLS FIRST, id);
+CREATE INDEX IF NOT EXISTS lekarstva_dataizg_srokgodnosti ON lekarstva (dataizg NULLS FIRST, srokgodnosti NULLS FIRST, id);
 
 -- The find-as-you-type box finds a part of a name anywhere in it (LIKE '%part%' on the
 -- keys) through a trigram index: pg_trgm, an extension that comes with the server (trusted:

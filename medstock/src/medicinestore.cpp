@@ -131,6 +131,15 @@ QVector<SchemaObject> orderIndexObjects()
                                        .arg(index, choice, order)});
         }
     }
+    // The medicines past or near their expiry (a filter of the dates below a day) in the
+    // other orders: counting where a row stands among them reads one range of an index
+    // alone, where it looked up each row's date in the table (0.7 s at a million, most of
+    // them expired, for the Latin names; 20 ms with these).
+    for (const QString& order : {NameKey, LatinNameKey, medicine::Made}) {
+        const QString index = QStringLiteral("lekarstva_%1_%2").arg(order, medicine::Expiry);
+        objects.append({index, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON lekarstva (%2, %3)")
+                                   .arg(index, order, medicine::Expiry)});
+    }
     return objects;
 }
 

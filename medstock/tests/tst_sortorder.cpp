@@ -110,8 +110,9 @@ private Q_SLOTS:
             fx.storedColumn("SELECT name FROM sqlite_master WHERE name LIKE '%key%' ORDER BY name"),
             QStringList({"lekarstva_gruppa_latinskoenazvanie_key", "lekarstva_gruppa_nazvanie_key",
                          "lekarstva_keys_insert", "lekarstva_keys_update", "lekarstva_latinskoenazvanie_key",
-                         "lekarstva_latinskoenazvanie_key_nazvanie_key", "lekarstva_nazvanie_key",
-                         "lekarstva_proizvoditel_latinskoenazvanie_key",
+                         "lekarstva_latinskoenazvanie_key_nazvanie_key",
+                         "lekarstva_latinskoenazvanie_key_srokgodnosti", "lekarstva_nazvanie_key",
+                         "lekarstva_nazvanie_key_srokgodnosti", "lekarstva_proizvoditel_latinskoenazvanie_key",
                          "lekarstva_proizvoditel_nazvanie_key"}));
         QCOMPARE(fx.stored("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         // Rows the shell adds after the change get their keys too.
