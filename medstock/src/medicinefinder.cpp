@@ -170,15 +170,17 @@ QString ftsPhrase(const QString& text)
 // two characters after it, so every character begins a trigram).
 QStringList trigramsBeginning(Search& search, const QString& key, int most)
 {
-    // Trigrams compare by their UTF-8, as code points: those beginning with key lie
-    // between key and key followed by the highest code point twice.
+    // The index holds its trigrams in lower case, every letter folded (where the keys fold
+    // Latin and Russian ones only). They compare by their UTF-8, as code points: those
+    // beginning with the text lie between it and it followed by the highest code point twice.
+    const QString first = key.toLower();
     const char32_t highest = 0x10FFFF;
-    const QString last = key + QString::fromUcs4(&highest, 1) + QString::fromUcs4(&highest, 1);
+    const QString last = first + QString::fromUcs4(&highest, 1) + QString::fromUcs4(&highest, 1);
     plat::Query terms = search.store.query(
         QStringLiteral("SELECT term FROM temp.%1 WHERE term >= ?1 AND term <= ?2 LIMIT ?3")
             .arg(medstore::FindIndexTerms));
     if (!terms.ok()) throw search.failure();
-    terms.bind(1, key);
+    terms.bind(1, first);
     terms.bind(2, last);
     terms.bindInt64(3, most + 1);
     QStringList found;

@@ -202,6 +202,9 @@ private Q_SLOTS:
         QTest::newRow("added with names of two letters")
             << "INSERT INTO lekarstva (nazvanie, latinskoenazvanie) VALUES ('Щи', 'Qi')"
             << "QI" << Ids{12};
+        QTest::newRow("added with a capital neither Latin nor Russian")
+            << "INSERT INTO lekarstva (nazvanie, latinskoenazvanie) VALUES ('Мазь Ω', 'Unguentum')"
+            << "Ω" << Ids{12};
         QTest::newRow("renamed: its old last letters gone")
             << "UPDATE lekarstva SET nazvanie = 'Ибупро' WHERE id = 5"
             << "ен" << Ids{};
