@@ -308,8 +308,9 @@ private:
     std::unique_ptr<OrderKey> orderKeyOf(qint64 id) const;
     QVector<OrderPart> orderParts(const OrderKey& key, bool after) const;
     QVector<qint64> idsBeside(const OrderKey& key, bool after, int limit) const;
-    // The count of rows before the row in the view, which holds total rows with it.
-    qint64 countBefore(const OrderKey& key, qint64 total) const;
+    // The count of rows before the row in the view, which holds total rows (the row among
+    // them when shown; a row the view does not show is counted where it would stand).
+    qint64 countBefore(const OrderKey& key, qint64 total, bool shown = true) const;
     qint64 countParts(const QVector<OrderPart>& parts, const OrderKey& key) const;
     bool mostlyBefore(const OrderKey& key) const; // a sample's guess: the row is in the second half
 
@@ -328,7 +329,9 @@ private:
     void loadAround(int index) const;
     void addRun(int start, const QVector<qint64>& ids) const;
     bool inView(qint64 id) const;
-    void primeAround(int index, const OrderKey& key);
+    // Reads the rows around index, the row of key's place: key's own row when shown, else
+    // the first after key in the order.
+    void primeAround(int index, const OrderKey& key, bool shown = true);
     void followOtherWriters(); // re-reads a paged view another connection has changed
     // The number of rows in the view, counted unless known for the data version.
     qint64 viewCount(qint64 version);

@@ -332,12 +332,12 @@ qint64 Dataset::countParts(const QVector<OrderPart>& parts, const OrderKey& key)
     return total;
 }
 
-qint64 Dataset::countBefore(const OrderKey& key, qint64 total) const
+qint64 Dataset::countBefore(const OrderKey& key, qint64 total, bool shown) const
 {
     // Counting walks the index entry by entry, so the shorter side is counted: the rows
     // after the row when a sample says it stands in the second half of the view.
     if (total > 4 * qint64(m_pageSize) && mostlyBefore(key))
-        return total - 1 - countParts(orderParts(key, true), key);
+        return total - (shown ? 1 : 0) - countParts(orderParts(key, true), key);
     return countParts(orderParts(key, false), key);
 }
 

@@ -40,12 +40,19 @@ void Dataset::reloadRowIds(qint64 keepRowId, bool recount)
         m_rowIds.clear();
         m_pagedCount = int(std::min<qint64>(count, std::numeric_limits<int>::max()));
         int found = -1;
-        if (keepRowId >= 0 && inView(keepRowId)) {
+        if (keepRowId >= 0) {
             if (const auto key = orderKeyOf(keepRowId)) {
-                const qint64 before = countBefore(*key, m_pagedCount);
+                // A row the view no longer shows (a filter since chosen, another copy's
+                // change) gives way to the first after it in the order, or the last: the
+                // list stays where it was being read, and no page far from either end is
+                // read by its offset.
+                const bool shown = inView(keepRowId);
+                const qint64 before = countBefore(*key, m_pagedCount, shown);
                 if (before < m_pagedCount) {
                     found = int(before);
-                    primeAround(found, *key);
+                    primeAround(found, *key, shown);
+                } else if (!shown) {
+                    found = m_pagedCount - 1;
                 }
             }
         }
@@ -68,10 +75,14 @@ void Dataset::reloadRowIds(qint64 keepRowId, bool recount)
     m_rowIds = std::move(ids);
     const auto found =
         keepRowId < 0 ? m_rowIds.cend() : std::find(m_rowIds.cbegin(), m_rowIds.cend(), keepRowId);
+    std::unique_ptr<OrderKey> gone;
     if (found != m_rowIds.cend())
         m_index = int(found - m_rowIds.cbegin());
     else if (m_rowIds.isEmpty())
         m_index = -1;
+    else if (keepRowId >= 0 && (gone = orderKeyOf(keepRowId)))
+        // As a paged view: the first row after it in the order, or the last.
+        m_index = int(std::min<qint64>(countParts(orderParts(*gone, false), *gone), m_rowIds.size() - 1));
     else
         m_index = std::clamp(oldIndex, 0, int(m_rowIds.size()) - 1);
     if (m_rowIds.isEmpty()) m_bof = m_eof = true;
@@ -266,7 +277,7 @@ bool Dataset::inView(qint64 id) const
     return found;
 }
 
-void Dataset::primeAround(int index, const OrderKey& key)
+void Dataset::primeAround(int index, const OrderKey& key, bool shown)
 {
     // The rows around a row just positioned are read through the index from it, so
     // showing it costs no walk over the rows before it.
@@ -279,13 +290,13 @@ void Dataset::primeAround(int index, const OrderKey& key)
     }
     const int gapEnd = next == m_runs.cend() ? m_pagedCount : next.key();
     const int before = std::min(m_pageSize / 2, index - gapStart);
-    const int after = std::min(m_pageSize / 2, gapEnd - index - 1);
+    const int after = std::min(m_pageSize / 2, gapEnd - index - (shown ? 1 : 0));
     QVector<qint64> earlier = idsBeside(key, false, before);
     const QVector<qint64> later = idsBeside(key, true, after);
-    if (earlier.size() != before || later.size() != after)
+    if (earlier.size() != before || later.size() != after || (!shown && later.isEmpty()))
         return; // another program's change: by offset later
     std::reverse(earlier.begin(), earlier.end());
-    earlier.append(key.rowId);
+    if (shown) earlier.append(key.rowId);
     earlier.append(later);
     addRun(index - before, earlier);
 }

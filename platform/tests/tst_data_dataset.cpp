@@ -683,6 +683,61 @@ private Q_SLOTS:
         QCOMPARE(ds.recordCount(), 7);
     }
 
+    // A filter that hides the current row: the first row after it in the order becomes
+    // current (the last when none comes after), read whole or by pages.
+    void rowHiddenByAFilterGivesWayToTheNext_data()
+    {
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("below");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("the next of the group by name") << "name" << qint64(4) << "g" << QVariant(1) << false
+                                                       << qint64(5);
+        QTest::newRow("the next in a descending order") << "name DESC" << qint64(4) << "g" << QVariant(1) << false
+                                                        << qint64(3);
+        QTest::newRow("the next in the table's order") << "" << qint64(6) << "g" << QVariant(1) << false
+                                                       << qint64(7);
+        QTest::newRow("ties: the next of the same name") << "name" << qint64(9) << "g" << QVariant(1) << false
+                                                         << qint64(10);
+        QTest::newRow("none after it: the last") << "name" << qint64(8) << "g" << QVariant(2) << false
+                                                 << qint64(6);
+        QTest::newRow("a row still shown stays") << "name" << qint64(5) << "g" << QVariant(1) << false
+                                                 << qint64(5);
+        QTest::newRow("below a value: the last before it") << "name" << qint64(6) << "name" << QVariant("d")
+                                                           << true << qint64(10);
+    }
+    void rowHiddenByAFilterGivesWayToTheNext()
+    {
+        QFETCH(QString, sort);
+        QFETCH(qint64, current);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(bool, below);
+        QFETCH(qint64, expected);
+        const QString path = makeDb(QStringLiteral(
+            "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, g INTEGER);"
+            "INSERT INTO t (name, g) VALUES ('a', 1), ('b', 2), ('c', 1), ('d', 2), ('e', 1), ('f', 2),"
+            "  ('g', 1), ('h', 1), ('c', 2), ('c', 1);"));
+        for (const bool paged : {false, true}) {
+            Dataset ds;
+            if (paged) ds.setPaging(2, 2);
+            openTable(ds, path, QStringLiteral("t"));
+            QCOMPARE(ds.isPaged(), paged);
+            ds.setSort(sort);
+            QVERIFY(ds.locate("id", current));
+            if (below)
+                ds.setFilterBelow(field, value);
+            else
+                ds.setFilter(field, value);
+            QCOMPARE(ds.asInteger("id"), expected);
+            // Its place is the row's own: the rows before it come before it.
+            const int place = ds.recNo();
+            QCOMPARE(ds.valueAt(place, "id").toLongLong(), expected);
+        }
+    }
+
     // A count once made is used again until somebody writes: the counts shown must still
     // follow every write, ours (an added, moved or deleted row) and another program's.
     void countsFollowEveryWriter_data()
