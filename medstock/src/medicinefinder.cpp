@@ -224,30 +224,33 @@ FindResult findMedicines(plat::Connection& store, const StoreAbilities& abilitie
                                .arg(nameKey, latinKey, within, search.filter(), search.limit()),
                            containsPattern(key));
     };
-    const bool few = !request.filterField.isEmpty() && chosenFew(store, request, abilities.readChoiceUpTo);
-
-    if (!sqlite && (trigrams || !abilities.shortIndex || few)) {
-        // The server's trigram index serves LIKE itself, from three characters.
-        readKeys({});
-    } else if (sqlite && (few || !abilities.findIndex || (!trigrams && !abilities.shortIndex))) {
-        // Up to some 400 ms at a million medicines when none holds the text.
+    // The file's index gives the matching rows in id order: the first ones are read and
+    // the search stops there, however many match.
+    const auto readIndex = [&](const QString& match) {
+        return search.read(QStringLiteral("SELECT lekarstva.id, nazvanie, latinskoenazvanie FROM lekarstva_find"
+                                          " CROSS JOIN lekarstva ON lekarstva.id = lekarstva_find.rowid"
+                                          " WHERE lekarstva_find MATCH ?1%1 ORDER BY lekarstva_find.rowid"
+                                          " LIMIT %2")
+                               .arg(search.filter(), search.limit()),
+                           match);
+    };
+    // The file's trigram index from three characters; one or two through the file's index
+    // of the names' ends or the server's of their parts. (From three characters the
+    // server's trigram index serves the reading of the keys by LIKE itself.)
+    const bool throughIndex = trigrams ? sqlite && abilities.findIndex : abilities.shortIndex;
+    if (!throughIndex || (!request.filterField.isEmpty() && chosenFew(store, request, abilities.readChoiceUpTo))) {
+        // In the file without the index, up to some 400 ms at a million medicines when
+        // none holds the text.
         readKeys({});
     } else if (trigrams) {
-        // The index gives the matching rows in id order: the first ones are read and the
-        // search stops there, however many match. A phrase of the trigrams is the text
-        // itself, anywhere in either key.
-        search.read(QStringLiteral("SELECT lekarstva.id, nazvanie, latinskoenazvanie FROM lekarstva_find"
-                                   " CROSS JOIN lekarstva ON lekarstva.id = lekarstva_find.rowid"
-                                   " WHERE lekarstva_find MATCH ?1%1 ORDER BY lekarstva_find.rowid LIMIT %2")
-                        .arg(search.filter(), search.limit()),
-                    ftsPhrase(key));
+        // A phrase of the trigrams is the text itself, anywhere in either key.
+        readIndex(ftsPhrase(key));
     } else {
         // One or two characters. A text that many names hold is found among the first
-        // medicines, at once; one that few or none hold, through the index: the medicines
-        // with a trigram it begins in the file, with it among their characters and pairs
-        // on a server.
-        // Up to the id of the first one not read (a constant the store works out first,
-        // so the rows are read in id order and only until enough match).
+        // medicines at once: they are read in id order up to the id of the first one not
+        // read, a constant the store works out first. One that few or none hold is found
+        // through the index: the medicines with a trigram it begins in the file, with it
+        // among their characters and pairs on a server.
         const QString firstOnes =
             QStringLiteral(" AND id < coalesce((SELECT id FROM lekarstva ORDER BY id LIMIT 1 OFFSET %1),"
                            " 9223372036854775807)")
@@ -264,11 +267,7 @@ FindResult findMedicines(plat::Connection& store, const StoreAbilities& abilitie
                 QStringList any;
                 for (const QString& trigram : begun)
                     any << ftsPhrase(trigram);
-                search.read(QStringLiteral("SELECT lekarstva.id, nazvanie, latinskoenazvanie FROM lekarstva_find"
-                                           " CROSS JOIN lekarstva ON lekarstva.id = lekarstva_find.rowid WHERE"
-                                           " lekarstva_find MATCH ?1%1 ORDER BY lekarstva_find.rowid LIMIT %2")
-                                .arg(search.filter(), search.limit()),
-                            any.join(QLatin1String(" OR ")));
+                readIndex(any.join(QLatin1String(" OR ")));
             }
         } else {
             // Every match is taken from the index before the first are chosen: asked for
