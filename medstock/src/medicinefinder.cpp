@@ -121,12 +121,11 @@ struct Search
     // then the limit, the medicines it gives becoming the result. Returns how many it gave.
     int read(const QString& sql, const QVariant& searched)
     {
-        const bool filterBinds = !request.filterField.isEmpty() && !request.filterValue.isNull();
         int param = 2;
         plat::Query query = store.query(sql);
         if (!query.ok()) throw failure();
         query.bind(1, searched);
-        if (filterBinds) query.bind(param++, request.filterValue);
+        if (filterBinds()) query.bind(param++, request.filterValue);
         query.bindInt64(param, FindLimit + 1);
         result.medicines.clear();
         result.more = false;
@@ -143,11 +142,8 @@ struct Search
 
     // The condition of the choice and the limit's parameter, after ?1.
     QString filter() const { return filterCondition(request, 2); }
-    QString limit() const
-    {
-        const bool filterBinds = !request.filterField.isEmpty() && !request.filterValue.isNull();
-        return filterBinds ? QStringLiteral("?3") : QStringLiteral("?2");
-    }
+    QString limit() const { return filterBinds() ? QStringLiteral("?3") : QStringLiteral("?2"); }
+    bool filterBinds() const { return !request.filterField.isEmpty() && !request.filterValue.isNull(); }
 
     plat::Error failure() const
     {

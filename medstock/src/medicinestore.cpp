@@ -252,22 +252,19 @@ void refuseAccessFile(const QString& full)
 
 QString caselessKey(const QString& text)
 {
-    // The same folds as sortKeyExpression below makes in SQL.
-    QString key = text;
-    for (QChar& c : key) {
+    // A letter with a case that the keys keep as it is: its other spellings have other keys.
+    for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if ((u >= u'A' && u <= u'Z') || (u >= u'А' && u <= u'Я'))
-            c = QChar(u + (u <= u'Z' ? u'a' - u'A' : u'а' - u'А'));
-        else if (u == u'Ё' || u == u'ё')
-            c = QChar(u'е');
-        else if (c.toLower() != c.toUpper() && !(u >= u'a' && u <= u'z') && !(u >= u'а' && u <= u'я'))
-            return {};
+        const bool folded = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'А' && u <= u'я') ||
+                            u == u'Ё' || u == u'ё';
+        if (!folded && c.toLower() != c.toUpper()) return {};
     }
-    return key;
+    return findKey(text);
 }
 
 QString findKey(const QString& text)
 {
+    // The same folds as sortKeyExpression below makes in SQL.
     QString key = text;
     for (QChar& c : key) {
         const char16_t u = c.unicode();
